@@ -1,0 +1,144 @@
+// Process exit, fatal signals, priority and affinity, the version string and
+// the end text screen.
+
+#include "i_system.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <strings.h>
+
+#include "g_demo.h"
+#include "g_state.h"
+#include "i_music.h"
+#include "i_posix.h"
+#include "lprintf.h"
+#include "m_config.h"
+
+int has_exited;
+int process_priority;
+int process_affinity_mask;
+int showenvorn;
+
+void I_SafeExit(int rc)
+{
+  if (has_exited)
+    return;
+  has_exited = rc ? 2 : 1;
+  exit(rc);
+}
+
+// The end text screen. It waits for a key, so it is never shown while drawing
+// is off: a headless run or a server would hang at exit.
+void I_EndVorn(void)
+{
+  if (!showenvorn || demorecording || nodrawers)
+    return;
+  // The text screen itself is not part of this build yet; nothing to show.
+}
+
+void I_Quit(void)
+{
+  if (!has_exited)
+    has_exited = 1;
+  if (has_exited != 1)
+    return;
+  if (!demorecording)
+    I_EndVorn();
+  if (demorecording)
+    G_CheckDemoStatus();
+  M_SaveDefaults();
+  I_DemoExShutdown();
+}
+
+// Runs on whatever thread faulted. The signal is reset to its default first,
+// so a fault inside the exit handlers ends the process instead of looping.
+void I_DebugSignalHandler(int signum)
+{
+  signal(signum, SIG_DFL);
+  fprintf(stderr, "Exiting on signal %d\n", signum);
+  fflush(stderr);
+  exit(-1);
+}
+
+void I_InstallSignalHandlers(void)
+{
+  static const int fatal_signals[] = {SIGSEGV, SIGTERM, SIGFPE, SIGILL, SIGINT, SIGABRT};
+  for (int sig : fatal_signals)
+    signal(sig, I_DebugSignalHandler);
+  // A peer or encoder pipe that closes must not kill the process.
+  signal(SIGPIPE, SIG_IGN);
+}
+
+void I_SetAffinityMask(void)
+{
+  process_affinity_mask = 0;
+  if (snd_midiplayer && !strcasecmp(snd_midiplayer, midiplayers[0]))
+    process_affinity_mask = 1;
+  if (!process_affinity_mask)
+    return;
+  if (IP_SetAffinity((unsigned long)process_affinity_mask))
+    lprintf(LO_INFO, "I_SetAffinityMask: manual affinity mask is %d\n", process_affinity_mask);
+  else
+    lprintf(LO_ERROR, "I_SetAffinityMask: failed to set process affinity mask (%s)\n",
+            IP_ErrorText(errno));
+}
+
+void I_SetProcessPriority(void)
+{
+  if (!process_priority)
+    return;
+  int cls = process_priority == 1 ? 1 : process_priority == 2 ? 2 : 0;
+  if (IP_SetPriorityClass(cls))
+    lprintf(LO_INFO, "I_SetProcessPriority: priority for the process is %d\n", process_priority);
+  else
+    lprintf(LO_ERROR, "I_SetProcessPriority: failed to set priority for the process (%s)\n",
+            IP_ErrorText(errno));
+}
+
+#define OSTREL_VERSION "0"
+#define OSTREL_URL "https://ostrel.org"
+
+char *I_GetVersionString(char *buf, size_t sz)
+{
+  vorn_snprintf(buf, sz, "Ostrel v" OSTREL_VERSION " (" OSTREL_URL ")");
+  return buf;
+}
+
+void PrintVer(void)
+{
+  char vbuf[200];
+  lprintf(LO_INFO, "%s\n", I_GetVersionString(vbuf, sizeof(vbuf)));
+}
+
+char *I_SigString(char *buf, size_t sz, int signum)
+{
+  vorn_snprintf(buf, sz, "signal %d", signum);
+  return buf;
+}
+
+ExeptionsList_t current_exception_index;
+ExeptionParam_t ExeptionsParams[EXEPTION_MAX + 1] = {
+  {NULL},
+  {"glq_CreateScreenSizeFBO: Access violation in glFramebufferTexture2DEXT.\n\n"
+   "Are you using ATI graphics? Try to update your drivers or change gl_compatibility variable in cfg to 1.\n"},
+  {NULL},
+};
+
+void I_ExeptionBegin(ExeptionsList_t index)
+{
+  if (current_exception_index == EXEPTION_NONE)
+    current_exception_index = index;
+  else
+    I_Error("I_SignalStateSet: signal_state set!");
+}
+
+void I_ExeptionEnd(void) { current_exception_index = EXEPTION_NONE; }
+
+void I_ExeptionProcess(void)
+{
+  if (current_exception_index > EXEPTION_NONE && current_exception_index < EXEPTION_MAX &&
+      ExeptionsParams[current_exception_index].error_message)
+    I_Error("%s", ExeptionsParams[current_exception_index].error_message);
+}

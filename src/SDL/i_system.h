@@ -1,0 +1,50 @@
+// Process exit, fatal signals, priority and affinity, the version string and
+// the end text screen.
+#ifndef I_SYSTEM_H
+#define I_SYSTEM_H
+
+#include <cstddef>
+
+#include "vtypes.h"
+
+// 0 running; 1 a clean exit has begun; 2 an exit with a non-zero code has begun.
+extern int has_exited;
+
+extern int process_priority;       // 0 leave alone, 1 high, 2 real-time
+extern int process_affinity_mask;  // computed at start, never configured
+extern int showenvorn;             // show the end text screen at a clean exit
+
+// Ends the process; a call made while exiting returns at once.
+void I_SafeExit(int rc);
+void I_Quit(void);
+void I_EndVorn(void);
+void I_DebugSignalHandler(int signum);
+void I_InstallSignalHandlers(void);
+void I_SetAffinityMask(void);
+void I_SetProcessPriority(void);
+
+void PrintVer(void);
+char *I_GetVersionString(char *buf, size_t sz);
+char *I_SigString(char *buf, size_t sz, int signum);
+
+typedef enum {
+  EXEPTION_NONE,
+  EXEPTION_glFramebufferTexture2DEXT,
+  EXEPTION_MAX
+} ExeptionsList_t;
+
+typedef struct {
+  const char *error_message;
+} ExeptionParam_t;
+
+extern ExeptionsList_t current_exception_index;
+extern ExeptionParam_t ExeptionsParams[];
+
+void I_ExeptionBegin(ExeptionsList_t index);
+void I_ExeptionEnd(void);
+void I_ExeptionProcess(void);
+
+// The process's entry function; does not return.
+int SDL_main(int argc, char **argv);
+
+#endif

@@ -1,0 +1,13 @@
+// Demo recording and playback control.
+#ifndef G_DEMO_H
+#define G_DEMO_H
+
+#include "vtypes.h"
+
+// Stops the program when recording and playback are both asked for; returns
+// whether a playback option is present.
+vboolean ParamsMatchingCheck(void);
+vboolean G_CheckDemoStatus(void);
+void I_DemoExShutdown(void);
+
+#endif

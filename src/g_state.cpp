@@ -1,0 +1,13 @@
+// The shared game state: one set of globals read everywhere.
+
+#include "g_state.h"
+
+int gametic;
+vboolean nodrawers;
+vboolean nosfxparm;
+vboolean demorecording;
+vboolean demoplayback;
+vboolean netgame;
+vboolean netserver;
+vboolean paused;
+int menuactive;

@@ -1,0 +1,17 @@
+// The shared game state: one set of globals read everywhere.
+#ifndef G_STATE_H
+#define G_STATE_H
+
+#include "vtypes.h"
+
+extern int gametic;
+extern vboolean nodrawers;     // "-nodraw": no frame is drawn
+extern vboolean nosfxparm;     // "-nosound"
+extern vboolean demorecording;
+extern vboolean demoplayback;
+extern vboolean netgame;
+extern vboolean netserver;
+extern vboolean paused;
+extern int menuactive;
+
+#endif

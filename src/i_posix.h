@@ -1,0 +1,29 @@
+// The small layer of POSIX calls that stands in for the services of the
+// original platform's kernel interface: mapped files, processes, folders,
+// sleeping, scheduling.
+#ifndef I_POSIX_H
+#define I_POSIX_H
+
+#include <cstddef>
+#include <string>
+
+// Read-only mapping of a whole open file; null for an empty file or on failure.
+const void *IP_MapFile(int fd, size_t size);
+void IP_UnmapFile(const void *addr, size_t size);
+
+// Pins the process to the processors of the mask; false with errno set on failure.
+bool IP_SetAffinity(unsigned long mask);
+// 0 normal, 1 high, 2 real-time; false with errno set on failure.
+bool IP_SetPriorityClass(int cls);
+
+// Folder of the running executable, without a trailing separator.
+std::string IP_ExeDir(void);
+// The temporary folder, without a trailing separator.
+std::string IP_TempDir(void);
+
+void IP_SleepMs(unsigned ms);
+
+// The system's text for an error number.
+const char *IP_ErrorText(int err);
+
+#endif

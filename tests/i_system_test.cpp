@@ -1,0 +1,117 @@
+// Process exit paths, fatal signals, the version line and the entry's order.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <regex>
+
+#include "i_system.h"
+#include "i_music.h"
+#include "lprintf.h"
+#include "test_support.h"
+
+namespace {
+
+TEST(System, FatalSignalsExitThroughTheHandlers)
+{
+  for (int sig : {SIGTERM, SIGINT, SIGSEGV, SIGABRT}) {
+    EXPECT_EXIT(
+        {
+          I_InstallSignalHandlers();
+          atexit([] { fprintf(stderr, "handlers ran\n"); });
+          raise(sig);
+        },
+        ::testing::ExitedWithCode(255),
+        "Exiting on signal " + std::to_string(sig) + "\nhandlers ran\n")
+        << sig;
+  }
+}
+
+TEST(System, SigpipeDoesNotKill)
+{
+  EXPECT_EXIT(
+      {
+        I_InstallSignalHandlers();
+        raise(SIGPIPE);
+        exit(3);
+      },
+      ::testing::ExitedWithCode(3), "");
+}
+
+TEST(System, SecondSafeExitReturns)
+{
+  EXPECT_EXIT(
+      {
+        atexit([] {
+          I_SafeExit(5);
+          fprintf(stderr, "has_exited=%d\n", has_exited);
+        });
+        I_SafeExit(0);
+      },
+      ::testing::ExitedWithCode(0), "has_exited=1");
+}
+
+TEST(System, VersionAndSignalStrings)
+{
+  char buf[200];
+  EXPECT_TRUE(std::regex_match(I_GetVersionString(buf, sizeof(buf)),
+                               std::regex("Ostrel v0 \\(.+\\)")));
+  char small[6];
+  EXPECT_STREQ(I_GetVersionString(small, sizeof(small)), "Ostre");
+  EXPECT_STREQ(I_SigString(buf, sizeof(buf), 15), "signal 15");
+}
+
+TEST(System, ExceptionGuard)
+{
+  I_ExeptionBegin(EXEPTION_glFramebufferTexture2DEXT);
+  EXPECT_EXIT((StdoutToStderr(), I_ExeptionBegin(EXEPTION_glFramebufferTexture2DEXT)),
+              ::testing::ExitedWithCode(255), "I_SignalStateSet: signal_state set!");
+  EXPECT_EXIT((StdoutToStderr(), I_ExeptionProcess()), ::testing::ExitedWithCode(255),
+              "Access violation in glFramebufferTexture2DEXT");
+  I_ExeptionEnd();
+  I_ExeptionProcess();  // nothing stored: nothing happens
+}
+
+TEST(System, AffinityOnlyForTheSdlPlayer)
+{
+  const char *saved = snd_midiplayer;
+  snd_midiplayer = "fluidsynth";
+  I_SetAffinityMask();
+  EXPECT_EQ(process_affinity_mask, 0);
+  snd_midiplayer = "SDL";
+  EXPECT_EXIT(
+      {
+        StdoutToStderr();
+        I_SetAffinityMask();
+        exit(process_affinity_mask);
+      },
+      ::testing::ExitedWithCode(1), "I_SetAffinityMask: manual affinity mask is 1");
+  snd_midiplayer = saved;
+}
+
+TEST(Entry, ConflictingDemoSwitchesAreFatal)
+{
+  RunResult r = RunProgram({OSTREL_BINARY, "-record", "a", "-playdemo", "b"});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_NE(r.out.find("Params are not matching: Can not being played back and recorded at the "
+                       "same time."),
+            std::string::npos)
+      << r.out;
+}
+
+TEST(Entry, StartUpOrderAndOutputMask)
+{
+  RunResult r = RunProgram({OSTREL_BINARY, "-nodraw", "-nosound"});
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("M_LoadDefaults: Load system defaults\\.\n\nOstrel v0 ")))
+      << r.out;
+  // The mask line itself is logged before the mask applies; the letters after
+  // it are debug output and show only when "D" is among them.
+  RunResult quiet = RunProgram({OSTREL_BINARY, "-nodraw", "-nosound", "-cout", "we"});
+  EXPECT_NE(quiet.out.find("console output: IdentifyVersion: IWAD not found"), std::string::npos)
+      << quiet.out;
+  RunResult debug = RunProgram({OSTREL_BINARY, "-nodraw", "-nosound", "-cout", "dwxe"});
+  EXPECT_NE(debug.out.find("console output: DWE\n"), std::string::npos) << debug.out;
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// Helpers shared by the tests.
+
+#include "test_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+void StdoutToStderr(void)
+{
+  fflush(stdout);
+  dup2(2, 1);
+}
+
+RunResult RunProgram(const std::vector<std::string> &argv, const std::vector<std::string> &env,
+                     const std::string &cwd, int timeout_s)
+{
+  int pipefd[2];
+  if (pipe(pipefd) != 0)
+    return {-1, "pipe failed"};
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipefd[1], 1);
+    dup2(pipefd[1], 2);
+    close(pipefd[0]);
+    close(pipefd[1]);
+    int devnull = open("/dev/null", O_RDONLY);
+    if (devnull >= 0)
+      dup2(devnull, 0);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+      _exit(126);
+    for (const auto &e : env)
+      putenv(strdup(e.c_str()));
+    std::vector<char *> av;
+    for (const auto &a : argv)
+      av.push_back(const_cast<char *>(a.c_str()));
+    av.push_back(nullptr);
+    alarm((unsigned)timeout_s);
+    execv(av[0], av.data());
+    _exit(127);
+  }
+  close(pipefd[1]);
+  std::string out;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(pipefd[0], buf, sizeof(buf))) > 0)
+    out.append(buf, (size_t)n);
+  close(pipefd[0]);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  int status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  return {status, out};
+}
+
+static std::vector<std::string> temp_dirs;
+
+static void RemoveTempDirs(void)
+{
+  for (const auto &d : temp_dirs) {
+    std::error_code ec;
+    std::filesystem::remove_all(d, ec);
+  }
+}
+
+std::string MakeTempDir(void)
+{
+  std::string tmpl = std::filesystem::temp_directory_path().string() + "/ostrel-test-XXXXXX";
+  if (!mkdtemp(tmpl.data()))
+    abort();
+  if (temp_dirs.empty())
+    atexit(RemoveTempDirs);
+  temp_dirs.push_back(tmpl);
+  return tmpl;
+}
+
+std::string ReadFileText(const std::string &path)
+{
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+void WriteFileText(const std::string &path, const std::string &text)
+{
+  std::ofstream f(path, std::ios::binary);
+  f << text;
+}

@@ -1,0 +1,27 @@
+// Helpers shared by the tests.
+#ifndef TEST_SUPPORT_H
+#define TEST_SUPPORT_H
+
+#include <string>
+#include <vector>
+
+// Death tests match standard error; the engine logs to standard output.
+// Call this first inside a death statement to see the log in the match.
+void StdoutToStderr(void);
+
+// Runs a program with arguments and an optional environment addition,
+// capturing its standard output and error together.
+struct RunResult {
+  int status;       // exit code, or 128 + signal when it was killed
+  std::string out;  // stdout and stderr, interleaved
+};
+RunResult RunProgram(const std::vector<std::string> &argv, const std::vector<std::string> &env = {},
+                     const std::string &cwd = "", int timeout_s = 60);
+
+// A fresh empty folder under the temporary folder, removed at process exit.
+std::string MakeTempDir(void);
+
+std::string ReadFileText(const std::string &path);
+void WriteFileText(const std::string &path, const std::string &text);
+
+#endif
