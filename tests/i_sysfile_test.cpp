@@ -11,18 +11,10 @@
 #include "c_console.h"
 #include "i_sysfile.h"
 #include "test_support.h"
+#include "zone_text.h"
 #include "z_zone.h"
 
 namespace {
-
-std::string Take(char *zone_text)
-{
-  if (!zone_text)
-    return "(null)";
-  std::string s = zone_text;
-  Z_Free(zone_text);
-  return s;
-}
 
 TEST(SysFile, ExecutableFolder)
 {
@@ -34,10 +26,10 @@ TEST(SysFile, ExecutableFolder)
 
   char cwd[1024];
   ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-  EXPECT_EQ(Take(I_ExeDirFromArgv0("/opt/games/ostrel")), "/opt/games");
-  EXPECT_EQ(Take(I_ExeDirFromArgv0("C:\\games\\ostrel.exe")), "C:\\games");
-  EXPECT_EQ(Take(I_ExeDirFromArgv0("ostrel")), cwd);   // a bare name: the current folder
-  EXPECT_EQ(Take(I_ExeDirFromArgv0("./ostrel")), cwd);
+  EXPECT_EQ(TakeZoneText(I_ExeDirFromArgv0("/opt/games/ostrel")), "/opt/games");
+  EXPECT_EQ(TakeZoneText(I_ExeDirFromArgv0("C:\\games\\ostrel.exe")), "C:\\games");
+  EXPECT_EQ(TakeZoneText(I_ExeDirFromArgv0("ostrel")), cwd);   // a bare name: the current folder
+  EXPECT_EQ(TakeZoneText(I_ExeDirFromArgv0("./ostrel")), cwd);
 
   EXPECT_TRUE(HasTrailingSlash("a/"));
   EXPECT_TRUE(HasTrailingSlash("a\\"));
@@ -65,17 +57,17 @@ TEST_F(SearchTest, PlacesAreTriedInTableOrder)
   WriteFileText(home + "/vorn/" + name + ".wad", "");
   WriteFileText(waddir + "/" + name + ".wad", "");
 
-  EXPECT_EQ(Take(I_FindFile(name.c_str(), ".wad")), waddir + "/" + name + ".wad");
+  EXPECT_EQ(TakeZoneText(I_FindFile(name.c_str(), ".wad")), waddir + "/" + name + ".wad");
   EXPECT_NE(C_PendingText().find(" found " + waddir + "/" + name + ".wad\n"), std::string::npos);
   std::filesystem::remove(waddir + "/" + name + ".wad");
-  EXPECT_EQ(Take(I_FindFile(name.c_str(), ".wad")), home + "/vorn/" + name + ".wad");
+  EXPECT_EQ(TakeZoneText(I_FindFile(name.c_str(), ".wad")), home + "/vorn/" + name + ".wad");
   std::filesystem::remove(home + "/vorn/" + name + ".wad");
-  EXPECT_EQ(Take(I_FindFile2(name.c_str(), ".wad")), home + "/" + name + ".wad");
+  EXPECT_EQ(TakeZoneText(I_FindFile2(name.c_str(), ".wad")), home + "/" + name + ".wad");
 
   // The name as given (entry 1) comes before every folder but the program's.
   std::string here = MakeTempDir();
   WriteFileText(here + "/" + name + ".wad", "");
-  EXPECT_EQ(Take(I_FindFile((here + "/" + name).c_str(), ".wad")), here + "/" + name + ".wad");
+  EXPECT_EQ(TakeZoneText(I_FindFile((here + "/" + name).c_str(), ".wad")), here + "/" + name + ".wad");
 
   std::filesystem::remove(home + "/" + name + ".wad");
   EXPECT_EQ(I_FindFile(name.c_str(), ".wad"), nullptr);
@@ -86,8 +78,8 @@ TEST_F(SearchTest, BareNameIsPreferredOverTheExtension)
 {
   WriteFileText(waddir + "/both", "");
   WriteFileText(waddir + "/both.wad", "");
-  EXPECT_EQ(Take(I_FindFile("both", ".wad")), waddir + "/both");
-  EXPECT_EQ(Take(I_FindFile("both.wad", NULL)), waddir + "/both.wad");
+  EXPECT_EQ(TakeZoneText(I_FindFile("both", ".wad")), waddir + "/both");
+  EXPECT_EQ(TakeZoneText(I_FindFile("both.wad", NULL)), waddir + "/both.wad");
   // A folder of the name is not a file.
   std::filesystem::create_directory(waddir + "/dir.wad");
   EXPECT_EQ(I_FindFile("dir", ".wad"), nullptr);

@@ -13,18 +13,10 @@
 
 #include "m_file.h"
 #include "test_support.h"
+#include "zone_text.h"
 #include "z_zone.h"
 
 namespace {
-
-std::string Take(char *zone_text)
-{
-  if (!zone_text)
-    return "(null)";
-  std::string s = zone_text;
-  Z_Free(zone_text);
-  return s;
-}
 
 TEST(File, ExtractFileBase)
 {
@@ -62,7 +54,7 @@ TEST(File, NameHelpers)
     {M_SetFileExtension, "a.b.c", "zds", "./a.b.zds"},
   };
   for (const auto &c : cases)
-    EXPECT_EQ(Take(c.fn(c.path, c.ext)), c.expect) << c.path;
+    EXPECT_EQ(TakeZoneText(c.fn(c.path, c.ext)), c.expect) << c.path;
 }
 
 TEST(File, PathNames)
@@ -74,8 +66,8 @@ TEST(File, PathNames)
     {"a//b", "a", "b"},            {"a/b/", "a/b", "b"},    {"/", "/", "/"},
   };
   for (const auto &c : split) {
-    EXPECT_EQ(Take(M_Dirname(c.path)), c.dir) << c.path;
-    EXPECT_EQ(Take(M_Basename(c.path)), c.base) << c.path;
+    EXPECT_EQ(TakeZoneText(M_Dirname(c.path)), c.dir) << c.path;
+    EXPECT_EQ(TakeZoneText(M_Basename(c.path)), c.base) << c.path;
   }
   struct {
     const char *one, *two, *joined;
@@ -83,7 +75,7 @@ TEST(File, PathNames)
     {"a", "b", "a/b"}, {"a/", "/b", "a/b"}, {"/", "b", "/b"}, {"", "b", "b"}, {".", "x.wad", "./x.wad"},
   };
   for (const auto &c : joins)
-    EXPECT_EQ(Take(M_PathJoin(c.one, c.two)), c.joined) << c.one << " + " << c.two;
+    EXPECT_EQ(TakeZoneText(M_PathJoin(c.one, c.two)), c.joined) << c.one << " + " << c.two;
 
   EXPECT_TRUE(M_IsRootFolder("/"));
   EXPECT_TRUE(M_IsRootFolder("//"));
@@ -91,7 +83,7 @@ TEST(File, PathNames)
   EXPECT_FALSE(M_IsRootFolder("usr"));
   EXPECT_EQ(M_StripAbsolutePath("/"), nullptr);
   EXPECT_EQ(M_StripAbsolutePath("rel/x"), nullptr);
-  EXPECT_EQ(Take(M_StripAbsolutePath("/usr/share")), "usr/share");
+  EXPECT_EQ(TakeZoneText(M_StripAbsolutePath("/usr/share")), "usr/share");
   EXPECT_TRUE(M_IsAbsolutePath("/x"));
   EXPECT_FALSE(M_IsAbsolutePath("x"));
 }
@@ -233,7 +225,7 @@ TEST(File, WidePaths)
   EXPECT_EQ(w[2], (wchar_t)0xE9);
   EXPECT_EQ(w[6], (wchar_t)0x20AC);
   EXPECT_EQ(w[7], (wchar_t)0x1F3AE);
-  EXPECT_EQ(Take(M_UnLocalizePath(w)), utf8);
+  EXPECT_EQ(TakeZoneText(M_UnLocalizePath(w)), utf8);
   Z_Free(w);
 
   EXPECT_EQ(M_LocalizePath(NULL), nullptr);
