@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "lprintf.h"
+#include "m_buf.h"
 #include "z_zone.h"
 
 //
@@ -175,6 +176,13 @@ char *M_StripAbsolutePath(const char *path)
 char *M_Dirname(const char *path) { return M_ZoneText(M_DirnameStr(path)); }
 char *M_Basename(const char *path) { return M_ZoneText(M_BasenameStr(path)); }
 char *M_PathJoin(const char *one, const char *two) { return M_ZoneText(M_JoinStr(one, two)); }
+
+vboolean M_PathJoinBuf(buf_t *buf, const char *one, const char *two)
+{
+  std::string j = M_JoinStr(one, two);
+  M_BufferWrite(buf, j.c_str(), j.size() + 1);
+  return vtrue;
+}
 
 char *M_GetCurrentFolder(void)
 {
@@ -529,6 +537,17 @@ vboolean M_ReadFile(const char *path, char **data, size_t *size)
   *data = block;
   *size = bytes.size();
   I_EndRead();
+  return vtrue;
+}
+
+vboolean M_ReadFileBuf(buf_t *buf, const char *path)
+{
+  char *data;
+  size_t size;
+  if (!M_ReadFile(path, &data, &size))
+    return vfalse;
+  M_BufferWrite(buf, data, size);
+  Z_Free(data);
   return vtrue;
 }
 

@@ -14,6 +14,8 @@
 
 #include "vtypes.h"
 
+struct buf_s;
+
 //
 // The last file error
 //
@@ -47,6 +49,8 @@ char *M_StripAbsolutePath(const char *path);
 char *M_Dirname(const char *path);    // "." for a bare name
 char *M_Basename(const char *path);
 char *M_PathJoin(const char *one, const char *two);
+// Writes the join, with its NUL, at the buffer's cursor; true.
+vboolean M_PathJoinBuf(struct buf_s *buf, const char *one, const char *two);
 char *M_GetCurrentFolder(void);
 // UTF-8 to the platform's wide characters, terminated by one wide NUL
 // (sizeof(wchar_t) zero bytes); null for null and on a bad UTF-8 sequence.
@@ -109,6 +113,8 @@ vboolean M_CloseFile(FILE *f);
 // The whole file as a new zone block (PU_STATIC, with one NUL after the
 // data, not counted in *size); the caller frees it with Z_Free.
 vboolean M_ReadFile(const char *path, char **data, size_t *size);
+// Writes the whole file's bytes at the buffer's cursor; false on failure.
+vboolean M_ReadFileBuf(struct buf_s *buf, const char *path);
 // Replaces the file at once: a temporary file beside it, then a rename, so a
 // crash leaves either the old or the new contents.
 vboolean M_WriteFile(const char *path, const void *contents, size_t size);

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "m_buf.h"
 #include "m_file.h"
 #include "test_support.h"
 #include "zone_text.h"
@@ -199,6 +200,17 @@ TEST(File, WholeFiles)
   file_list_t *files = M_ListFilesAndFolders(dir.c_str());
   EXPECT_EQ(*files, (file_list_t{path})) << "a temporary file was left behind";
   delete files;
+
+  // Into a byte buffer, at its cursor.
+  buf_t buf;
+  M_BufferInit(&buf);
+  M_BufferWrite(&buf, "<<", 2);
+  ASSERT_TRUE(M_ReadFileBuf(&buf, path.c_str()));
+  ASSERT_TRUE(M_PathJoinBuf(&buf, "d", "f"));
+  EXPECT_EQ(std::string((char *)M_BufferGetData(&buf), M_BufferGetSize(&buf)),
+            std::string("<<a\0bd/f\0", 9));
+  EXPECT_FALSE(M_ReadFileBuf(&buf, (dir + "/none").c_str()));
+  M_BufferFree(&buf);
 
   EXPECT_FALSE(M_ReadFile((dir + "/none").c_str(), &data, &size));
   EXPECT_NE(std::string(M_GetFileError()).find("none"), std::string::npos);
