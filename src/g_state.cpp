@@ -2,7 +2,12 @@
 
 #include "g_state.h"
 
+GameMode_t gamemode = indetermined;
+GameMission_t gamemission = vorn;
 int gametic;
+int basetic;
+int compatibility_level = 17;
+int demo_insurance;
 vboolean nodrawers;
 vboolean nosfxparm;
 vboolean nomusicparm;
@@ -11,5 +16,6 @@ vboolean demoplayback;
 vboolean fastdemo;
 vboolean netgame;
 vboolean netserver;
+vboolean solonet;
 vboolean paused;
 int menuactive;
