@@ -5,8 +5,10 @@
 int gametic;
 vboolean nodrawers;
 vboolean nosfxparm;
+vboolean nomusicparm;
 vboolean demorecording;
 vboolean demoplayback;
+vboolean fastdemo;
 vboolean netgame;
 vboolean netserver;
 vboolean paused;

@@ -6,9 +6,11 @@
 
 extern int gametic;
 extern vboolean nodrawers;     // "-nodraw": no frame is drawn
-extern vboolean nosfxparm;     // "-nosound"
+extern vboolean nosfxparm;     // "-nosound", "-nosfx"
+extern vboolean nomusicparm;   // "-nosound", "-nomusic"
 extern vboolean demorecording;
 extern vboolean demoplayback;
+extern vboolean fastdemo;      // "-fastdemo": the clock advances one tic per read
 extern vboolean netgame;
 extern vboolean netserver;
 extern vboolean paused;
