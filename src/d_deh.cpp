@@ -5,15 +5,8 @@
 
 #include "g_compat.h"
 #include "p_mobj.h"
-#include "z_zone.h"
-
-#if __has_include("v_video.h")
 #include "v_video.h"
-static vboolean DEH_OpenGLMode(void) { return V_GetMode() == VID_MODEGL; }
-#else
-// Until the video layer exists there is only the software mode.
-static vboolean DEH_OpenGLMode(void) { return vfalse; }
-#endif
+#include "z_zone.h"
 
 deh_qpxptr deh_qpxptrs[DEH_NUMQPXPTRS] = {
   {A_Light0, "A_Light0"},
@@ -145,7 +138,7 @@ void D_BuildQPXTables(void)
 
 void deh_changeCompTranslucency(void)
 {
-  vboolean gl = DEH_OpenGLMode();
+  vboolean gl = V_GetMode() == VID_MODEGL;
   for (mobjtype_t type : deh_translucent) {
     if (DEH_mobjinfo_bits[type])
       continue;

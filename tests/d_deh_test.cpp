@@ -7,6 +7,7 @@
 #include "d_deh.h"
 #include "g_compat.h"
 #include "p_mobj.h"
+#include "v_video.h"
 #include "z_zone.h"
 
 class Deh : public ::testing::Test {
@@ -143,6 +144,18 @@ TEST_F(Deh, TranslucencyFollowsTheSwitchUnlessPatched)
     EXPECT_TRUE(mobjinfo[t].flags & MF_TRANSLUCENT) << t;
   EXPECT_EQ(mobjinfo[MT_PUFF].flags, puff);
   EXPECT_FALSE(mobjinfo[MT_ROCKET].flags & MF_TRANSLUCENT) << "not one of the seventeen";
+
+  // The OpenGL mode clears it whatever the switch; the software mode brings
+  // it back. The patched type keeps its own flags through both.
+  current_videomode = VID_MODEGL;
+  deh_changeCompTranslucency();
+  for (mobjtype_t t : {MT_FIRE, MT_TROOPSHOT, MT_MISC12, MT_MEGA})
+    EXPECT_FALSE(mobjinfo[t].flags & MF_TRANSLUCENT) << t;
+  current_videomode = VID_MODE32;
+  deh_changeCompTranslucency();
+  for (mobjtype_t t : {MT_FIRE, MT_TROOPSHOT, MT_MISC12, MT_MEGA})
+    EXPECT_TRUE(mobjinfo[t].flags & MF_TRANSLUCENT) << t;
+  EXPECT_EQ(mobjinfo[MT_PUFF].flags, puff);
 
   mobjinfo[MT_PUFF].flags = puff | MF_TRANSLUCENT;
   DEH_mobjinfo_bits[MT_PUFF] = vfalse;
