@@ -6,7 +6,6 @@ GameMode_t gamemode = indetermined;
 GameMission_t gamemission = vorn;
 int gametic;
 int basetic;
-int compatibility_level = 17;
 int demo_insurance;
 vboolean nodrawers;
 vboolean nosfxparm;

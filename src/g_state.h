@@ -19,7 +19,6 @@ extern GameMission_t gamemission;
 
 extern int gametic;
 extern int basetic;            // gametic at level start, moved on while the world stands still
-extern int compatibility_level;  // the engine whose behaviour the simulation reproduces, 0..17
 extern int demo_insurance;     // 1: per-class random seeds and the tic term (set from the configuration)
 extern vboolean nodrawers;     // "-nodraw": no frame is drawn
 extern vboolean nosfxparm;     // "-nosound", "-nosfx"

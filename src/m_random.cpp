@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "g_compat.h"
 #include "g_state.h"
 
 const unsigned char rndtable[256] = {
@@ -43,7 +44,7 @@ int P_Random(pr_class_t pr_class)
   uint32_t s = rng.seed[pr_class];
   rng.seed[pr_class] = s * 1664525u + 221297u + (uint32_t)pr_class * 2u;
 
-  if (compatibility_level <= 6)
+  if (compatibility_level <= wirplan_compatibility)
     return rndtable[position];
 
   s >>= 20;

@@ -20,7 +20,7 @@
 #include "lprintf.h"
 #include "m_file.h"
 #include "r_main.h"
-#include "v_video.h"
+#include "v_palette.h"
 #include "z_zone.h"
 
 lumpinfo_t *lumpinfo;

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "g_compat.h"
 #include "g_state.h"
 #include "m_random.h"
 
@@ -16,7 +17,7 @@ struct RandomTest : ::testing::Test {
     rngseed = 1993;
     gametic = basetic = 0;
     demo_insurance = 0;
-    compatibility_level = 17;
+    compatibility_level = best_compatibility;
   }
 };
 
@@ -27,7 +28,7 @@ std::vector<int> Sequence(int level, int insurance, int n = 24)
   static const pr_class_t classes[] = {pr_damage,   pr_missile, pr_misc,    pr_damagemobj,
                                        pr_all_in_one, pr_defect, pr_misc,    pr_skullfly,
                                        pr_posattack, pr_posattack, pr_lights};
-  compatibility_level = level;
+  compatibility_level = (complevel_t)level;
   demo_insurance = insurance;
   basetic = 1;
   M_ClearRandom();
@@ -52,7 +53,7 @@ TEST_F(RandomTest, SeedsFromTheGameSeed)
 
 TEST_F(RandomTest, TableLevelsUseTwoPositions)
 {
-  compatibility_level = 6;
+  compatibility_level = wirplan_compatibility;
   M_ClearRandom();
   uint32_t before = rng.seed[pr_all_in_one];
   EXPECT_EQ(8, P_Random(pr_damage));
@@ -118,7 +119,7 @@ TEST_F(RandomTest, PositionsWrapAndLevelsShareThem)
   for (int i = 0; i < 300; i++)
     P_Random(pr_damage);
   EXPECT_EQ(300 % 256, rng.rndindex);
-  compatibility_level = 6;
+  compatibility_level = wirplan_compatibility;
   EXPECT_EQ(rndtable[45], P_Random(pr_damage));
 }
 

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "d_files.h"
 #include "m_argv.h"
+#include "tables.h"
+#include "w_wad.h"
 #include "z_zone.h"
 
 std::string WriteWad(const std::string &path, const ww_wad_t &wad)
@@ -39,6 +42,14 @@ std::string WriteCensusWad(const std::string &dir, const std::string &name, cons
   WW_AddText(&wad, "PLAYPAL", "palette");
   AddCensusMaps(&wad, mode);
   return WriteWad(dir + "/" + name, wad);
+}
+
+void LoadEngineTables(void)
+{
+  W_ReleaseAllWads();
+  D_AddFile(OSTREL_WAD_PATH, source_auto_load);
+  W_Init();
+  R_LoadTrigTables();
 }
 
 void SetCommandLine(const std::vector<std::string> &args)

@@ -19,6 +19,10 @@ void AddCensusMaps(ww_wad_t *wad, const std::string &mode);
 // An "IWAD" holding only the census markers of a mode, at dir/name.
 std::string WriteCensusWad(const std::string &dir, const std::string &name, const std::string &mode);
 
+// Loads the built ostrel.wad as the only resource file and reads the
+// trigonometric tables from it, for tests of code that uses them.
+void LoadEngineTables(void);
+
 // Sets myargv/myargc (zone copies) for code that reads the command line.
 void SetCommandLine(const std::vector<std::string> &args);
 // The current myargv[1..] as strings.
