@@ -3,11 +3,29 @@
 #include "g_state.h"
 
 int gametic;
+int basetic;
+gamestate_t gamestate = GS_BAD;
+gameaction_t gameaction = ga_nothing;
+player_t players[MAXPLAYERS];
+vboolean playeringame[MAXPLAYERS];
+int consoleplayer;
+int displayplayer;
+int paused;
+vboolean usergame;
+int deathmatch;
+int gameskill, gameepisode, gamemap;
+
 vboolean nodrawers;
+vboolean noblit;
 vboolean nosfxparm;
 vboolean demorecording;
 vboolean demoplayback;
+vboolean singledemo;
+vboolean timingdemo;
+vboolean fastdemo;
+vboolean democontinue;
 vboolean netgame;
+vboolean solonet;
 vboolean netserver;
-vboolean paused;
+net_sync_type_e netsync = NET_SYNC_TYPE_NONE;
 int menuactive;

@@ -22,3 +22,18 @@ void I_EnableKeyEvents(void)
 }
 
 void I_LoadCustomFonts(void) {}
+
+int I_GetModifierState(void)
+{
+  SDLMod mod = SDL_GetModState();
+  int bits = 0;
+  if (mod & KMOD_SHIFT)
+    bits |= IMOD_SHIFT;
+  if (mod & KMOD_CTRL)
+    bits |= IMOD_CTRL;
+  if (mod & KMOD_ALT)
+    bits |= IMOD_ALT;
+  if (mod & KMOD_META)
+    bits |= IMOD_META;
+  return bits;
+}

@@ -1,0 +1,22 @@
+// Automap.
+#ifndef AM_MAP_H
+#define AM_MAP_H
+
+#include "d_event.h"
+#include "vtypes.h"
+
+typedef enum {
+  am_active = 1,
+  am_overlay = 2,
+  am_rotate = 4,
+  am_follow = 8,
+  am_grid = 16,
+} automapmode_e;
+
+extern int automapmode;
+
+vboolean AM_Responder(event_t *ev);
+void AM_Drawer(void);
+void AM_Ticker(void);
+
+#endif

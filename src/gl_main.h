@@ -1,0 +1,14 @@
+// OpenGL renderer entry points used by the game flow.
+#ifndef GL_MAIN_H
+#define GL_MAIN_H
+
+typedef struct motion_blur_params_s {
+  float curr_speed_pow2;
+} motion_blur_params_t;
+
+extern motion_blur_params_t motion_blur;
+
+void glq_SetGammaRamp(int level);
+void glq_PreprocessLevel(void);
+
+#endif
