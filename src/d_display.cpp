@@ -14,12 +14,19 @@
 #include "g_level.h"
 #include "gl_main.h"
 #include "hu_stuff.h"
+#include "i_input.h"
+#include "i_system.h"
+#include "i_timer.h"
+#include "i_video.h"
 #include "m_menu.h"
 #include "m_settings.h"
 #include "p_walkcam.h"
 #include "r_main.h"
 #include "s_sound.h"
 #include "st_stuff.h"
+#include "v_palette.h"
+#include "v_standin.h"
+#include "v_video.h"
 #include "wi_stuff.h"
 
 gamestate_t wipegamestate = GS_DEMOSCREEN;
@@ -213,6 +220,37 @@ vboolean D_Responder(event_t *ev)
   return vfalse;
 }
 
+// While a menu is open only the menus see events; otherwise each responder
+// is asked in turn until one takes the event, and the game's own responder
+// gets whatever none took.
+void D_RespondToEvent(event_t *ev)
+{
+  // A demo being skipped through answers only to use, skip and quit.
+  if (doSkip && (ev->type == ev_keydown || ev->type == ev_keyup)) {
+    if (ev->data1 == key_quit)
+      I_SafeExit(0);
+    if (ev->data1 != key_use && ev->data1 != key_demo_skip)
+      return;
+  }
+
+  if (nodrawers) {
+    G_Responder(ev);
+    return;
+  }
+
+  if (ev->type == ev_keydown && ev->data1 == key_screenshot)
+    M_ScreenShot();
+
+  if (menuactive) {
+    M_Responder(ev);
+    return;
+  }
+
+  if (HU_Responder(ev) || M_Responder(ev) || D_Responder(ev) || ST_Responder(ev) || AM_Responder(ev))
+    return;
+  G_Responder(ev);
+}
+
 static vboolean D_AutomapFull(void)
 {
   return (automapmode & am_active) && !(automapmode & am_overlay);
@@ -313,7 +351,7 @@ void D_Display(void)
 
   // A data file without the pause picture pauses without it.
   if (paused && menuactive != 2) {
-    int lump = W_CheckNumForName("M_PAUSE");
+    int lump = W_CheckNumForName("M_PAUSE", ns_global);
     if (lump >= 0)
       V_DrawNumPatch((320 - R_NumPatchWidth(lump)) / 2, 4, 0, lump, CR_RED, VPT_STRETCH);
   }

@@ -17,6 +17,8 @@ extern int key_speed_default, key_speed_up, key_speed_down;
 extern int key_nextlevel, key_level_restart, key_demo_endlevel, key_demo_skip;
 extern int key_walkcamera, key_showalive, key_mlook, key_hud, key_setup, key_screenshot;
 
+// The responder chain behind D_PostEvent.
+void D_RespondToEvent(event_t *ev);
 vboolean D_Responder(event_t *ev);
 void D_Display(void);
 void D_Wipe(void);

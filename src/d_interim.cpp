@@ -3,12 +3,10 @@
 
 #include "d_interim.h"
 
-#include <chrono>
 #include <cstdarg>
 #include <cstring>
 
 #include "c_console.h"
-#include "i_posix.h"
 #include "p_ident.h"
 #include "z_zone.h"
 
@@ -159,70 +157,20 @@ void MD5Final(unsigned char digest[16], MD5Context *ctx)
   memset(ctx, 0, sizeof(*ctx));
 }
 
-// --- clocks, sleeping and the frame guard
-
-int I_GetTime_RealTime(void)
-{
-  using namespace std::chrono;
-  static const steady_clock::time_point base = steady_clock::now();
-  int64_t ms = duration_cast<milliseconds>(steady_clock::now() - base).count();
-  return (int)(ms * 7 / 200);
-}
-
-int (*I_GetTime)(void) = I_GetTime_RealTime;
-int realtic_clock_rate = 100;
-int speed_step;
-
-void I_Sleep(int ms) { IP_SleepMs((unsigned)ms); }
-void I_GetTime_SaveMS(void) {}
-
-static vboolean InDisplay;
-
-vboolean I_StartDisplay(void)
-{
-  if (InDisplay)
-    return vfalse;
-  InDisplay = vtrue;
-  return vtrue;
-}
-
-void I_EndDisplay(void) { InDisplay = vfalse; }
-void I_Init2(void) {}
-
-// --- WAD look-ups
-
-int W_CheckNumForName(const char *) { return -1; }
-
 // --- configuration rows owned elsewhere
 
-int usegamma;
-int useglgamma = 6;
 int movement_mouselook;
 int show_alive;
 int screenSize = 8;
 int hud_displayed;
 int map_always_updates = 1;
-int mapcolor_me = 112;
-int mapcolor_plyr[MAXPLAYERS] = {112, 112, 112, 112};
-int gl_hardware_gamma;
+int speed_step;
 int mouse_acceleration;
 
 const char *s_GAMMALVL0 = "Gamma correction OFF";
 const char *s_GAMMALVL1 = "Gamma correction level 1";
 const char *s_GAMMALVL2 = "Gamma correction level 2";
 const char *s_GAMMALVL3 = "Gamma correction level 3";
-
-// --- video layer and platform
-
-video_mode_t V_GetMode(void) { return VID_MODE32; }
-void V_SetPalette(int) {}
-void V_DrawNumPatch(int, int, int, int, int, int) {}
-int SCREENWIDTH = 320, SCREENHEIGHT = 200;
-vboolean window_focused = vtrue;
-void I_StartFrame(void) {}
-void I_StartTic(void) {}
-void I_FinishUpdate(void) {}
-void I_UpdateNoBlit(void) {}
 
 // --- screenshots
 

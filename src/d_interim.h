@@ -1,6 +1,6 @@
 // Interim declarations of services whose own modules are being written in
-// parallel (clock, configuration rows, WAD look-ups, MD5, tables, the player
-// and map-object records, messages, the video layer). Each entry goes away
+// parallel (configuration rows, MD5, tables, the player and map-object
+// records, messages, screenshots). Each entry goes away
 // when its module lands; nothing here is meant to last.
 #ifndef D_INTERIM_H
 #define D_INTERIM_H
@@ -102,53 +102,18 @@ void MD5Init(MD5Context *ctx);
 void MD5Update(MD5Context *ctx, const unsigned char *buf, unsigned len);
 void MD5Final(unsigned char digest[16], MD5Context *ctx);
 
-// --- clocks, sleeping and the frame guard
-extern int (*I_GetTime)(void);
-int I_GetTime_RealTime(void);
-void I_Sleep(int ms);
-void I_GetTime_SaveMS(void);
-vboolean I_StartDisplay(void);
-void I_EndDisplay(void);
-void I_Init2(void);
-extern int realtic_clock_rate;
-extern int speed_step;
-
-// --- WAD look-ups
-int W_CheckNumForName(const char *name);  // -1 when absent
-
 // --- configuration rows owned elsewhere
-extern int usegamma;
-extern int useglgamma;
 extern int movement_mouselook;
 extern int show_alive;
 extern int screenSize;
 extern int hud_displayed;
 extern int map_always_updates;
-extern int mapcolor_me;
-extern int mapcolor_plyr[MAXPLAYERS];
-extern int gl_hardware_gamma;
+extern int speed_step;          // game-speed key step in percent, 0: by the value's size
 extern int mouse_acceleration;
 
 // --- replaceable texts
 extern const char *s_GAMMALVL0, *s_GAMMALVL1, *s_GAMMALVL2, *s_GAMMALVL3;
 
-// --- key codes of the windowing library
-#define KEYD_LSUPER 311
-#define KEYD_RSUPER 312
-
-// --- video layer and platform
-typedef enum { VID_MODE32, VID_MODEGL } video_mode_t;
-video_mode_t V_GetMode(void);
-void V_SetPalette(int n);
-void V_DrawNumPatch(int x, int y, int scrn, int lump, int cm, int flags);
-#define CR_RED 6
-#define VPT_STRETCH 2
-extern int SCREENWIDTH, SCREENHEIGHT;
-extern vboolean window_focused;
-void I_StartFrame(void);
-void I_StartTic(void);
-void I_FinishUpdate(void);
-void I_UpdateNoBlit(void);
 
 // --- screenshots
 void M_ScreenShot(void);

@@ -25,6 +25,7 @@
 #include "g_state.h"
 #include "gl_main.h"
 #include "hu_stuff.h"
+#include "i_input.h"
 #include "lprintf.h"
 #include "m_argv.h"
 #include "m_settings.h"

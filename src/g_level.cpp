@@ -4,6 +4,7 @@
 
 #include "g_level.h"
 
+#include "am_map.h"
 #include "g_state.h"
 
 void G_DoLoadLevel(void)

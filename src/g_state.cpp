@@ -18,6 +18,7 @@ int gameskill, gameepisode, gamemap;
 vboolean nodrawers;
 vboolean noblit;
 vboolean nosfxparm;
+vboolean nomusicparm;
 vboolean demorecording;
 vboolean demoplayback;
 vboolean singledemo;

@@ -46,12 +46,13 @@ extern int gameskill, gameepisode, gamemap;
 
 extern vboolean nodrawers;     // "-nodraw": no frame is drawn
 extern vboolean noblit;
-extern vboolean nosfxparm;     // "-nosound"
+extern vboolean nosfxparm;     // "-nosound", "-nosfx"
+extern vboolean nomusicparm;   // "-nosound", "-nomusic"
 extern vboolean demorecording;
 extern vboolean demoplayback;
 extern vboolean singledemo;
 extern vboolean timingdemo;
-extern vboolean fastdemo;
+extern vboolean fastdemo;      // "-fastdemo": the clock advances one tic per read
 extern vboolean democontinue;
 extern vboolean netgame;
 extern vboolean solonet;

@@ -4,5 +4,8 @@
 
 motion_blur_params_t motion_blur;
 
-void glq_SetGammaRamp(int) {}
+int gl_hardware_gamma;
+int useglgamma = 6;
+
+int glq_SetGammaRamp(int) { return 0; }
 void glq_PreprocessLevel(void) {}

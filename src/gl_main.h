@@ -8,7 +8,10 @@ typedef struct motion_blur_params_s {
 
 extern motion_blur_params_t motion_blur;
 
-void glq_SetGammaRamp(int level);
+extern int gl_hardware_gamma;  // the light mode uses the hardware gamma ramp
+extern int useglgamma;         // 0..32
+
+int glq_SetGammaRamp(int level);
 void glq_PreprocessLevel(void);
 
 #endif

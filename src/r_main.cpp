@@ -3,7 +3,6 @@
 
 #include "r_main.h"
 
-int movement_smooth;
 vboolean setsizeneeded;
 int viewheight;
 vboolean use_zell_cm;
@@ -22,4 +21,3 @@ void R_DrawViewBorder(void) {}
 void R_ClearStats(void) {}
 void R_ShowStats(void) {}
 void R_RenderPlayerView(player_t *) {}
-int R_NumPatchWidth(int) { return 0; }

@@ -4,8 +4,8 @@
 
 #include "d_interim.h"
 #include "p_tick.h"
+#include "r_fps.h"
 
-extern int movement_smooth;      // frame interpolation between tics
 extern vboolean setsizeneeded;
 extern int viewheight;
 extern vboolean use_zell_cm;
@@ -24,6 +24,5 @@ void R_DrawViewBorder(void);
 void R_ClearStats(void);
 void R_ShowStats(void);
 void R_RenderPlayerView(player_t *player);
-int R_NumPatchWidth(int lump);
 
 #endif

@@ -3,7 +3,7 @@
 
 #include "s_sound.h"
 
-void S_StartSound(void *, int) {}
+void S_StartSound(mobj_t *, int) {}
 void S_UpdateSounds(mobj_t *) {}
 void S_PauseSound(void) {}
 void S_ResumeSound(void) {}

@@ -4,7 +4,8 @@
 
 #include "d_interim.h"
 
-void S_StartSound(void *origin, int sfx);
+// The origin is a map object, or null to be heard everywhere.
+void S_StartSound(mobj_t *origin, int sfx_id);
 void S_UpdateSounds(mobj_t *listener);
 void S_PauseSound(void);
 void S_ResumeSound(void);
