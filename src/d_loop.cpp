@@ -39,6 +39,11 @@ int avi_shot_num;
 // The clock value up to which tics have been accounted for; only grows.
 static int tics_built;
 
+int N_TicsBuilt(void)
+{
+  return tics_built;
+}
+
 static inline vboolean IsClient(void)
 {
   return netgame && !solonet && !netserver;

@@ -20,6 +20,8 @@ void D_VornLoop(void) VORN_NORETURN;
 void D_LoopPass(void);
 
 vboolean N_TryRunTics(void);
+// The clock value up to which tics have run, for lining up a replaced clock.
+int N_TicsBuilt(void);
 int process_tics(int count);
 int run_tics(int count);
 int run_commandsync_tics(int count);

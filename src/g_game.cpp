@@ -54,8 +54,8 @@ int turnheld;
 int upmove;
 vboolean shorttics;
 
-static int dclicktime, dclickstate, dclicks;
-static int dclicktime2, dclickstate2, dclicks2;
+int dclicktime, dclickstate, dclicks;
+int dclicktime2, dclickstate2, dclicks2;
 
 fixed_t forwardmove[2] = {25, 50};
 fixed_t sidemove[2] = {24, 40};

@@ -22,6 +22,9 @@ extern int joyxmove, joyymove;
 extern int next_weapon;        // -1, 0 or 1
 extern int special_event;      // a pending BT_SPECIAL event, 0 when none
 extern int turnheld;
+// Double-click state of the forward mouse button and of the strafe button.
+extern int dclicktime, dclickstate, dclicks;
+extern int dclicktime2, dclickstate2, dclicks2;
 extern int upmove;             // fly speed asked for this tic
 extern vboolean shorttics;
 

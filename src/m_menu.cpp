@@ -1,8 +1,10 @@
 // Menus. Stand-ins until the screens are built: opening a menu marks it
-// open, so that the world stands still as it will; nothing is drawn.
+// open, so that the world stands still as it will, and the view size steps;
+// nothing is drawn.
 
 #include "m_menu.h"
 
+#include "d_interim.h"
 #include "g_state.h"
 
 struct menu_s {
@@ -29,4 +31,15 @@ void M_QuickLoad(void) {}
 void M_EndGame(int) {}
 void M_ChangeMessages(int) {}
 void M_QuitVORN(int) {}
-void M_SizeDisplay(int) {}
+// The view size steps 0..8; growing at the largest size toggles the HUD.
+void M_SizeDisplay(int choice)
+{
+  if (choice) {
+    if (screenSize < 8)
+      screenSize++;
+    else
+      hud_displayed = !hud_displayed;
+  } else if (screenSize > 0) {
+    screenSize--;
+  }
+}

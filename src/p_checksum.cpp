@@ -52,13 +52,19 @@ static void P_CloseChecksumFile(void)
 
 void P_RecordChecksum(const char *file)
 {
+  static vboolean closer_registered;
+
+  // A second start ends the first file, so it is complete on disk.
+  P_CloseChecksumFile();
   if (!file[0] || file[0] == '-') {
     outfile = stdout;
   } else {
     outfile = fopen(file, "wb");
     if (!outfile)
       I_Error("cannot open %s for writing checksum:\n%s\n", file, IP_ErrorText(errno));
-    atexit(P_CloseChecksumFile);
+    if (!closer_registered)
+      atexit(P_CloseChecksumFile);
+    closer_registered = vtrue;
   }
   MD5Init(&md5global);
   P_Checksum = checksum_gamestate;

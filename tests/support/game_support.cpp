@@ -1,0 +1,89 @@
+// Helpers for tests that run game tics: a clean game state, and events.
+
+#include "game_support.h"
+
+#include <cstring>
+
+#include "am_map.h"
+#include "d_loop.h"
+#include "g_demo.h"
+#include "g_game.h"
+#include "g_state.h"
+#include "p_ident.h"
+#include "p_tick.h"
+#include "p_walkcam.h"
+#include "z_zone.h"
+
+void ResetGameState(void)
+{
+  gametic = basetic = 0;
+  gamestate = GS_LEVEL;
+  gameaction = ga_nothing;
+  memset(players, 0, sizeof(players));
+  for (int i = 0; i < MAXPLAYERS; i++) {
+    players[i].pendingweapon = wp_nochange;
+    playeringame[i] = vfalse;
+  }
+  consoleplayer = displayplayer = 0;
+  paused = 0;
+  menuactive = 0;
+  usergame = vfalse;
+  deathmatch = 0;
+  gamemap = gameepisode = 1;
+  nodrawers = vtrue;
+  demoplayback = demorecording = singledemo = democontinue = vfalse;
+  netgame = solonet = netserver = vfalse;
+  netsync = NET_SYNC_TYPE_NONE;
+  doSkip = vfalse;
+  singletics = vfalse;
+  ffmap = 0;
+  advancedemo = vfalse;
+  automapmode = 0;
+  walkcamera.type = 0;
+
+  memset(gamekeydown, 0, sizeof(gamekeydown));
+  memset(mousearray, 0, sizeof(mousearray));
+  memset(joyarray, 0, sizeof(joyarray));
+  mousex = mousey = mlooky = 0;
+  joyxmove = joyymove = 0;
+  next_weapon = 0;
+  special_event = 0;
+  turnheld = 0;
+  dclicktime = dclickstate = dclicks = 0;
+  dclicktime2 = dclickstate2 = dclicks2 = 0;
+  upmove = 0;
+  shorttics = vfalse;
+
+  P_InitThinkers();
+  Z_FreeTags(PU_LEVEL, PU_LEVSPEC);
+  P_IdentReset();
+  leveltime = 0;
+}
+
+void PostKey(evtype_t type, int key)
+{
+  event_t ev = {};
+  ev.type = type;
+  ev.data1 = key;
+  D_PostEvent(&ev);
+}
+
+void PostMouse(int buttons, int dx, int dy)
+{
+  event_t ev = {};
+  ev.type = ev_mouse;
+  ev.data1 = buttons;
+  ev.data2 = dx;
+  ev.data3 = dy;
+  D_PostEvent(&ev);
+}
+
+void PostJoystick(int buttons, int x, int y)
+{
+  event_t ev = {};
+  ev.type = ev_joystick;
+  ev.data1 = buttons;
+  ev.data2 = x;
+  ev.data3 = y;
+  D_PostEvent(&ev);
+}
