@@ -2,6 +2,8 @@
 
 #include "g_game.h"
 
+#include "d_player.h"
+
 int weapon_recoil;
 int player_bobbing;
 int leave_weapons;
@@ -17,3 +19,6 @@ int monster_friction;
 int help_friends;
 int monkeys;
 int dogs;
+
+player_t players[MAXPLAYERS];
+vboolean playeringame[MAXPLAYERS];
