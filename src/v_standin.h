@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "d_deh.h"
+#include "sounds.h"
 #include "v_video.h"
 #include "vtypes.h"
 
@@ -66,14 +68,12 @@ extern int render_precise;
 void ST_SetResolution(void);
 void AM_SetResolution(void);
 void M_QuitVORN(int choice);
-enum { sfx_swtchn = 23 };
 struct mobj_s;
 void S_StartSound(struct mobj_s *origin, int sfx_id);
 void I_CaptureFinish(void);
 void MouseAccelChanging(void);
 void M_ChangeFOV(void);
 void M_ChangeRenderPrecise(void);
-void deh_changeCompTranslucency(void);
 
 // The game state: GS_LEVEL while a level is played.
 enum { GS_LEVEL = 0 };
