@@ -6,6 +6,7 @@
 #include "am_map.h"
 #include "d_interim.h"
 #include "d_loop.h"
+#include "d_strings.h"
 #include "d_title.h"
 #include "f_finale.h"
 #include "f_wipe.h"

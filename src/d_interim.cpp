@@ -3,16 +3,10 @@
 
 #include "d_interim.h"
 
-#include <cstdarg>
 #include <cstring>
 
-#include "c_console.h"
 #include "p_ident.h"
 #include "z_zone.h"
-
-GameMode_t gamemode = indetermined;
-GameMission_t gamemission = none;
-int compatibility_level = 17;
 
 // --- map objects and players
 
@@ -39,20 +33,6 @@ void P_RemoveMobj(mobj_t *mobj)
 
 void P_RespawnSpecials(void) {}
 void P_PlayerThink(player_t *) {}
-
-void P_Echo(int, const char *message)
-{
-  C_Write(message);
-  C_Write("\n");
-}
-
-void P_Printf(int, const char *fmt, ...)
-{
-  va_list va;
-  va_start(va, fmt);
-  C_VPrintf(fmt, va);
-  va_end(va);
-}
 
 // --- MD5 (RFC 1321)
 
@@ -166,11 +146,6 @@ int hud_displayed;
 int map_always_updates = 1;
 int speed_step;
 int mouse_acceleration;
-
-const char *s_GAMMALVL0 = "Gamma correction OFF";
-const char *s_GAMMALVL1 = "Gamma correction level 1";
-const char *s_GAMMALVL2 = "Gamma correction level 2";
-const char *s_GAMMALVL3 = "Gamma correction level 3";
 
 // --- screenshots
 

@@ -2,6 +2,8 @@
 
 #include "g_demo.h"
 
+#include <initializer_list>
+
 #include "g_state.h"
 #include "lprintf.h"
 #include "m_argv.h"
@@ -40,3 +42,13 @@ void G_SkipDemoCheck(void) {}
 void G_SkipDemoStart(void) {}
 void G_SkipDemoStop(void) { doSkip = vfalse; }
 void R_SmoothPlaying_Reset(player_t *) {}
+
+int IsDemoPlayback(void)
+{
+  for (const char *option : {"-playdemo", "-timedemo", "-fastdemo"}) {
+    int p = M_CheckParm(option);
+    if (p && p < myargc - 1)
+      return p;
+  }
+  return 0;
+}

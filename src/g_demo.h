@@ -14,6 +14,9 @@ extern vboolean demo_stoponend;
 // whether a playback option is present.
 vboolean ParamsMatchingCheck(void);
 vboolean G_CheckDemoStatus(void);
+// The position of the demo to play on the command line ("-playdemo", else
+// "-timedemo", else "-fastdemo", each only with a value after it), else 0.
+int IsDemoPlayback(void);
 void I_DemoExShutdown(void);
 
 void G_DoPlayDemo(void);

@@ -1,7 +1,8 @@
-// Tic-command building, the game's responder, and the game ticker with its
-// deferred game actions.
+// Tic-command building, the game's responder, the game ticker with its
+// deferred game actions, and the game options around them.
 //
 // Index:
+//   0. Players and game options
 //   1. Input state, speed tables and bindings
 //   2. The game responder
 //   3. Building the tic command
@@ -37,6 +38,28 @@
 #include "s_sound.h"
 #include "st_stuff.h"
 #include "wi_stuff.h"
+
+// ---------------------------------------------------------------------------
+// 0. Players and game options
+
+player_t players[MAXPLAYERS];
+vboolean playeringame[MAXPLAYERS];
+
+int weapon_recoil;
+int player_bobbing;
+int leave_weapons;
+int variable_friction;
+int allow_pushers;
+int monsters_remember;
+int monster_infighting;
+int dog_jumping;
+int distfriend;
+int monster_backing;
+int monster_avoid_hazards;
+int monster_friction;
+int help_friends;
+int monkeys;
+int dogs;
 
 // ---------------------------------------------------------------------------
 // 1. Input state, speed tables and bindings

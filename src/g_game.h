@@ -1,5 +1,5 @@
-// Tic-command building, the game's responder, and the game ticker with its
-// deferred game actions.
+// Tic-command building, the game's responder, the game ticker with its
+// deferred game actions, and the game options around them.
 #ifndef G_GAME_H
 #define G_GAME_H
 
@@ -63,6 +63,23 @@ extern int movement_mouseinvert;
 
 // Whether a bound key is held; a binding outside the key table never is.
 vboolean G_KeyHeld(int key);
+
+// Game options, reloaded from their configured defaults for every new game.
+extern int weapon_recoil;
+extern int player_bobbing;
+extern int leave_weapons;
+extern int variable_friction;
+extern int allow_pushers;
+extern int monsters_remember;
+extern int monster_infighting;
+extern int dog_jumping;
+extern int distfriend;
+extern int monster_backing;
+extern int monster_avoid_hazards;
+extern int monster_friction;
+extern int help_friends;
+extern int monkeys;
+extern int dogs;  // helper dogs that accompany a single player
 
 void G_BuildTiccmd(ticcmd_t *cmd);
 vboolean G_Responder(event_t *ev);

@@ -2,12 +2,12 @@
 
 #include "g_state.h"
 
+GameMode_t gamemode = indetermined;
+GameMission_t gamemission = vorn;
 int gametic;
 int basetic;
 gamestate_t gamestate = GS_BAD;
 gameaction_t gameaction = ga_nothing;
-player_t players[MAXPLAYERS];
-vboolean playeringame[MAXPLAYERS];
 int consoleplayer;
 int displayplayer;
 int paused;

@@ -7,10 +7,8 @@
 
 #include "vtypes.h"
 
-// A think function (also a state's action function) takes the thinker, or for
-// state actions the map object, as its one argument.
+// A think function takes the thinker itself as its one argument.
 typedef void (*think_t)(void *);
-typedef think_t actionf_t;
 
 typedef struct thinker_s {
   struct thinker_s *prev, *next;  // ring of all thinkers

@@ -123,7 +123,6 @@ void AM_SetResolution(void) {}
 void I_CaptureFinish(void) {}
 void M_ChangeFOV(void) {}
 void M_ChangeRenderPrecise(void) {}
-void deh_changeCompTranslucency(void) {}
 
 
 

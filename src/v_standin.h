@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "am_map.h"
+#include "d_deh.h"
 #include "g_state.h"
 #include "gl_main.h"
 #include "m_menu.h"
@@ -16,6 +17,7 @@
 #include "p_walkcam.h"
 #include "r_main.h"
 #include "s_sound.h"
+#include "sounds.h"
 #include "v_video.h"
 #include "vtypes.h"
 
@@ -74,7 +76,6 @@ void AM_SetResolution(void);
 void I_CaptureFinish(void);
 void M_ChangeFOV(void);
 void M_ChangeRenderPrecise(void);
-void deh_changeCompTranslucency(void);
 
 // The OpenGL renderer.
 extern int gl_vsync;

@@ -18,6 +18,7 @@
 #include "game_support.h"
 #include "m_settings.h"
 #include "p_tick.h"
+#include "p_user.h"
 #include "z_zone.h"
 
 namespace {
@@ -496,22 +497,16 @@ TEST_F(TickerTest, TurboReportedOncePer128TicsPerPlayer)
     players[1].cmd.forwardmove = 51;
     Tic();
   }
-  std::string out = testing::internal::GetCapturedStdout();
-  int p1 = 0, p2 = 0;
-  for (size_t at = 0; (at = out.find("is turbo!", at)) != std::string::npos; at++) {
-    if (out.compare(at - 11, 11, "Player 1:  ") == 0)
-      p1++;
-    if (out.compare(at - 11, 11, "Player 2:  ") == 0)
-      p2++;
-  }
-  EXPECT_EQ(p1, 2);
-  EXPECT_EQ(p2, 2);
-
+  // The console player is told, at tics 0 and 128 about player 1, 32 and 160 about player 2.
   players[0].cmd.forwardmove = 50;  // the running speed is not turbo
-  testing::internal::CaptureStdout();
   gametic = 0;
   Tic();
-  EXPECT_EQ(testing::internal::GetCapturedStdout().find("turbo"), std::string::npos);
+  testing::internal::GetCapturedStdout();
+  ASSERT_NE(players[0].messages, nullptr);
+  std::string told;
+  for (const player_message_t *m : *players[0].messages)
+    told += m->content;
+  EXPECT_EQ(told, "Player 1:  is turbo!\nPlayer 2:  is turbo!\nPlayer 1:  is turbo!\nPlayer 2:  is turbo!\n");
 }
 
 TEST_F(TickerTest, ActionsChainWithinOneTic)

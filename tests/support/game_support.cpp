@@ -11,6 +11,7 @@
 #include "g_state.h"
 #include "p_ident.h"
 #include "p_tick.h"
+#include "p_user.h"
 #include "p_walkcam.h"
 #include "z_zone.h"
 
@@ -19,6 +20,10 @@ void ResetGameState(void)
   gametic = basetic = 0;
   gamestate = GS_LEVEL;
   gameaction = ga_nothing;
+  for (int i = 0; i < MAXPLAYERS; i++) {
+    P_ClearMessages(i);
+    delete players[i].messages;
+  }
   memset(players, 0, sizeof(players));
   for (int i = 0; i < MAXPLAYERS; i++) {
     players[i].pendingweapon = wp_nochange;
