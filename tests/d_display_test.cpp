@@ -22,11 +22,7 @@
 namespace {
 
 struct ChainTest : ::testing::Test {
-  static void SetUpTestSuite()
-  {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE), 0) << SDL_GetError();
-  }
+  static void SetUpTestSuite() { StartDummyVideo(); }
   static void TearDownTestSuite() { SDL_Quit(); }
 
   void SetUp() override

@@ -24,11 +24,7 @@
 namespace {
 
 struct TiccmdTest : ::testing::Test {
-  static void SetUpTestSuite()
-  {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE), 0) << SDL_GetError();
-  }
+  static void SetUpTestSuite() { StartDummyVideo(); }
   static void TearDownTestSuite() { SDL_Quit(); }
 
   void SetUp() override

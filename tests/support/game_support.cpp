@@ -2,7 +2,11 @@
 
 #include "game_support.h"
 
+#include <cstdlib>
 #include <cstring>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "am_map.h"
 #include "d_loop.h"
@@ -65,30 +69,23 @@ void ResetGameState(void)
   leveltime = 0;
 }
 
-void PostKey(evtype_t type, int key)
+void PostEvent(evtype_t type, int data1, int data2, int data3)
 {
   event_t ev = {};
   ev.type = type;
-  ev.data1 = key;
+  ev.data1 = data1;
+  ev.data2 = data2;
+  ev.data3 = data3;
   D_PostEvent(&ev);
 }
 
-void PostMouse(int buttons, int dx, int dy)
-{
-  event_t ev = {};
-  ev.type = ev_mouse;
-  ev.data1 = buttons;
-  ev.data2 = dx;
-  ev.data3 = dy;
-  D_PostEvent(&ev);
-}
+void PostKey(evtype_t type, int key) { PostEvent(type, key, 0, 0); }
+void PostMouse(int buttons, int dx, int dy) { PostEvent(ev_mouse, buttons, dx, dy); }
+void PostJoystick(int buttons, int x, int y) { PostEvent(ev_joystick, buttons, x, y); }
 
-void PostJoystick(int buttons, int x, int y)
+void StartDummyVideo(void)
 {
-  event_t ev = {};
-  ev.type = ev_joystick;
-  ev.data1 = buttons;
-  ev.data2 = x;
-  ev.data3 = y;
-  D_PostEvent(&ev);
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) != 0)
+    ADD_FAILURE() << SDL_GetError();
 }

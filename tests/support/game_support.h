@@ -10,8 +10,13 @@
 void ResetGameState(void);
 
 // Posts one event through the whole responder chain.
+void PostEvent(evtype_t type, int data1, int data2, int data3);
 void PostKey(evtype_t type, int key);
 void PostMouse(int buttons, int dx, int dy);
 void PostJoystick(int buttons, int x, int y);
+
+// Brings up SDL with its dummy video driver, so the input layer's polling
+// and modifier reads work headless; SDL_Quit ends it.
+void StartDummyVideo(void);
 
 #endif
