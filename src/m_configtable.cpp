@@ -7,11 +7,18 @@
 
 #include <cstddef>
 
+#include "g_compat.h"
+#include "g_game.h"
+#include "i_input.h"
 #include "i_music.h"
 #include "i_system.h"
 #include "i_timer.h"
+#include "i_video.h"
 #include "m_configvars.h"
 #include "r_fps.h"
+#include "v_palette.h"
+#include "v_standin.h"
+#include "v_video.h"
 
 #define NOLOC(pi, ppsz) {pi, ppsz, NULL, NULL, 0}
 #define NODEF(i, psz) {i, psz, 0, NULL}

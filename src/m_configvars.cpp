@@ -25,10 +25,6 @@ const char *wadfile_1, *wadfile_2, *dehfile_1, *dehfile_2;
 // Owned by f_wipe (the melt wipe).
 int render_wipescreen;
 
-// Owned by g_compat (the compatibility levels).
-int default_comp[COMP_TOTAL];
-int default_comperr[COMPERR_NUM];
-int comp[COMP_TOTAL];
 
 // Owned by g_demo (demo recording and playback).
 int default_demo_insurance, demo_smoothturns, demo_smoothturnsfactor, demo_overwriteexisting;
@@ -72,16 +68,10 @@ int weapon_preferences[2][10] = {
   {6, 9, 4, 3, 2, 8, 5, 7, 1, 0},
   {6, 9, 4, 3, 2, 8, 5, 7, 1, 0},
 };
-// The live game options that follow the configured defaults above.
-int weapon_recoil, player_bobbing, leave_weapons, variable_friction, allow_pushers,
-    monsters_remember, monster_infighting, dog_jumping, distfriend, monster_backing,
-    monster_avoid_hazards, monster_friction, help_friends, monkeys, dogs;
 
 // Owned by gl_detail (OpenGL detail textures).
 int gl_allow_detail_textures, gl_detail_maxdist;
 
-// Owned by gl_gamma (the OpenGL gamma ramp).
-int useglgamma;
 
 // Owned by gl_hires (OpenGL high-resolution textures).
 int gl_hires_24bit_colormap, gl_texture_internal_hires, gl_texture_external_hires,
@@ -101,14 +91,13 @@ int gl_compatibility, gl_arb_multitexture_default, gl_arb_texture_compression_de
     gl_arb_pixel_buffer_object_default, gl_arb_shader_objects_default,
     gl_ext_blend_color_default, gl_arb_framebuffer_object_default,
     gl_ext_packed_depth_stencil_default, gl_ext_texture_filter_anisotropic_default,
-    gl_use_stencil_default, gl_use_display_lists, gl_vsync, gl_clear, gl_ztrick, gl_nearclip,
-    gl_colorbuffer_bits, gl_depthbuffer_bits, gl_texture_filter, gl_sprite_filter,
-    gl_patch_filter, gl_texture_filter_anisotropic, gl_sprite_offset_default,
-    gl_sprite_blend, gl_mask_sprite_threshold, gl_use_paletted_texture,
-    gl_use_shared_texture_palette, health_bar, health_bar_full_length, health_bar_red,
-    health_bar_yellow, health_bar_green, render_multisampling, gl_spriteclip,
-    gl_spriteclip_threshold, gl_sprites_frustum_culling, gl_zell_colormaps_default,
-    gl_motionblur, gl_blend_animations;
+    gl_use_stencil_default, gl_use_display_lists, gl_clear, gl_ztrick, gl_nearclip,
+    gl_texture_filter, gl_sprite_filter, gl_patch_filter, gl_texture_filter_anisotropic,
+    gl_sprite_offset_default, gl_sprite_blend, gl_mask_sprite_threshold,
+    gl_use_paletted_texture, gl_use_shared_texture_palette, health_bar,
+    health_bar_full_length, health_bar_red, health_bar_yellow, health_bar_green,
+    render_multisampling, gl_spriteclip, gl_spriteclip_threshold, gl_sprites_frustum_culling,
+    gl_zell_colormaps_default, gl_motionblur, gl_blend_animations;
 const char *gl_tex_format_string, *gl_motionblur_min_speed, *gl_motionblur_min_angle,
     *gl_motionblur_att_a, *gl_motionblur_att_b, *gl_motionblur_att_c;
 
@@ -138,8 +127,6 @@ int cap_remove_tempfiles;
 const char *cap_soundcommand, *cap_videocommand, *cap_muxcommand, *cap_tempfile1,
     *cap_tempfile2;
 
-// Owned by i_input (mouse and joystick input).
-int usemouse, usejoystick, joyleft, joyright, joyup, joydown;
 
 // Owned by i_music (music dispatch).
 int mus_pause_opt;
@@ -150,9 +137,6 @@ int snd_pcspeaker, snd_card, mus_card, pitched_sounds, snd_samplerate;
 // Owned by i_system (process exit and the end text screen).
 int envorn_mode;
 
-// Owned by i_video (the window and video modes).
-int try_to_reduce_cpu_cache_misses, use_gl_surface, use_fullscreen, use_doublebuffer;
-const char *screen_resolution, *sdl_videodriver, *sdl_video_window_pos;
 
 // Owned by m_menu (the menus).
 int menu_background, showMessages, screenblocks;
@@ -182,13 +166,13 @@ int drawvars_filter_wall, drawvars_filter_floor, drawvars_filter_sprite,
     drawvars_sprite_edges, drawvars_patch_edges;
 
 // Owned by r_main (the renderer's frame driver).
-int flashing_hom, precache, render_precise, render_vorn_lightmaps, fake_contrast, render_fov;
+int flashing_hom, precache, render_vorn_lightmaps, fake_contrast, render_fov;
 
 // Owned by r_plane (visplanes and the sky map).
 int r_stretchsky;
 
 // Owned by r_screenmultiply (screen multiply).
-int render_screen_multiply, render_interlaced_scanning;
+int render_interlaced_scanning;
 
 // Owned by r_smp (the second drawing thread).
 int use_smp_default;
@@ -208,6 +192,4 @@ int sts_always_red, sts_pct_always_gray, sts_traditional_keys, palette_ondamage,
 int sv_limit_player_commands;
 
 // Owned by v_video (the video layer).
-int usegamma, render_aspect, render_stretch_hud_default, render_patches_scalex,
-    render_patches_scaley;
-const char *default_videomode;
+int render_aspect, render_stretch_hud_default, render_patches_scalex, render_patches_scaley;

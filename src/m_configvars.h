@@ -4,43 +4,7 @@
 #ifndef M_CONFIGVARS_H
 #define M_CONFIGVARS_H
 
-// The behaviour switches of the compatibility levels (owned by g_compat).
-enum {
-  comp_telefrag,
-  comp_dropoff,
-  comp_vile,
-  comp_pain,
-  comp_skull,
-  comp_blazing,
-  comp_doorlight,
-  comp_model,
-  comp_god,
-  comp_falloff,
-  comp_floors,
-  comp_skymap,
-  comp_pursuit,
-  comp_doorstuck,
-  comp_staylift,
-  comp_zombie,
-  comp_stairs,
-  comp_infcheat,
-  comp_zerotags,
-  comp_moveblock,
-  comp_respawn,
-  comp_sound,
-  comp_666,
-  comp_soul,
-  comp_maskedanim,
-  comp_ouchface,
-  comp_maxhealth,
-  comp_translucency,
-  COMP_NUM,         // the named switches
-  COMP_TOTAL = 32,  // the array, as the demo options block holds it
-};
-enum { COMPERR_NUM = 5 };
-
-// The music numbers (owned by s_sound): 0 none, 1..67 the tracks.
-enum { NUMMUSIC = 68 };
+#include "sounds.h"
 
 // The overflow kinds and their switches (owned by p_overflow).
 enum {
@@ -84,10 +48,6 @@ extern const char *wadfile_1, *wadfile_2, *dehfile_1, *dehfile_2;
 // Owned by f_wipe (the melt wipe).
 extern int render_wipescreen;
 
-// Owned by g_compat (the compatibility levels).
-extern int default_comp[COMP_TOTAL];
-extern int default_comperr[COMPERR_NUM];
-extern int comp[COMP_TOTAL];   // the live switches
 
 // Owned by g_demo (demo recording and playback).
 extern int default_demo_insurance, demo_smoothturns, demo_smoothturnsfactor,
@@ -130,16 +90,10 @@ extern int key_weapontoggle, key_weapon1, key_weapon2, key_weapon3, key_weapon4,
     mouse_doubleclick_as_use, movement_strafe50, movement_strafe50onturns,
     movement_shorttics, movement_mouselook, movement_maxviewpitch, movement_mouseinvert;
 extern int weapon_preferences[2][10];
-// The live game options that follow the configured defaults above.
-extern int weapon_recoil, player_bobbing, leave_weapons, variable_friction, allow_pushers,
-    monsters_remember, monster_infighting, dog_jumping, distfriend, monster_backing,
-    monster_avoid_hazards, monster_friction, help_friends, monkeys, dogs;
 
 // Owned by gl_detail (OpenGL detail textures).
 extern int gl_allow_detail_textures, gl_detail_maxdist;
 
-// Owned by gl_gamma (the OpenGL gamma ramp).
-extern int useglgamma;
 
 // Owned by gl_hires (OpenGL high-resolution textures).
 extern int gl_hires_24bit_colormap, gl_texture_internal_hires, gl_texture_external_hires,
@@ -159,14 +113,13 @@ extern int gl_compatibility, gl_arb_multitexture_default, gl_arb_texture_compres
     gl_arb_pixel_buffer_object_default, gl_arb_shader_objects_default,
     gl_ext_blend_color_default, gl_arb_framebuffer_object_default,
     gl_ext_packed_depth_stencil_default, gl_ext_texture_filter_anisotropic_default,
-    gl_use_stencil_default, gl_use_display_lists, gl_vsync, gl_clear, gl_ztrick, gl_nearclip,
-    gl_colorbuffer_bits, gl_depthbuffer_bits, gl_texture_filter, gl_sprite_filter,
-    gl_patch_filter, gl_texture_filter_anisotropic, gl_sprite_offset_default,
-    gl_sprite_blend, gl_mask_sprite_threshold, gl_use_paletted_texture,
-    gl_use_shared_texture_palette, health_bar, health_bar_full_length, health_bar_red,
-    health_bar_yellow, health_bar_green, render_multisampling, gl_spriteclip,
-    gl_spriteclip_threshold, gl_sprites_frustum_culling, gl_zell_colormaps_default,
-    gl_motionblur, gl_blend_animations;
+    gl_use_stencil_default, gl_use_display_lists, gl_clear, gl_ztrick, gl_nearclip,
+    gl_texture_filter, gl_sprite_filter, gl_patch_filter, gl_texture_filter_anisotropic,
+    gl_sprite_offset_default, gl_sprite_blend, gl_mask_sprite_threshold,
+    gl_use_paletted_texture, gl_use_shared_texture_palette, health_bar,
+    health_bar_full_length, health_bar_red, health_bar_yellow, health_bar_green,
+    render_multisampling, gl_spriteclip, gl_spriteclip_threshold, gl_sprites_frustum_culling,
+    gl_zell_colormaps_default, gl_motionblur, gl_blend_animations;
 extern const char *gl_tex_format_string, *gl_motionblur_min_speed, *gl_motionblur_min_angle,
     *gl_motionblur_att_a, *gl_motionblur_att_b, *gl_motionblur_att_c;
 
@@ -196,8 +149,6 @@ extern int cap_remove_tempfiles;
 extern const char *cap_soundcommand, *cap_videocommand, *cap_muxcommand, *cap_tempfile1,
     *cap_tempfile2;
 
-// Owned by i_input (mouse and joystick input).
-extern int usemouse, usejoystick, joyleft, joyright, joyup, joydown;
 
 // Owned by i_music (music dispatch).
 extern int mus_pause_opt;
@@ -208,9 +159,6 @@ extern int snd_pcspeaker, snd_card, mus_card, pitched_sounds, snd_samplerate;
 // Owned by i_system (process exit and the end text screen).
 extern int envorn_mode;
 
-// Owned by i_video (the window and video modes).
-extern int try_to_reduce_cpu_cache_misses, use_gl_surface, use_fullscreen, use_doublebuffer;
-extern const char *screen_resolution, *sdl_videodriver, *sdl_video_window_pos;
 
 // Owned by m_menu (the menus).
 extern int menu_background, showMessages, screenblocks;
@@ -240,14 +188,13 @@ extern int drawvars_filter_wall, drawvars_filter_floor, drawvars_filter_sprite,
     drawvars_sprite_edges, drawvars_patch_edges;
 
 // Owned by r_main (the renderer's frame driver).
-extern int flashing_hom, precache, render_precise, render_vorn_lightmaps, fake_contrast,
-    render_fov;
+extern int flashing_hom, precache, render_vorn_lightmaps, fake_contrast, render_fov;
 
 // Owned by r_plane (visplanes and the sky map).
 extern int r_stretchsky;
 
 // Owned by r_screenmultiply (screen multiply).
-extern int render_screen_multiply, render_interlaced_scanning;
+extern int render_interlaced_scanning;
 
 // Owned by r_smp (the second drawing thread).
 extern int use_smp_default;
@@ -267,8 +214,7 @@ extern int sts_always_red, sts_pct_always_gray, sts_traditional_keys, palette_on
 extern int sv_limit_player_commands;
 
 // Owned by v_video (the video layer).
-extern int usegamma, render_aspect, render_stretch_hud_default, render_patches_scalex,
+extern int render_aspect, render_stretch_hud_default, render_patches_scalex,
     render_patches_scaley;
-extern const char *default_videomode;
 
 #endif

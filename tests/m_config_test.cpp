@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "c_console.h"
+#include "g_game.h"
 #include "i_sysfile.h"
 #include "i_system.h"
 #include "lprintf.h"
