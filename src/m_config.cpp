@@ -4,7 +4,6 @@
 #include "m_config.h"
 
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -105,7 +104,6 @@ static default_t *M_FindRow(const char *name)
 // stored files were written on the original platform; 0 when nothing parses.
 static int M_ParseConfigInt(const char *s, int base)
 {
-  errno = 0;
   if (base == 16) {
     unsigned long long v = strtoull(s, NULL, 16);
     if (v > UINT_MAX)
