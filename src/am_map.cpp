@@ -2,8 +2,6 @@
 
 #include "am_map.h"
 
-int automapmode;
-int mapcolor_me = 112;
 int mapcolor_plyr[4] = {112, 88, 64, 32};
 
 vboolean AM_Responder(event_t *) { return vfalse; }

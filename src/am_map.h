@@ -14,8 +14,9 @@ typedef enum {
 } automapmode_e;
 
 extern int automapmode;
-extern int mapcolor_me;                // the local player's chosen colour
+extern int mapcolor_me;    // the local player's chosen colour
 extern int mapcolor_plyr[4];
+extern int map_always_updates;
 
 vboolean AM_Responder(event_t *ev);
 void AM_Drawer(void);

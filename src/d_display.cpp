@@ -19,6 +19,7 @@
 #include "i_system.h"
 #include "i_timer.h"
 #include "i_video.h"
+#include "m_configvars.h"
 #include "m_menu.h"
 #include "m_settings.h"
 #include "p_walkcam.h"
@@ -31,16 +32,6 @@
 #include "wi_stuff.h"
 
 gamestate_t wipegamestate = GS_DEMOSCREEN;
-int render_wipescreen = 1;
-
-int key_autorun = 301, key_help = 282, key_savegame = 283, key_loadgame = 284, key_soundvolume = 285;
-int key_quicksave = 287, key_endgame = 288, key_messages = 289, key_quickload = 290, key_quit = 291;
-int key_gamma = 292, key_zoomout = 45, key_zoomin = 61;
-int key_speed_default = 271, key_speed_up = 270, key_speed_down = 269;
-int key_nextlevel = 267, key_level_restart = 278, key_demo_endlevel = 279, key_demo_skip = 277;
-int key_walkcamera = 263, key_showalive = 262, key_mlook = 92, key_hud = 286, key_setup = 0;
-int key_screenshot = 42;
-
 static const char *const showalive_messages[3] = {
   "Show Alive Monsters off",
   "Show Alive Monsters (mode 1) on",

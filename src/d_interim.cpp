@@ -137,16 +137,6 @@ void MD5Final(unsigned char digest[16], MD5Context *ctx)
   memset(ctx, 0, sizeof(*ctx));
 }
 
-// --- configuration rows owned elsewhere
-
-int movement_mouselook;
-int show_alive;
-int screenSize = 8;
-int hud_displayed;
-int map_always_updates = 1;
-int speed_step;
-int mouse_acceleration;
-
 // --- screenshots
 
 void M_ScreenShot(void) {}

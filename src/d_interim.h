@@ -1,6 +1,6 @@
 // Interim declarations of services whose own modules are being written in
-// parallel (configuration rows, MD5, map objects' life, the players'
-// thinking, screenshots). Each entry goes away when its module lands;
+// parallel (MD5, map objects' life, the players' thinking,
+// screenshots). Each entry goes away when its module lands;
 // nothing here is meant to last.
 #ifndef D_INTERIM_H
 #define D_INTERIM_H
@@ -36,15 +36,6 @@ typedef struct MD5Context {
 void MD5Init(MD5Context *ctx);
 void MD5Update(MD5Context *ctx, const unsigned char *buf, unsigned len);
 void MD5Final(unsigned char digest[16], MD5Context *ctx);
-
-// --- configuration rows owned elsewhere
-extern int movement_mouselook;
-extern int show_alive;
-extern int screenSize;
-extern int hud_displayed;
-extern int map_always_updates;
-extern int speed_step;          // game-speed key step in percent, 0: by the value's size
-extern int mouse_acceleration;
 
 // --- screenshots
 void M_ScreenShot(void);

@@ -43,23 +43,43 @@ typedef struct {
 } weapon_order_t;
 extern const weapon_order_t weapon_order_table[9];
 
-// Key, mouse and joystick bindings and the movement settings.
-extern int key_right, key_left, key_up, key_down;
-extern int key_straferight, key_strafeleft;
-extern int key_fire, key_use, key_strafe, key_speed;
-extern int key_reverse, key_weapontoggle;
-extern int key_weapon1, key_weapon2, key_weapon3, key_weapon4, key_weapon5;
-extern int key_weapon6, key_weapon7, key_weapon8, key_weapon9;
-extern int key_flyup, key_flydown;
-extern int key_nextweapon, key_prevweapon;
-extern int key_pause, key_spy;
-extern int mousebfire, mousebstrafe, mousebforward, mousebbackward, mousebuse;
-extern int joybfire, joybstrafe, joybspeed, joybuse, joybstrafeleft, joybstraferight;
+// Configuration rows of the game: key, mouse and joystick bindings (of the
+// game, the global hot keys, the menus and the automap), movement settings,
+// the defaults of the game options and the weapon order. Their values come
+// from the configuration table.
+extern int default_compatibility_level, corpse_queue_size, defaultskill;
+extern int default_weapon_recoil, vorn_weapon_toggles, default_player_bobbing,
+    default_leave_weapons, default_monsters_remember, default_monster_infighting,
+    default_monster_backing, default_monster_avoid_hazards, default_monkeys,
+    default_monster_friction, default_help_friends, default_allow_pushers,
+    default_variable_friction, default_dogs, default_distfriend, default_dog_jumping;
 extern int autorun;
-extern int mouse_doubleclick_as_use;
-extern int movement_strafe50, movement_strafe50onturns;
 extern int mouseSensitivity_horiz, mouseSensitivity_vert, mouseSensitivity_mlook;
-extern int movement_mouseinvert;
+extern int mousebfire, mousebstrafe, mousebforward, mousebbackward, mousebuse;
+extern int joybfire, joybstrafe, joybstrafeleft, joybstraferight, joybspeed, joybuse;
+extern int key_right, key_left, key_up, key_down, key_strafeleft, key_straferight;
+extern int key_flyup, key_flydown, key_fire, key_use, key_strafe, key_speed, key_reverse;
+extern int key_weapontoggle, key_weapon1, key_weapon2, key_weapon3, key_weapon4, key_weapon5,
+    key_weapon6, key_weapon7, key_weapon8, key_weapon9, key_nextweapon, key_prevweapon;
+extern int key_spy, key_pause;
+extern int key_autorun, key_help, key_savegame, key_loadgame, key_soundvolume, key_quicksave,
+    key_endgame, key_messages, key_quickload, key_quit, key_gamma, key_zoomout, key_zoomin;
+extern int key_speed_default, key_speed_up, key_speed_down;
+extern int key_nextlevel, key_level_restart, key_demo_endlevel, key_demo_skip,
+    key_demo_jointogame;
+extern int key_walkcamera, key_showalive, key_mlook, key_hud, key_setup, key_screenshot;
+extern int key_menu_toggle, key_menu_right, key_menu_left, key_menu_up, key_menu_down,
+    key_menu_backspace, key_menu_escape, key_menu_enter;
+extern int key_chat, key_backspace, key_enter;
+extern int destination_keys[4];
+extern int key_map, key_map_right, key_map_left, key_map_up, key_map_down, key_map_zoomin,
+    key_map_zoomout, key_map_gobig, key_map_follow, key_map_mark, key_map_clear,
+    key_map_grid, key_map_rotate, key_map_overlay, key_map_textured;
+extern int speed_step;  // game-speed key step in percent; 0 steps by the value's size
+extern int mouse_acceleration, mouse_doubleclick_as_use;
+extern int movement_strafe50, movement_strafe50onturns, movement_shorttics;
+extern int movement_mouselook, movement_maxviewpitch, movement_mouseinvert;
+extern int weapon_preferences[2][10];
 
 // Whether a bound key is held; a binding outside the key table never is.
 vboolean G_KeyHeld(int key);

@@ -6,6 +6,7 @@ motion_blur_params_t motion_blur;
 
 int gl_hardware_gamma;
 int useglgamma = 6;
+int show_alive;
 
 int glq_SetGammaRamp(int) { return 0; }
 void glq_PreprocessLevel(void) {}

@@ -10,6 +10,7 @@ extern motion_blur_params_t motion_blur;
 
 extern int gl_hardware_gamma;  // the light mode uses the hardware gamma ramp
 extern int useglgamma;         // 0..32
+extern int show_alive;         // 0 off, 1 and 2 the two marking modes
 
 int glq_SetGammaRamp(int level);
 void glq_PreprocessLevel(void);

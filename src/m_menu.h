@@ -9,6 +9,8 @@ typedef struct menu_s menu_t;
 extern menu_t HelpDef, SoundDef, SetupDef;
 extern short itemOn;
 extern vboolean inhelpscreens;
+extern int screenSize;  // the view size step, 0..8
+extern int hud_displayed;
 
 vboolean M_Responder(event_t *ev);
 void M_Ticker(void);

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "g_game.h"
+
 float mouse_accelfactor = 1.0f;
 angle_t viewpitch;
 

@@ -15,6 +15,7 @@
 #include "g_state.h"
 #include "game_support.h"
 #include "i_timer.h"
+#include "m_menu.h"
 #include "m_settings.h"
 #include "p_walkcam.h"
 #include "v_palette.h"

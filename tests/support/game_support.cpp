@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -13,14 +14,34 @@
 #include "g_demo.h"
 #include "g_game.h"
 #include "g_state.h"
+#include "m_argv.h"
+#include "m_config.h"
+#include "test_support.h"
 #include "p_ident.h"
 #include "p_tick.h"
 #include "p_user.h"
 #include "p_walkcam.h"
 #include "z_zone.h"
 
+// The configured defaults, without any configuration file.
+static void ApplyConfigDefaults(void)
+{
+  static std::string none = MakeTempDir() + "/none.cfg";
+  char *args[] = {(char *)"ostrel", (char *)"-config", (char *)none.c_str()};
+  int argc = myargc;
+  char **argv = myargv;
+  myargc = 3;
+  myargv = args;
+  testing::internal::CaptureStdout();
+  M_LoadDefaults();
+  testing::internal::GetCapturedStdout();
+  myargc = argc;
+  myargv = argv;
+}
+
 void ResetGameState(void)
 {
+  ApplyConfigDefaults();
   gametic = basetic = 0;
   gamestate = GS_LEVEL;
   gameaction = ga_nothing;

@@ -4,8 +4,9 @@
 
 #include "d_event.h"
 
-// Clears the shared game state, the input state, the thinker rings, the
-// level's zone blocks and the identifiers; leaves `gamestate` at GS_LEVEL
+// Applies the configured defaults (no file is read) and clears the shared
+// game state, the input state, the thinker rings, the level's zone blocks
+// and the identifiers; leaves `gamestate` at GS_LEVEL
 // with no player in the game and drawing off.
 void ResetGameState(void);
 
