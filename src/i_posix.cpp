@@ -53,11 +53,11 @@ std::string IP_ExeDir(void)
   char buf[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
   if (n <= 0)
-    return ".";
+    return "";
   buf[n] = 0;
   char *slash = strrchr(buf, '/');
   if (!slash)
-    return ".";
+    return "";
   if (slash == buf)
     return "/";
   *slash = 0;

@@ -16,7 +16,8 @@ bool IP_SetAffinity(unsigned long mask);
 // 0 normal, 1 high, 2 real-time; false with errno set on failure.
 bool IP_SetPriorityClass(int cls);
 
-// Folder of the running executable, without a trailing separator.
+// Folder of the running executable, without a trailing separator; empty
+// when the system cannot tell.
 std::string IP_ExeDir(void);
 // The temporary folder, without a trailing separator.
 std::string IP_TempDir(void);

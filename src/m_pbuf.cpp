@@ -7,19 +7,12 @@
 
 #include "m_pbuf.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "c_console.h"
-#include "lprintf.h"
+#include "g_state.h"
+#include "p_user.h"
 #include "z_zone.h"
-
-// The player message queue is a later module. These declarations match it;
-// until it is linked in, the weak stand-ins below show the messages on the console.
-extern int consoleplayer;
-void P_Echo(int playernum, const char *message);
-void P_Printf(int playernum, const char *fmt, ...) VORN_PRINTF(2, 3);
 
 static bool buf_read(zpk_ctx_t *ctx, void *data, size_t limit)
 {
@@ -331,27 +324,3 @@ PBUF_TYPED_ARRAY(ULong, uint64_t)
 PBUF_TYPED_ARRAY(Float, float)
 PBUF_TYPED_ARRAY(Double, double)
 PBUF_TYPED_ARRAY(Bool, vboolean)
-
-//
-// Stand-ins for the player message queue
-//
-
-__attribute__((weak)) int consoleplayer = 0;
-
-__attribute__((weak)) void P_Printf(int playernum, const char *fmt, ...)
-{
-  if (!*fmt)
-    return;
-  va_list va;
-  va_start(va, fmt);
-  if (playernum == consoleplayer)
-    C_VPrintf(fmt, va);
-  else
-    vprintf(fmt, va);
-  va_end(va);
-}
-
-__attribute__((weak)) void P_Echo(int playernum, const char *message)
-{
-  P_Printf(playernum, "%s\n", message);
-}

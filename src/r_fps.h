@@ -1,0 +1,11 @@
+// Frame-rate counting and the interpolation switches of the renderer.
+#ifndef R_FPS_H
+#define R_FPS_H
+
+extern int movement_smooth;   // frame interpolation on when non-zero
+extern int renderer_fps;      // frames drawn in the last second
+
+// Sets the interpolation's tic rate, tics per millisecond, from the game speed.
+void R_InitInterpolation(void);
+
+#endif

@@ -1,0 +1,190 @@
+// Stand-ins for the neighbours of the video and platform layers that are not
+// built yet. They keep the call order of the real modules and draw, size or
+// play nothing; each goes when its module is built.
+
+#include "v_standin.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "lprintf.h"
+
+int W_CheckNumForName(const char *name, int ns)
+{
+  (void)name, (void)ns;
+  return -1;
+}
+int W_GetNumForName(const char *name)
+{
+  I_Error("W_GetNumForName: %.8s not found", name);
+  return -1;
+}
+const void *W_CacheLumpNum(int lump)
+{
+  (void)lump;
+  return nullptr;
+}
+const void *W_LockLumpNum(int lump)
+{
+  (void)lump;
+  return nullptr;
+}
+void W_UnlockLumpNum(int lump)
+{
+  (void)lump;
+}
+int W_LumpLength(int lump)
+{
+  (void)lump;
+  return 0;
+}
+
+// The sine over 8192 fine angles per turn, and a quarter turn more for the cosine.
+static fixed_t finesine_table[10240];
+static bool finesine_made = [] {
+  for (int i = 0; i < 10240; i++)
+    finesine_table[i] = (fixed_t)lround(65536.0 * sin((i + 0.5) * 2 * M_PI / 8192));
+  return true;
+}();
+fixed_t *finesine = finesine_table;
+
+const lighttable_t **colormaps;
+int firstflat;
+int R_FlatNumForName(const char *name)
+{
+  (void)name;
+  return 0;
+}
+
+const struct rpatch_s *R_CachePatchNum(int lump)
+{
+  (void)lump;
+  return nullptr;
+}
+void R_UnlockPatchNum(int lump)
+{
+  (void)lump;
+}
+int R_NumPatchWidth(int lump)
+{
+  (void)lump;
+  return 0;
+}
+int R_NumPatchHeight(int lump)
+{
+  (void)lump;
+  return 0;
+}
+
+int render_stretch_hud;
+int wide_offsetx, wide_offset2x, wide_offsety, wide_offset2y;
+void V_DrawMemPatch(int x, int y, int scrn, const struct rpatch_s *patch, int cm,
+                    patch_translation_e flags)
+{
+  (void)x, (void)y, (void)scrn, (void)patch, (void)cm, (void)flags;
+}
+// Without the placement tables the virtual screen maps one to one.
+void V_GetWideRect(int *x, int *y, int *w, int *h, patch_translation_e flags)
+{
+  (void)x, (void)y, (void)w, (void)h, (void)flags;
+}
+
+void R_FilterInit(void) {}
+void R_InitBuffer(int width, int height)
+{
+  (void)width, (void)height;
+}
+void R_InitBuffersRes(void) {}
+void R_InitMeltRes(void) {}
+void R_InitSpritesRes(void) {}
+void R_InitPlanesRes(void) {}
+void R_InitVisplanesRes(void) {}
+void R_ExecuteSetViewSize(void) {}
+void SMP_Init(void) {}
+void SMP_Free(void) {}
+
+int render_screen_multiply = 1;
+int screen_multiply = 1;
+// Plain pixel repetition, enough to fill a window made larger by the factor.
+void R_ProcessScreenMultiply(byte *src, byte *dest, int depth, int pitch_src, int pitch_dest)
+{
+  int f = screen_multiply;
+  for (int y = SCREENHEIGHT * f - 1; y >= 0; y--) {
+    const byte *s = src + (size_t)(y / f) * (size_t)pitch_src;
+    byte *d = dest + (size_t)y * (size_t)pitch_dest;
+    for (int x = SCREENWIDTH * f - 1; x >= 0; x--)
+      memmove(d + (size_t)x * (size_t)depth, s + (size_t)(x / f) * (size_t)depth, (size_t)depth);
+  }
+}
+
+int st_palette;
+int mapcolor_plyr[4] = {112, 88, 64, 32};
+int render_precise;
+void ST_SetResolution(void) {}
+void AM_SetResolution(void) {}
+void M_QuitVORN(int choice)
+{
+  (void)choice;
+}
+void S_StartSound(struct mobj_s *origin, int sfx_id)
+{
+  (void)origin, (void)sfx_id;
+}
+void I_CaptureFinish(void) {}
+void MouseAccelChanging(void) {}
+void M_ChangeFOV(void) {}
+void M_ChangeRenderPrecise(void) {}
+
+camera_t walkcamera;
+int gamestate = 3;  // the title pages
+
+
+int gl_vsync = 1;
+int gl_hardware_gamma;
+int useglgamma;
+void glq_CleanMemory(void) {}
+void glq_CleanStaticMemory(void) {}
+void glq_MultisamplingInit(void) {}
+void glq_CheckHardwareGamma(void) {}
+void glq_Init(void) {}
+void glq_Init8InGLMode(void) {}
+void glq_Finish(void) {}
+void glq_Draw8InGL(void) {}
+void glq_SetPalette(int palette)
+{
+  (void)palette;
+}
+int glq_SetGammaRamp(int gamma)
+{
+  (void)gamma;
+  return 0;
+}
+void glq_PreprocessLevel(void) {}
+void glq_FillBlock(int x, int y, int width, int height, int col)
+{
+  (void)x, (void)y, (void)width, (void)height, (void)col;
+}
+void glq_FillFlat(int lump, int x, int y, int width, int height, patch_translation_e flags)
+{
+  (void)lump, (void)x, (void)y, (void)width, (void)height, (void)flags;
+}
+void glq_FillPatch(int lump, int x, int y, int width, int height, patch_translation_e flags)
+{
+  (void)lump, (void)x, (void)y, (void)width, (void)height, (void)flags;
+}
+void glq_DrawNumPatch(int x, int y, int lump, int cm, patch_translation_e flags)
+{
+  (void)x, (void)y, (void)lump, (void)cm, (void)flags;
+}
+void glq_DrawNumPatch_f(float x, float y, int lump, int cm, patch_translation_e flags)
+{
+  (void)x, (void)y, (void)lump, (void)cm, (void)flags;
+}
+void glq_DrawLine(int x0, int y0, int x1, int y1, int colour)
+{
+  (void)x0, (void)y0, (void)x1, (void)y1, (void)colour;
+}
+void glq_DrawLine_f(float x0, float y0, float x1, float y1, int colour)
+{
+  (void)x0, (void)y0, (void)x1, (void)y1, (void)colour;
+}

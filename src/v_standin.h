@@ -1,0 +1,111 @@
+// The neighbours that the video layer and the platform layer call but that are
+// not built yet: the renderer's per-resolution buffers, the patch cache and
+// 320x200 placement, the status bar, automap, menus, sound, capture and the
+// OpenGL renderer. Each declaration moves to its own module's header, and its
+// stand-in body out of v_standin.cpp, when that module is built.
+#ifndef V_STANDIN_H
+#define V_STANDIN_H
+
+#include <cstdint>
+
+#include "d_deh.h"
+#include "sounds.h"
+#include "v_video.h"
+#include "vtypes.h"
+
+// The lump directory and the trigonometric tables.
+enum { ns_global = 0, ns_sprites = 1, ns_flats = 2, ns_colormaps = 3, ns_turvel = 4, ns_hires = 6 };
+int W_CheckNumForName(const char *name, int ns);
+int W_GetNumForName(const char *name);
+const void *W_CacheLumpNum(int lump);
+const void *W_LockLumpNum(int lump);
+void W_UnlockLumpNum(int lump);
+int W_LumpLength(int lump);
+typedef int32_t fixed_t;
+extern fixed_t *finesine;
+
+// Textures, flats and colormaps.
+typedef byte lighttable_t;
+extern const lighttable_t **colormaps;
+extern int firstflat;
+int R_FlatNumForName(const char *name);
+
+// Patch cache.
+struct rpatch_s;
+const struct rpatch_s *R_CachePatchNum(int lump);
+void R_UnlockPatchNum(int lump);
+int R_NumPatchWidth(int lump);
+int R_NumPatchHeight(int lump);
+
+// 320x200 placement.
+extern int render_stretch_hud;
+extern int wide_offsetx, wide_offset2x, wide_offsety, wide_offset2y;
+void V_DrawMemPatch(int x, int y, int scrn, const struct rpatch_s *patch, int cm,
+                    patch_translation_e flags);
+void V_GetWideRect(int *x, int *y, int *w, int *h, patch_translation_e flags);
+
+// Drawers, buffers and the view.
+void R_FilterInit(void);
+void R_InitBuffer(int width, int height);
+void R_InitBuffersRes(void);
+void R_InitMeltRes(void);
+void R_InitSpritesRes(void);
+void R_InitPlanesRes(void);
+void R_InitVisplanesRes(void);
+void R_ExecuteSetViewSize(void);
+void SMP_Init(void);
+void SMP_Free(void);
+
+// Screen multiply.
+extern int render_screen_multiply;
+extern int screen_multiply;
+void R_ProcessScreenMultiply(byte *src, byte *dest, int depth, int pitch_src, int pitch_dest);
+
+// Screens, sound, capture and settings.
+extern int st_palette;
+extern int mapcolor_plyr[4];
+extern int render_precise;
+void ST_SetResolution(void);
+void AM_SetResolution(void);
+void M_QuitVORN(int choice);
+struct mobj_s;
+void S_StartSound(struct mobj_s *origin, int sfx_id);
+void I_CaptureFinish(void);
+void MouseAccelChanging(void);
+void M_ChangeFOV(void);
+void M_ChangeRenderPrecise(void);
+
+// The game state: GS_LEVEL while a level is played.
+enum { GS_LEVEL = 0 };
+extern int gamestate;
+
+// The walk camera's mode: 0 off, 2 the chase view.
+typedef struct {
+  int type;
+} camera_t;
+extern camera_t walkcamera;
+
+// The OpenGL renderer.
+extern int gl_vsync;
+extern int gl_hardware_gamma;
+extern int useglgamma;
+void glq_CleanMemory(void);
+void glq_CleanStaticMemory(void);
+void glq_MultisamplingInit(void);
+void glq_CheckHardwareGamma(void);
+void glq_Init(void);
+void glq_Init8InGLMode(void);
+void glq_Finish(void);
+void glq_Draw8InGL(void);
+void glq_SetPalette(int palette);
+int glq_SetGammaRamp(int gamma);
+void glq_PreprocessLevel(void);
+void glq_FillBlock(int x, int y, int width, int height, int col);
+void glq_FillFlat(int lump, int x, int y, int width, int height, patch_translation_e flags);
+void glq_FillPatch(int lump, int x, int y, int width, int height, patch_translation_e flags);
+void glq_DrawNumPatch(int x, int y, int lump, int cm, patch_translation_e flags);
+void glq_DrawNumPatch_f(float x, float y, int lump, int cm, patch_translation_e flags);
+void glq_DrawLine(int x0, int y0, int x1, int y1, int colour);
+void glq_DrawLine_f(float x0, float y0, float x1, float y1, int colour);
+
+#endif

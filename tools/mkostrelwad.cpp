@@ -1,0 +1,144 @@
+// mkostrelwad: generates the engine's own resource file, ostrel.wad.
+//
+//   mkostrelwad OUTPUT [--swap-trig | --short-sine | --no-trig]
+//
+// Every lump is computed here from its definition; nothing is copied from
+// anywhere. The options make the damaged variants the tests need.
+//
+// Sections (each a builder function below; add new content as new builders
+// and call them from main in the order the lumps should appear):
+//   - engine extras between B_START and B_END: the trigonometric tables and
+//     the gamma tables (palettegen.cpp);
+//   - the colour ranges, in the global namespace (palettegen.cpp).
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "palettegen.h"
+#include "wadwriter.h"
+
+// ---------------------------------------------------------------------------
+// Trigonometric tables
+// ---------------------------------------------------------------------------
+//
+// A turn has 8192 fine angles. Each table entry is the value at the middle of
+// its fine angle (offset by half a step), so no entry falls on a zero or a
+// pole, and is converted to 16.16 fixed point by truncation toward zero. The
+// first quarter is computed; the rest follows by the exact symmetries of sine
+// and tangent, so mirrored entries are equal by construction rather than by
+// luck of rounding.
+
+static const int FINEANGLES = 8192;
+static const int SINE_ENTRIES = FINEANGLES * 5 / 4;
+static const int TAN_ENTRIES = FINEANGLES / 2;
+static const int SLOPERANGE = 2048;
+
+static const long double PI = 3.14159265358979323846264338327950288L;
+
+static int32_t ToFixed(long double v) { return (int32_t)truncl(v * 65536.0L); }
+
+static std::vector<int32_t> FineSine(void)
+{
+  std::vector<int32_t> t(SINE_ENTRIES);
+  const int q = FINEANGLES / 4;
+  for (int i = 0; i < q; i++)
+    t[i] = ToFixed(sinl((i + 0.5L) * 2 * PI / FINEANGLES));
+  for (int i = 0; i < q; i++)
+    t[q + i] = t[q - 1 - i];                       // sin(90 + x) = sin(90 - x)
+  for (int i = 0; i < 2 * q; i++)
+    t[2 * q + i] = -t[i];                          // sin(180 + x) = -sin(x)
+  for (int i = 0; i < q; i++)
+    t[FINEANGLES + i] = t[i];                      // the extra quarter for cosine
+  return t;
+}
+
+// Fine angles of half a turn, from -90 to +90 degrees.
+static std::vector<int32_t> FineTangent(void)
+{
+  std::vector<int32_t> t(TAN_ENTRIES);
+  const int h = TAN_ENTRIES / 2;
+  for (int i = 0; i < h; i++)
+    t[h + i] = ToFixed(tanl((i + 0.5L) * 2 * PI / FINEANGLES));
+  for (int i = 0; i < h; i++)
+    t[h - 1 - i] = -t[h + i];                      // tan(-x) = -tan(x)
+  return t;
+}
+
+// The binary angle (a turn is 2^32) of the slopes 0 to 1 in 2048 steps.
+static std::vector<int32_t> TanToAngle(void)
+{
+  std::vector<int32_t> t(SLOPERANGE + 1);
+  for (int i = 0; i <= SLOPERANGE; i++) {
+    long double a = atanl((long double)i / SLOPERANGE) / (2 * PI) * 4294967296.0L;
+    t[i] = (int32_t)(uint32_t)truncl(a);
+  }
+  return t;
+}
+
+static std::vector<uint8_t> Pack(const std::vector<int32_t> &v, bool swap)
+{
+  std::vector<uint8_t> out;
+  for (int32_t x : v) {
+    uint32_t u = (uint32_t)x;
+    if (swap)
+      u = (u >> 24) | ((u >> 8) & 0xFF00u) | ((u << 8) & 0xFF0000u) | (u << 24);
+    WW_PutLE32(&out, u);
+  }
+  return out;
+}
+
+enum trig_variant_e { TRIG_NORMAL, TRIG_SWAPPED, TRIG_SHORT_SINE, TRIG_NONE };
+
+static void AddTrigTables(ww_wad_t *wad, trig_variant_e variant)
+{
+  if (variant == TRIG_NONE)
+    return;
+  bool swap = variant == TRIG_SWAPPED;
+  std::vector<uint8_t> sine = Pack(FineSine(), swap);
+  if (variant == TRIG_SHORT_SINE)
+    sine.resize(sine.size() - 4);
+  WW_AddLump(wad, "SINETABL", sine);
+  WW_AddLump(wad, "TANGTABL", Pack(FineTangent(), swap));
+  WW_AddLump(wad, "TANTOANG", Pack(TanToAngle(), swap));
+}
+
+// ---------------------------------------------------------------------------
+
+int main(int argc, char **argv)
+{
+  if (argc < 2 || argc > 3) {
+    fprintf(stderr, "usage: mkostrelwad OUTPUT [--swap-trig|--short-sine|--no-trig]\n");
+    return 2;
+  }
+  trig_variant_e trig = TRIG_NORMAL;
+  if (argc == 3) {
+    std::string opt = argv[2];
+    if (opt == "--swap-trig")
+      trig = TRIG_SWAPPED;
+    else if (opt == "--short-sine")
+      trig = TRIG_SHORT_SINE;
+    else if (opt == "--no-trig")
+      trig = TRIG_NONE;
+    else {
+      fprintf(stderr, "mkostrelwad: unknown option %s\n", argv[2]);
+      return 2;
+    }
+  }
+
+  ww_wad_t wad;
+  WW_Init(&wad, "PWAD");
+  WW_AddMarker(&wad, "B_START");
+  AddTrigTables(&wad, trig);
+  PG_AddGammaTables(&wad);
+  WW_AddMarker(&wad, "B_END");
+  PG_AddColourRanges(&wad);
+
+  std::string err;
+  if (!WW_WriteFile(&wad, argv[1], &err)) {
+    fprintf(stderr, "mkostrelwad: %s\n", err.c_str());
+    return 1;
+  }
+  return 0;
+}
