@@ -102,16 +102,19 @@ static void MD5Block(MD5Context *ctx)
   MD5Transform(ctx->buf, w);
 }
 
-void MD5Update(MD5Context *ctx, const unsigned char *buf, unsigned len)
+void MD5Update(MD5Context *ctx, const void *data, size_t size)
 {
+  const unsigned char *buf = (const unsigned char *)data;
+  size_t len = size;
   unsigned have = ctx->bytes[0] & 63;
-  if ((ctx->bytes[0] += len) < len)
-    ctx->bytes[1]++;
+  uint64_t total = ((uint64_t)ctx->bytes[1] << 32 | ctx->bytes[0]) + len;
+  ctx->bytes[0] = (uint32_t)total;
+  ctx->bytes[1] = (uint32_t)(total >> 32);
   unsigned char *in = (unsigned char *)ctx->in;
   while (len) {
-    unsigned n = 64 - have < len ? 64 - have : len;
+    size_t n = 64 - have < len ? 64 - have : len;
     memcpy(in + have, buf, n);
-    have += n;
+    have += (unsigned)n;
     buf += n;
     len -= n;
     if (have == 64) {

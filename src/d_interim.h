@@ -34,7 +34,7 @@ typedef struct MD5Context {
   uint32_t in[16];
 } MD5Context;
 void MD5Init(MD5Context *ctx);
-void MD5Update(MD5Context *ctx, const unsigned char *buf, unsigned len);
+void MD5Update(MD5Context *ctx, const void *buf, size_t len);
 void MD5Final(unsigned char digest[16], MD5Context *ctx);
 
 // --- screenshots
