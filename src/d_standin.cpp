@@ -3,8 +3,6 @@
 
 #include "d_standin.h"
 
-vboolean CL_Synchronizing(void) { return vfalse; }
-vboolean CL_RePredicting(void) { return vfalse; }
 void CL_SendMessage(const char *) {}
 void CL_SendNameChange(const char *) {}
 

@@ -5,12 +5,11 @@
 #ifndef D_STANDIN_H
 #define D_STANDIN_H
 
+#include "n_network.h"
+#include "s_sound.h"
 #include "vtypes.h"
 
-// The network client: true only while it loads a server state or re-runs its
-// own unacknowledged commands.
-vboolean CL_Synchronizing(void);
-vboolean CL_RePredicting(void);
+// The network client.
 void CL_SendMessage(const char *text);
 void CL_SendNameChange(const char *name);
 
@@ -18,9 +17,5 @@ void CL_SendNameChange(const char *name);
 void SV_BroadcastMessage(const char *text);
 void SV_BroadcastPrintf(const char *fmt, ...) VORN_PRINTF(1, 2);
 void SV_BroadcastPlayerNameChanged(int playernum, const char *name);
-
-// Sound effects.
-struct mobj_s;
-void S_StartSound(struct mobj_s *origin, int sfx_id);
 
 #endif
