@@ -10,7 +10,7 @@
 #include "m_argv.h"
 #include "p_sight.h"
 
-complevel_t compatibility_level;
+int compatibility_level;
 
 const char *comp_lev_str[MAX_COMPATIBILITY_LEVEL] = {
   "Vorn v1.2",

@@ -32,7 +32,7 @@ typedef enum complevel_e : int32_t {
   best_compatibility = turvel_6_compatibility,
 } complevel_t;
 
-extern complevel_t compatibility_level;
+extern int compatibility_level;  // a complevel_t value
 extern const char *comp_lev_str[MAX_COMPATIBILITY_LEVEL];  // display names
 
 // Behaviour switches, 1 = the old behaviour. The entries past COMP_NUM only

@@ -73,7 +73,7 @@ TEST(Compat, SwitchesOfEveryLevel)
     for (int configured : {0, 1}) {
       for (int &c : comp)
         c = configured ? 7 : -7;
-      compatibility_level = (complevel_t)level;
+      compatibility_level = level;
       G_Compatibility();
       for (int i = 0; i < COMP_NUM; i++) {
         char want = expected[i][level];
@@ -94,7 +94,7 @@ TEST(Compat, MonsterOptionsForcedUpToLevel10)
     monster_backing = monster_avoid_hazards = monster_friction = help_friends = 1;
     dogs = 3;
     dog_jumping = monkeys = 1;
-    compatibility_level = (complevel_t)level;
+    compatibility_level = level;
     G_Compatibility();
     bool forced = level <= 10;
     EXPECT_EQ(monster_infighting, forced ? 1 : 0) << level;
@@ -110,7 +110,7 @@ TEST(Compat, SightVariantByLevel)
   SetArgs({});
   ResetEmulations();
   for (int level = 0; level < MAX_COMPATIBILITY_LEVEL; level++) {
-    compatibility_level = (complevel_t)level;
+    compatibility_level = level;
     G_Compatibility();
     vboolean (*want)(int) = P_CrossSubsector_Turvel;
     if (level <= 6)
