@@ -9,6 +9,8 @@
 
 #include "am_map.h"
 #include "d_display.h"
+#include "d_loop.h"
+#include "m_configvars.h"
 #include "d_interim.h"
 #include "g_demo.h"
 #include "g_game.h"
@@ -174,6 +176,54 @@ TEST_F(ChainTest, MouseLookKeyToggles)
   EXPECT_EQ(viewpitch, 0u);
   Down(key_mlook);
   EXPECT_EQ(movement_mouselook, 0);
+}
+
+}  // namespace
+
+namespace {
+
+int auto_time;
+int AutoClock(void)
+{
+  return auto_time++;
+}
+
+struct DisplayTest : ChainTest {
+  void SetUp() override
+  {
+    ChainTest::SetUp();
+    auto_time = N_TicsBuilt();
+    I_GetTime = AutoClock;  // every read is a tic later, as under a slow melt
+    render_wipescreen = 1;
+  }
+  void TearDown() override
+  {
+    netgame = vfalse;
+    ChainTest::TearDown();
+  }
+  // A frame that starts a wipe from the title screen into a level.
+  int TicsRunByAWipe()
+  {
+    gamestate = GS_LEVEL;
+    wipegamestate = GS_DEMOSCREEN;
+    int before = gametic;
+    D_Display();
+    EXPECT_EQ(wipegamestate, GS_LEVEL);
+    EXPECT_TRUE(I_StartDisplay());  // the frame guard is free again
+    I_EndDisplay();
+    return gametic - before;
+  }
+};
+
+TEST_F(DisplayTest, NetworkGameRunsTicsUnderTheWipe)
+{
+  netgame = vtrue;
+  EXPECT_GT(TicsRunByAWipe(), 0);
+  netgame = vfalse;
+  EXPECT_EQ(TicsRunByAWipe(), 0);  // a local game only redraws the menus
+  netgame = vtrue;
+  render_wipescreen = 0;
+  EXPECT_EQ(TicsRunByAWipe(), 0);
 }
 
 }  // namespace
