@@ -139,8 +139,3 @@ void MD5Final(unsigned char digest[16], MD5Context *ctx)
       digest[4 * i + j] = (unsigned char)(ctx->buf[i] >> (8 * j));
   memset(ctx, 0, sizeof(*ctx));
 }
-
-// --- screenshots
-
-void M_ScreenShot(void) {}
-void M_DoScreenShot(const char *) {}

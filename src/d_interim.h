@@ -1,6 +1,6 @@
 // Interim declarations of services whose own modules are being written in
-// parallel (MD5, map objects' life, the players' thinking,
-// screenshots). Each entry goes away when its module lands;
+// parallel (MD5, map objects' life, the players' thinking).
+// Each entry goes away when its module lands;
 // nothing here is meant to last.
 #ifndef D_INTERIM_H
 #define D_INTERIM_H
@@ -36,9 +36,5 @@ typedef struct MD5Context {
 void MD5Init(MD5Context *ctx);
 void MD5Update(MD5Context *ctx, const void *buf, size_t len);
 void MD5Final(unsigned char digest[16], MD5Context *ctx);
-
-// --- screenshots
-void M_ScreenShot(void);
-void M_DoScreenShot(const char *fname);
 
 #endif
