@@ -33,8 +33,3 @@ void P_RemoveMobj(mobj_t *mobj)
 
 void P_RespawnSpecials(void) {}
 void P_PlayerThink(player_t *) {}
-
-// --- screenshots
-
-void M_ScreenShot(void) {}
-void M_DoScreenShot(const char *) {}

@@ -1,6 +1,6 @@
 // Interim declarations of services whose own modules are being written in
-// parallel (map objects' life, the players' thinking,
-// screenshots). Each entry goes away when its module lands;
+// parallel (map objects' life, the players' thinking).
+// Each entry goes away when its module lands;
 // nothing here is meant to last.
 #ifndef D_INTERIM_H
 #define D_INTERIM_H
@@ -24,9 +24,5 @@ mobj_t *P_SpawnMobj(fixed_t x, fixed_t y, fixed_t z, mobjtype_t type);
 void P_RemoveMobj(mobj_t *mobj);
 void P_RespawnSpecials(void);
 void P_PlayerThink(player_t *player);
-
-// --- screenshots
-void M_ScreenShot(void);
-void M_DoScreenShot(const char *fname);
 
 #endif
