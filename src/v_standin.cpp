@@ -9,45 +9,6 @@
 
 #include "lprintf.h"
 
-int W_CheckNumForName(const char *name, int ns)
-{
-  (void)name, (void)ns;
-  return -1;
-}
-int W_GetNumForName(const char *name)
-{
-  I_Error("W_GetNumForName: %.8s not found", name);
-  return -1;
-}
-const void *W_CacheLumpNum(int lump)
-{
-  (void)lump;
-  return nullptr;
-}
-const void *W_LockLumpNum(int lump)
-{
-  (void)lump;
-  return nullptr;
-}
-void W_UnlockLumpNum(int lump)
-{
-  (void)lump;
-}
-int W_LumpLength(int lump)
-{
-  (void)lump;
-  return 0;
-}
-
-// The sine over 8192 fine angles per turn, and a quarter turn more for the cosine.
-static fixed_t finesine_table[10240];
-static bool finesine_made = [] {
-  for (int i = 0; i < 10240; i++)
-    finesine_table[i] = (fixed_t)lround(65536.0 * sin((i + 0.5) * 2 * M_PI / 8192));
-  return true;
-}();
-fixed_t *finesine = finesine_table;
-
 const lighttable_t **colormaps;
 int firstflat;
 int R_FlatNumForName(const char *name)
@@ -99,7 +60,6 @@ void R_InitMeltRes(void) {}
 void R_InitSpritesRes(void) {}
 void R_InitPlanesRes(void) {}
 void R_InitVisplanesRes(void) {}
-void R_ExecuteSetViewSize(void) {}
 void SMP_Init(void) {}
 void SMP_Free(void) {}
 
@@ -118,31 +78,16 @@ void R_ProcessScreenMultiply(byte *src, byte *dest, int depth, int pitch_src, in
 }
 
 int st_palette;
-int mapcolor_plyr[4] = {112, 88, 64, 32};
 int render_precise;
 void ST_SetResolution(void) {}
 void AM_SetResolution(void) {}
-void M_QuitVORN(int choice)
-{
-  (void)choice;
-}
-void S_StartSound(struct mobj_s *origin, int sfx_id)
-{
-  (void)origin, (void)sfx_id;
-}
 void I_CaptureFinish(void) {}
-void MouseAccelChanging(void) {}
 void M_ChangeFOV(void) {}
 void M_ChangeRenderPrecise(void) {}
-void deh_changeCompTranslucency(void) {}
 
-camera_t walkcamera;
-int gamestate = 3;  // the title pages
 
 
 int gl_vsync = 1;
-int gl_hardware_gamma;
-int useglgamma;
 void glq_CleanMemory(void) {}
 void glq_CleanStaticMemory(void) {}
 void glq_MultisamplingInit(void) {}
@@ -155,12 +100,6 @@ void glq_SetPalette(int palette)
 {
   (void)palette;
 }
-int glq_SetGammaRamp(int gamma)
-{
-  (void)gamma;
-  return 0;
-}
-void glq_PreprocessLevel(void) {}
 void glq_FillBlock(int x, int y, int width, int height, int col)
 {
   (void)x, (void)y, (void)width, (void)height, (void)col;

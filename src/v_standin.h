@@ -8,19 +8,20 @@
 
 #include <cstdint>
 
+#include "am_map.h"
+#include "d_deh.h"
+#include "g_state.h"
+#include "gl_main.h"
+#include "m_menu.h"
+#include "m_settings.h"
+#include "p_walkcam.h"
+#include "r_main.h"
+#include "s_sound.h"
+#include "sounds.h"
+#include "tables.h"
 #include "v_video.h"
+#include "w_wad.h"
 #include "vtypes.h"
-
-// The lump directory and the trigonometric tables.
-enum { ns_global = 0, ns_sprites = 1, ns_flats = 2, ns_colormaps = 3, ns_turvel = 4, ns_hires = 6 };
-int W_CheckNumForName(const char *name, int ns);
-int W_GetNumForName(const char *name);
-const void *W_CacheLumpNum(int lump);
-const void *W_LockLumpNum(int lump);
-void W_UnlockLumpNum(int lump);
-int W_LumpLength(int lump);
-typedef int32_t fixed_t;
-extern fixed_t *finesine;
 
 // Textures, flats and colormaps.
 typedef byte lighttable_t;
@@ -50,7 +51,6 @@ void R_InitMeltRes(void);
 void R_InitSpritesRes(void);
 void R_InitPlanesRes(void);
 void R_InitVisplanesRes(void);
-void R_ExecuteSetViewSize(void);
 void SMP_Init(void);
 void SMP_Free(void);
 
@@ -61,34 +61,15 @@ void R_ProcessScreenMultiply(byte *src, byte *dest, int depth, int pitch_src, in
 
 // Screens, sound, capture and settings.
 extern int st_palette;
-extern int mapcolor_plyr[4];
 extern int render_precise;
 void ST_SetResolution(void);
 void AM_SetResolution(void);
-void M_QuitVORN(int choice);
-enum { sfx_swtchn = 23 };
-struct mobj_s;
-void S_StartSound(struct mobj_s *origin, int sfx_id);
 void I_CaptureFinish(void);
-void MouseAccelChanging(void);
 void M_ChangeFOV(void);
 void M_ChangeRenderPrecise(void);
-void deh_changeCompTranslucency(void);
-
-// The game state: GS_LEVEL while a level is played.
-enum { GS_LEVEL = 0 };
-extern int gamestate;
-
-// The walk camera's mode: 0 off, 2 the chase view.
-typedef struct {
-  int type;
-} camera_t;
-extern camera_t walkcamera;
 
 // The OpenGL renderer.
 extern int gl_vsync;
-extern int gl_hardware_gamma;
-extern int useglgamma;
 void glq_CleanMemory(void);
 void glq_CleanStaticMemory(void);
 void glq_MultisamplingInit(void);
@@ -98,8 +79,6 @@ void glq_Init8InGLMode(void);
 void glq_Finish(void);
 void glq_Draw8InGL(void);
 void glq_SetPalette(int palette);
-int glq_SetGammaRamp(int gamma);
-void glq_PreprocessLevel(void);
 void glq_FillBlock(int x, int y, int width, int height, int col);
 void glq_FillFlat(int lump, int x, int y, int width, int height, patch_translation_e flags);
 void glq_FillPatch(int lump, int x, int y, int width, int height, patch_translation_e flags);

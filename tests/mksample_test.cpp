@@ -145,9 +145,7 @@ TEST(SampleData, HoldsPalettesLightMapsAndMarkers)
     prev = total;
   }
   for (int c = 0; c < 256; c++) {
-    if (c != 255) {  // never drawn, so it maps to its nearest other colour
-      EXPECT_EQ(0, memcmp(&pal[3 * cm[c]], &pal[3 * c], 3)) << c;
-    }
+    EXPECT_EQ(0, memcmp(&pal[3 * cm[c]], &pal[3 * c], 3)) << c;
     EXPECT_EQ(cm[33 * 256], cm[33 * 256 + c]);
   }
   EXPECT_EQ(0, lum(cm[33 * 256]));

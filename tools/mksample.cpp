@@ -3,8 +3,9 @@
 //   mksample OUTPUT MAPDIR
 //
 // An IWAD of the second game's kind (30 maps named MAP01..MAP30, which is what
-// identifies that game mode): palette and light maps, wall textures with their
-// patches, flats, switch pairs and animations, all computed (mksample_art),
+// identifies that game mode): the reference palette and its light maps
+// (palettegen), wall textures with their patches, flats, switch pairs and
+// animations, all computed (mksample_art),
 // the drawn maps MAPDIR/map01.txt.. (text form, see mapbuilder.h) followed by
 // generated ones (mksample_maps) up to MAP30.
 //
@@ -19,6 +20,7 @@
 #include "mapbuilder.h"
 #include "mksample_art.h"
 #include "mksample_maps.h"
+#include "palettegen.h"
 
 static const int NUM_MAPS = 30;
 
@@ -41,8 +43,9 @@ int main(int argc, char **argv)
 
   ww_wad_t wad;
   WW_Init(&wad, "IWAD");
-  WW_AddLump(&wad, "PLAYPAL", SA_PlaypalLump(art.palette));
-  WW_AddLump(&wad, "COLORMAP", SA_ColormapLump(art.palette));
+  std::vector<uint8_t> playpal = PG_Playpal();
+  WW_AddLump(&wad, "PLAYPAL", playpal);
+  WW_AddLump(&wad, "COLORMAP", PG_Colormap(playpal.data()));
   WW_AddLump(&wad, "SWITCHES", SA_SwitchesLump(&art));
   WW_AddLump(&wad, "ANIMATED", SA_AnimatedLump(&art));
 

@@ -1,7 +1,7 @@
-// Sample art: computed palette, light maps, pictures and flats.
+// Sample art: computed pictures, flats, switches and animations.
 //
 // Sections:
-//   1. The palette and its ramps
+//   1. Palette ramps
 //   2. Noise and drawing helpers
 //   3. Wall pictures and textures
 //   4. Flats
@@ -14,105 +14,47 @@
 #include <cassert>
 #include <cmath>
 
+#include "palettegen.h"
 #include "wadwriter.h"
 
 // ---------------------------------------------------------------------------
-// 1. The palette and its ramps
+// 1. Palette ramps
 // ---------------------------------------------------------------------------
 //
-// Ramps run from bright to dark. The green ramp at 112..127 is the one the
-// player colour tables replace; 247 is the darkest black; 255 is never drawn.
-
-struct ramp_t {
-  int first, count;
-  sa_rgb_t from, to;
-};
+// The art is drawn in the reference palette (palettegen.h): sixteen ramps of
+// sixteen shades from full colour to an eighth of it. Index 0 is black where
+// the gray ramp would start, and 255 (the last cyan) is the picture cache's
+// missing-pixel mark, so neither is ever drawn.
 
 enum {
-  RED = 16,     // 32
-  FLESH = 48,   // 32
-  GRAY = 80,    // 32
-  GREEN = 112,  // 16
-  BROWN = 128,  // 32
-  OLIVE = 160,  // 8
-  RUST = 168,   // 24
-  BLUE = 192,   // 16
-  ORANGE = 208, // 16
-  YELLOW = 224, // 8
-  EMBER = 232,  // 8
-  NIGHT = 240,  // 8
+  GRAY = 0,
+  BRICK = 1,
+  TAN = 2,
+  BROWN = 3,
+  GOLD = 4,
+  ORANGE = 5,
+  YELLOW = 6,
+  GREEN = 7,
+  LIGHTGRAY = 8,
+  LIGHTBLUE = 9,
+  DARKGREEN = 10,
+  RED = 11,
+  BLUE = 12,
+  PURPLE = 13,
+  SKIN = 14,
+  CYAN = 15,
 };
-
-static const ramp_t ramps[] = {
-  {RED, 32, {255, 184, 184}, {40, 0, 0}},
-  {FLESH, 32, {255, 224, 192}, {64, 36, 16}},
-  {GRAY, 32, {240, 240, 240}, {16, 16, 16}},
-  {GREEN, 16, {120, 255, 110}, {12, 40, 8}},
-  {BROWN, 32, {200, 150, 100}, {32, 20, 8}},
-  {OLIVE, 8, {160, 170, 110}, {60, 64, 30}},
-  {RUST, 24, {230, 150, 90}, {60, 30, 10}},
-  {BLUE, 16, {170, 180, 255}, {10, 10, 70}},
-  {ORANGE, 16, {255, 200, 80}, {110, 40, 0}},
-  {YELLOW, 8, {255, 255, 170}, {200, 170, 30}},
-  {EMBER, 8, {255, 140, 40}, {130, 50, 0}},
-  {NIGHT, 8, {30, 30, 80}, {0, 0, 0}},
-};
-
-static const sa_rgb_t singles[16] = {
-  {0, 0, 0},       {24, 20, 16},    {20, 16, 12},    {48, 48, 48},    {255, 255, 255}, {200, 180, 140},
-  {150, 120, 80},  {100, 80, 50},   {60, 40, 20},    {240, 200, 160}, {70, 130, 70},   {40, 90, 40},
-  {20, 50, 20},    {255, 240, 180}, {180, 160, 120}, {120, 100, 70},
-};
-
-static const sa_rgb_t accents[8] = {
-  {255, 160, 40}, {255, 255, 0}, {255, 60, 255}, {120, 255, 255},
-  {255, 0, 0},    {0, 255, 0},   {0, 0, 255},    {160, 100, 160},  // 255: never drawn
-};
-
-static std::vector<sa_rgb_t> MakePalette(void)
-{
-  std::vector<sa_rgb_t> pal(256);
-  for (int i = 0; i < 16; i++)
-    pal[i] = singles[i];
-  for (const ramp_t &r : ramps)
-    for (int i = 0; i < r.count; i++) {
-      double t = (double)i / (r.count - 1);
-      pal[r.first + i] = {(uint8_t)std::lround(r.from.r + (r.to.r - r.from.r) * t),
-                          (uint8_t)std::lround(r.from.g + (r.to.g - r.from.g) * t),
-                          (uint8_t)std::lround(r.from.b + (r.to.b - r.from.b) * t)};
-    }
-  for (int i = 0; i < 8; i++)
-    pal[248 + i] = accents[i];
-  return pal;
-}
-
-int SA_BestColor(const std::vector<sa_rgb_t> &palette, int r, int g, int b)
-{
-  int best = 0;
-  long bestd = -1;
-  for (int i = 0; i < 256; i++) {
-    if (i == SA_UNUSED_COLOR)
-      continue;
-    long dr = palette[i].r - r, dg = palette[i].g - g, db = palette[i].b - b;
-    long d = dr * dr + dg * dg + db * db;
-    if (bestd < 0 || d < bestd) {
-      bestd = d;
-      best = i;
-    }
-  }
-  return best;
-}
 
 // A shade of a ramp: t = 0 the brightest, 1 the darkest.
-static int Shade(int first, double t)
+static int Shade(int ramp, double t)
 {
-  int count = 0;
-  for (const ramp_t &r : ramps)
-    if (r.first == first)
-      count = r.count;
-  assert(count > 0);
-  t = std::clamp(t, 0.0, 1.0);
-  return first + (int)std::lround(t * (count - 1));
+  int s = (int)std::lround(std::clamp(t, 0.0, 1.0) * (PG_RAMP_SHADES - 1));
+  int c = ramp * PG_RAMP_SHADES + s;
+  if (c == 0)
+    c = 1;
+  if (c == SA_UNUSED_COLOR)
+    c--;
+  return c;
 }
 
 // ---------------------------------------------------------------------------
@@ -262,7 +204,7 @@ static sa_picture_t Hazard(int w, int h)
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++) {
       bool band = ((x + y) / 8) & 1;
-      Put(&p, x, y, band ? Shade(YELLOW, 0.3 + 0.2 * Noise(x, y, 5)) : Shade(NIGHT, 0.9));
+      Put(&p, x, y, band ? Shade(YELLOW, 0.3 + 0.2 * Noise(x, y, 5)) : Shade(GRAY, 0.95));
     }
   return p;
 }
@@ -324,7 +266,7 @@ static sa_picture_t Bars(void)
   for (int y = 0; y < 128; y++)
     for (int x = 0; x < 64; x++)
       if (x % 16 < 4 || y < 6 || y >= 122)
-        Put(&p, x, y, Shade(RUST, 0.2 + 0.5 * (x % 16) / 4.0 + 0.1 * Noise(x, y, 3)));
+        Put(&p, x, y, Shade(BRICK, 0.2 + 0.5 * (x % 16) / 4.0 + 0.1 * Noise(x, y, 3)));
   return p;
 }
 
@@ -340,7 +282,7 @@ static void MakeWalls(sa_art_t *art)
   AddWall(art, "NULLTEX", "PNULLTEX", Blocks(64, 64, 64, 64, GRAY, 0.5, 0.0, 1));
   AddWall(art, "STONE1", "PSTONE1", Blocks(64, 128, 32, 32, GRAY, 0.25, 0.25, 11));
   AddWall(art, "STONE2", "PSTONE2", Blocks(64, 128, 64, 32, GRAY, 0.45, 0.3, 12));
-  AddWall(art, "BRICK1", "PBRICK1", Blocks(64, 128, 16, 8, RED, 0.4, 0.25, 13));
+  AddWall(art, "BRICK1", "PBRICK1", Blocks(64, 128, 16, 8, BRICK, 0.2, 0.25, 13));
   AddWall(art, "METAL1", "PMETAL1", Panels(64, 128, BLUE, 0.45, 14));
   AddWall(art, "WOOD1", "PWOOD1", Planks(64, 128, 15));
   AddWall(art, "DOOR1", "PDOOR1", Door(ORANGE, 16));
@@ -357,9 +299,9 @@ static void MakeWalls(sa_art_t *art)
   for (int f = 1; f <= 3; f++)
     AddWall(art, "WFALL" + std::to_string(f), "PWFALL" + std::to_string(f), Waterfall(f));
   // The level sky textures of the second game's map ranges.
-  AddWall(art, "SKY1", "PSKY1", Sky(BLUE, GREEN, 21));
+  AddWall(art, "SKY1", "PSKY1", Sky(LIGHTBLUE, DARKGREEN, 21));
   AddWall(art, "SKY2", "PSKY2", Sky(ORANGE, BROWN, 22));
-  AddWall(art, "SKY3", "PSKY3", Sky(RED, NIGHT, 23));
+  AddWall(art, "SKY3", "PSKY3", Sky(RED, PURPLE, 23));
 }
 
 // ---------------------------------------------------------------------------
@@ -396,33 +338,33 @@ static void MakeFlats(sa_art_t *art)
 {
   art->flats.push_back(Flat("FLOOR1", GRAY, 0.35, 0.2, 32, 51));
   art->flats.push_back(Flat("FLOOR2", BROWN, 0.3, 0.3, 16, 52));
-  art->flats.push_back(Flat("FLOOR3", OLIVE, 0.2, 0.4, 0, 53));
+  art->flats.push_back(Flat("FLOOR3", DARKGREEN, 0.3, 0.4, 0, 53));
   art->flats.push_back(Flat("CEIL1", GRAY, 0.15, 0.1, 32, 54));
   art->flats.push_back(Flat("CEIL2", GRAY, 0.55, 0.15, 16, 55));
-  art->flats.push_back(Flat("GRASS1", GREEN, 0.35, 0.4, 0, 56));
+  art->flats.push_back(Flat("GRASS1", DARKGREEN, 0.1, 0.4, 0, 56));
   sa_flat_t lift = Flat("LIFTFLAT", GRAY, 0.4, 0.1, 0, 57);
   for (int i = 0; i < 64 * 64; i++)
     if (i % 64 < 4 || i % 64 >= 60)
-      lift.pixels[i] = ((i % 64 + i / 64) / 4) & 1 ? (uint8_t)Shade(YELLOW, 0.3) : (uint8_t)Shade(NIGHT, 0.9);
+      lift.pixels[i] = ((i % 64 + i / 64) / 4) & 1 ? (uint8_t)Shade(YELLOW, 0.3) : (uint8_t)Shade(GRAY, 0.95);
   art->flats.push_back(lift);
   sa_flat_t pad;
   pad.name = "TELEPAD";
   for (int y = 0; y < 64; y++)
     for (int x = 0; x < 64; x++) {
       int r = (int)std::hypot(x - 31.5, y - 31.5);
-      pad.pixels.push_back((uint8_t)(r % 8 < 4 ? Shade(RED, 0.1 + r / 64.0) : Shade(NIGHT, 0.5)));
+      pad.pixels.push_back((uint8_t)(r % 8 < 4 ? Shade(RED, 0.1 + r / 64.0) : Shade(PURPLE, 0.6)));
     }
   art->flats.push_back(pad);
   for (int f = 1; f <= 3; f++)
     art->flats.push_back(Slime(f));
   // The flat that marks sky; the engine draws the sky texture instead.
-  art->flats.push_back(Flat("F_SKY1", BLUE, 0.3, 0.1, 0, 58));
+  art->flats.push_back(Flat("F_SKY1", LIGHTBLUE, 0.3, 0.1, 0, 58));
   // What a missing flat name is drawn with.
   sa_flat_t missing;
   missing.name = "-N0_TEX-";
   for (int y = 0; y < 64; y++)
     for (int x = 0; x < 64; x++)
-      missing.pixels.push_back(((x / 8) ^ (y / 8)) & 1 ? 250 : 0);
+      missing.pixels.push_back((uint8_t)(((x / 8) ^ (y / 8)) & 1 ? Shade(PURPLE, 0.0) : Shade(GRAY, 1.0)));
   art->flats.push_back(missing);
 }
 
@@ -441,7 +383,6 @@ static void MakeSwitchesAndAnims(sa_art_t *art)
 void SA_MakeArt(sa_art_t *art)
 {
   *art = sa_art_t();
-  art->palette = MakePalette();
   MakeWalls(art);
   MakeFlats(art);
   MakeSwitchesAndAnims(art);
@@ -450,52 +391,6 @@ void SA_MakeArt(sa_art_t *art)
 // ---------------------------------------------------------------------------
 // 6. Lumps
 // ---------------------------------------------------------------------------
-
-// Palette 0, eight growing red flashes (damage), four golden ones (pickups)
-// and a green one (the radiation suit).
-std::vector<uint8_t> SA_PlaypalLump(const std::vector<sa_rgb_t> &palette)
-{
-  std::vector<uint8_t> out;
-  for (int p = 0; p < 14; p++) {
-    double k = 0;
-    sa_rgb_t to = {0, 0, 0};
-    if (p >= 1 && p <= 8) {
-      k = p / 9.0;
-      to = {255, 0, 0};
-    } else if (p >= 9 && p <= 12) {
-      k = (p - 8) * 0.125;
-      to = {215, 186, 68};
-    } else if (p == 13) {
-      k = 0.125;
-      to = {0, 255, 0};
-    }
-    for (const sa_rgb_t &c : palette) {
-      out.push_back((uint8_t)std::lround(c.r + (to.r - c.r) * k));
-      out.push_back((uint8_t)std::lround(c.g + (to.g - c.g) * k));
-      out.push_back((uint8_t)std::lround(c.b + (to.b - c.b) * k));
-    }
-  }
-  return out;
-}
-
-// Maps 0..31 darken from full light to nearly black; map 32 is the inverted
-// grey of the invulnerability effect; map 33 is all black.
-std::vector<uint8_t> SA_ColormapLump(const std::vector<sa_rgb_t> &palette)
-{
-  std::vector<uint8_t> out;
-  for (int m = 0; m < 32; m++) {
-    double f = (32 - m) / 32.0;
-    for (const sa_rgb_t &c : palette)
-      out.push_back((uint8_t)SA_BestColor(palette, (int)std::lround(c.r * f), (int)std::lround(c.g * f),
-                                          (int)std::lround(c.b * f)));
-  }
-  for (const sa_rgb_t &c : palette) {
-    int grey = 255 - (c.r * 30 + c.g * 59 + c.b * 11) / 100;
-    out.push_back((uint8_t)SA_BestColor(palette, grey, grey, grey));
-  }
-  out.insert(out.end(), 256, (uint8_t)SA_BestColor(palette, 0, 0, 0));
-  return out;
-}
 
 // Columns of posts: a run of opaque pixels is one post, at most 128 long. A
 // post's row is its topdelta while rows fit in a byte; lower down, topdelta

@@ -1,5 +1,5 @@
-// Sample art: the palette, light maps, pictures, flats, wall textures, switch
-// pairs and animations of the sample main data file, all computed here.
+// Sample art: the pictures, flats, wall textures, switch pairs and animations
+// of the sample main data file, all computed here.
 //
 // To add pictures: draw an sa_picture_t (palette indices, -1 transparent) and
 // append it to the right list of sa_art_t in one of the Make* functions of
@@ -11,10 +11,6 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-
-struct sa_rgb_t {
-  uint8_t r, g, b;
-};
 
 // A picture being drawn; pixel (x, y) is pixels[y * width + x], -1 is no pixel.
 struct sa_picture_t {
@@ -56,7 +52,6 @@ struct sa_anim_t {
 };
 
 struct sa_art_t {
-  std::vector<sa_rgb_t> palette;                 // palette 0, 256 colours
   std::vector<sa_named_picture_t> patches;       // wall patches, in PNAMES order
   std::vector<sa_texture_t> textures;            // TEXTURE1 order; the first is never drawn
   std::vector<sa_flat_t> flats;                  // F_START..F_END order
@@ -64,22 +59,17 @@ struct sa_art_t {
   std::vector<sa_anim_t> anims;
 };
 
-// Colours the art never uses: the picture cache marks missing pixels with 255.
+// The colour the art never uses: the picture cache marks missing pixels with
+// 255. Pictures are drawn in the reference palette of palettegen.h.
 enum { SA_UNUSED_COLOR = 255 };
 
 void SA_MakeArt(sa_art_t *art);
 
 // The lumps made from the art.
-std::vector<uint8_t> SA_PlaypalLump(const std::vector<sa_rgb_t> &palette);  // 14 palettes
-std::vector<uint8_t> SA_ColormapLump(const std::vector<sa_rgb_t> &palette); // 34 maps
 std::vector<uint8_t> SA_PictureLump(const sa_picture_t &pic);               // WAD picture format
 std::vector<uint8_t> SA_PnamesLump(const sa_art_t *art);
 std::vector<uint8_t> SA_Texture1Lump(const sa_art_t *art);
 std::vector<uint8_t> SA_SwitchesLump(const sa_art_t *art);
 std::vector<uint8_t> SA_AnimatedLump(const sa_art_t *art);
-
-// The palette index nearest to a colour (squared distance, lowest index on a
-// tie), never SA_UNUSED_COLOR.
-int SA_BestColor(const std::vector<sa_rgb_t> &palette, int r, int g, int b);
 
 #endif
