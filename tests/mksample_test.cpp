@@ -103,6 +103,16 @@ const Sample &Load()
   return s;
 }
 
+bool DecodeMap(const Sample &s, int n, ml_map_t *m)
+{
+  char marker[8];
+  snprintf(marker, sizeof(marker), "MAP%02d", n);
+  std::string err;
+  bool ok = ML_DecodeMap(s.lumps, ML_Find(s.lumps, marker), ML_CLASSIC, nullptr, -1, m, &err);
+  EXPECT_TRUE(ok) << marker << ": " << err;
+  return ok;
+}
+
 }  // namespace
 
 TEST(SampleData, IdentifiesAsTheSecondGame)
@@ -219,12 +229,9 @@ TEST(SampleData, EveryMapIsSoundAndPlayable)
   const std::set<int> exits = {11, 51, 52, 124, 197, 198};
   const std::set<int> monsters = {3004, 9, 3001, 3002, 58, 3005, 65, 3006, 69, 3003, 66};
   for (int n = 1; n <= 30; n++) {
-    char marker[8];
-    snprintf(marker, sizeof(marker), "MAP%02d", n);
-    SCOPED_TRACE(marker);
+    SCOPED_TRACE("MAP" + std::to_string(n));
     ml_map_t m;
-    std::string err;
-    ASSERT_TRUE(ML_DecodeMap(s.lumps, ML_Find(s.lumps, marker), ML_CLASSIC, nullptr, -1, &m, &err)) << err;
+    ASSERT_TRUE(DecodeMap(s, n, &m));
     EXPECT_EQ("", ML_CheckBsp(m, 1.0, false));
     EXPECT_EQ("", ML_CheckGrid(m, 16));
     EXPECT_EQ("", ML_CheckBlockmap(m));
@@ -290,12 +297,9 @@ TEST(SampleData, DrawnMapsHaveEveryFeature)
 {
   const Sample &s = Load();
   for (int n = 1; n <= 3; n++) {
-    char marker[8];
-    snprintf(marker, sizeof(marker), "MAP%02d", n);
-    SCOPED_TRACE(marker);
+    SCOPED_TRACE("MAP" + std::to_string(n));
     ml_map_t m;
-    std::string err;
-    ASSERT_TRUE(ML_DecodeMap(s.lumps, ML_Find(s.lumps, marker), ML_CLASSIC, nullptr, -1, &m, &err)) << err;
+    ASSERT_TRUE(DecodeMap(s, n, &m));
     bool door = false, lift = false, teleport = false, sky = false, window = false, step = false;
     std::map<int, std::set<int>> neighbours;
     for (const ml_line_t &l : m.lines) {

@@ -82,6 +82,20 @@ static void ReadNodeBody(const std::vector<uint8_t> &b, size_t at, ml_node_t *n)
 
 static int32_t ClassicChild(uint16_t v) { return v & 0x8000 ? (int32_t)(0x80000000u | (v & 0x7FFF)) : v; }
 
+// Subsectors and nodes in the classic records (also those of GL nodes).
+static void ReadClassicTree(const std::vector<uint8_t> &ss, const std::vector<uint8_t> &nodes, ml_map_t *m)
+{
+  for (size_t at = 0; at + 4 <= ss.size(); at += 4)
+    m->subsectors.push_back({U16(ss, at + 2), U16(ss, at)});
+  for (size_t at = 0; at + 28 <= nodes.size(); at += 28) {
+    ml_node_t n;
+    ReadNodeBody(nodes, at, &n);
+    n.child[0] = ClassicChild(U16(nodes, at + 24));
+    n.child[1] = ClassicChild(U16(nodes, at + 26));
+    m->nodes.push_back(n);
+  }
+}
+
 bool ML_DecodeMap(const std::vector<ml_lump_t> &lumps, int marker, ml_format_e format,
                   const std::vector<ml_lump_t> *gllumps, int glmarker, ml_map_t *m, std::string *err)
 {
@@ -127,15 +141,7 @@ bool ML_DecodeMap(const std::vector<ml_lump_t> &lumps, int marker, ml_format_e f
   if (format == ML_CLASSIC) {
     for (size_t at = 0; at + 12 <= segs.size(); at += 12)
       m->segs.push_back({U16(segs, at), U16(segs, at + 2), U16(segs, at + 6), S16(segs, at + 8)});
-    for (size_t at = 0; at + 4 <= ss.size(); at += 4)
-      m->subsectors.push_back({U16(ss, at + 2), U16(ss, at)});
-    for (size_t at = 0; at + 28 <= nodes.size(); at += 28) {
-      ml_node_t n;
-      ReadNodeBody(nodes, at, &n);
-      n.child[0] = ClassicChild(U16(nodes, at + 24));
-      n.child[1] = ClassicChild(U16(nodes, at + 26));
-      m->nodes.push_back(n);
-    }
+    ReadClassicTree(ss, nodes, m);
   } else if (format == ML_V4) {
     if (nodes.size() < 8 || memcmp(nodes.data(), "xNd4\0\0\0\0", 8) != 0) {
       *err = "NODES lacks the version 4 header";
@@ -155,56 +161,56 @@ bool ML_DecodeMap(const std::vector<ml_lump_t> &lumps, int marker, ml_format_e f
   } else if (format == ML_XNOD) {
     const std::vector<uint8_t> &b = nodes;
     size_t at = 0;
-    auto need = [&](uint64_t n) { return at + n <= b.size(); };
+    // Each part must fit in what is left of the lump.
+    auto need = [&](uint64_t n) {
+      if (at + n <= b.size())
+        return true;
+      *err = "XNOD cut short";
+      return false;
+    };
     if (!need(12) || memcmp(b.data(), "XNOD", 4) != 0) {
       *err = "NODES is no XNOD stream";
       return false;
     }
     uint32_t org = U32(b, 4), added = U32(b, 8);
     at = 12;
-    if (org != numorig || !need(8ull * added)) {
+    if (org != numorig) {
       *err = "XNOD vertex counts";
       return false;
     }
+    if (!need(8ull * added))
+      return false;
     for (uint32_t i = 0; i < added; i++, at += 8)
       m->verts.push_back({S32(b, at) / 65536.0, S32(b, at + 4) / 65536.0});
-    if (!need(4)) {
-      *err = "XNOD cut short";
+    if (!need(4))
       return false;
-    }
     uint32_t nsubs = U32(b, at);
     at += 4;
-    if (!need(4ull * nsubs)) {
-      *err = "XNOD cut short";
+    if (!need(4ull * nsubs))
       return false;
-    }
     int first = 0;
     for (uint32_t i = 0; i < nsubs; i++, at += 4) {
       int n = (int)U32(b, at);
       m->subsectors.push_back({first, n});
       first += n;
     }
-    if (!need(4) || U32(b, at) != (uint32_t)first) {
+    if (!need(4))
+      return false;
+    if (U32(b, at) != (uint32_t)first) {
       *err = "XNOD seg count differs from the subsectors' sum";
       return false;
     }
     at += 4;
-    if (!need(11ull * first)) {
-      *err = "XNOD cut short";
+    if (!need(11ull * first))
       return false;
-    }
     for (int i = 0; i < first; i++, at += 11)
       m->segs.push_back({(int)U32(b, at), (int)U32(b, at + 4), U16(b, at + 8), b[at + 10]});
-    if (!need(4)) {
-      *err = "XNOD cut short";
+    if (!need(4))
       return false;
-    }
     uint32_t nnodes = U32(b, at);
     at += 4;
-    if (!need(32ull * nnodes)) {
-      *err = "XNOD cut short";
+    if (!need(32ull * nnodes))
       return false;
-    }
     for (uint32_t i = 0; i < nnodes; i++, at += 32) {
       ml_node_t n;
       ReadNodeBody(b, at, &n);
@@ -234,15 +240,7 @@ bool ML_DecodeMap(const std::vector<ml_lump_t> &lumps, int marker, ml_format_e f
       uint16_t ld = U16(gs, at + 4);
       m->segs.push_back({vtx(U16(gs, at)), vtx(U16(gs, at + 2)), ld == 0xFFFF ? -1 : ld, U16(gs, at + 6)});
     }
-    for (size_t at = 0; at + 4 <= gss.size(); at += 4)
-      m->subsectors.push_back({U16(gss, at + 2), U16(gss, at)});
-    for (size_t at = 0; at + 28 <= gn.size(); at += 28) {
-      ml_node_t n;
-      ReadNodeBody(gn, at, &n);
-      n.child[0] = ClassicChild(U16(gn, at + 24));
-      n.child[1] = ClassicChild(U16(gn, at + 26));
-      m->nodes.push_back(n);
-    }
+    ReadClassicTree(gss, gn, m);
   }
 
   // Every index in range.
