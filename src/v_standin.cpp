@@ -9,36 +9,6 @@
 
 #include "lprintf.h"
 
-int W_CheckNumForName(const char *name, int ns)
-{
-  (void)name, (void)ns;
-  return -1;
-}
-int W_GetNumForName(const char *name)
-{
-  I_Error("W_GetNumForName: %.8s not found", name);
-  return -1;
-}
-const void *W_CacheLumpNum(int lump)
-{
-  (void)lump;
-  return nullptr;
-}
-const void *W_LockLumpNum(int lump)
-{
-  (void)lump;
-  return nullptr;
-}
-void W_UnlockLumpNum(int lump)
-{
-  (void)lump;
-}
-int W_LumpLength(int lump)
-{
-  (void)lump;
-  return 0;
-}
-
 // The sine over 8192 fine angles per turn, and a quarter turn more for the cosine.
 static fixed_t finesine_table[10240];
 static bool finesine_made = [] {
@@ -125,10 +95,6 @@ void AM_SetResolution(void) {}
 void M_QuitVORN(int choice)
 {
   (void)choice;
-}
-void S_StartSound(struct mobj_s *origin, int sfx_id)
-{
-  (void)origin, (void)sfx_id;
 }
 void I_CaptureFinish(void) {}
 void MouseAccelChanging(void) {}

@@ -1,6 +1,6 @@
 // The neighbours that the video layer and the platform layer call but that are
 // not built yet: the renderer's per-resolution buffers, the patch cache and
-// 320x200 placement, the status bar, automap, menus, sound, capture and the
+// 320x200 placement, the status bar, automap, menus, capture and the
 // OpenGL renderer. Each declaration moves to its own module's header, and its
 // stand-in body out of v_standin.cpp, when that module is built.
 #ifndef V_STANDIN_H
@@ -11,7 +11,8 @@
 #include "v_video.h"
 #include "vtypes.h"
 
-// The lump directory and the trigonometric tables.
+// The lump directory (its stand-in, a small in-memory directory, is in
+// s_standin.cpp) and the trigonometric tables.
 enum { ns_global = 0, ns_sprites = 1, ns_flats = 2, ns_colormaps = 3, ns_turvel = 4, ns_hires = 6 };
 int W_CheckNumForName(const char *name, int ns);
 int W_GetNumForName(const char *name);
@@ -59,16 +60,13 @@ extern int render_screen_multiply;
 extern int screen_multiply;
 void R_ProcessScreenMultiply(byte *src, byte *dest, int depth, int pitch_src, int pitch_dest);
 
-// Screens, sound, capture and settings.
+// Screens, capture and settings.
 extern int st_palette;
 extern int mapcolor_plyr[4];
 extern int render_precise;
 void ST_SetResolution(void);
 void AM_SetResolution(void);
 void M_QuitVORN(int choice);
-enum { sfx_swtchn = 23 };
-struct mobj_s;
-void S_StartSound(struct mobj_s *origin, int sfx_id);
 void I_CaptureFinish(void);
 void MouseAccelChanging(void);
 void M_ChangeFOV(void);
@@ -79,8 +77,9 @@ void deh_changeCompTranslucency(void);
 enum { GS_LEVEL = 0 };
 extern int gamestate;
 
-// The walk camera's mode: 0 off, 2 the chase view.
+// The walk camera's mode: 0 off, 2 the chase view; where it stands.
 typedef struct {
+  fixed_t x, y;
   int type;
 } camera_t;
 extern camera_t walkcamera;
