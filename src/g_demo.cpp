@@ -2,6 +2,8 @@
 
 #include "g_demo.h"
 
+#include <initializer_list>
+
 #include "lprintf.h"
 #include "m_argv.h"
 
@@ -20,3 +22,13 @@ vboolean ParamsMatchingCheck(void)
 // and nothing needs finishing.
 vboolean G_CheckDemoStatus(void) { return vfalse; }
 void I_DemoExShutdown(void) {}
+
+int IsDemoPlayback(void)
+{
+  for (const char *option : {"-playdemo", "-timedemo", "-fastdemo"}) {
+    int p = M_CheckParm(option);
+    if (p && p < myargc - 1)
+      return p;
+  }
+  return 0;
+}

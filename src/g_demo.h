@@ -8,6 +8,9 @@
 // whether a playback option is present.
 vboolean ParamsMatchingCheck(void);
 vboolean G_CheckDemoStatus(void);
+// The position of the demo to play on the command line ("-playdemo", else
+// "-timedemo", else "-fastdemo", each only with a value after it), else 0.
+int IsDemoPlayback(void);
 void I_DemoExShutdown(void);
 
 #endif

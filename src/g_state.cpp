@@ -2,6 +2,8 @@
 
 #include "g_state.h"
 
+GameMode_t gamemode = indetermined;
+GameMission_t gamemission = vorn;
 int gametic;
 vboolean nodrawers;
 vboolean nosfxparm;
@@ -11,5 +13,9 @@ vboolean demoplayback;
 vboolean fastdemo;
 vboolean netgame;
 vboolean netserver;
+vboolean solonet;
 vboolean paused;
 int menuactive;
+
+int consoleplayer;
+int displayplayer;

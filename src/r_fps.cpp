@@ -8,6 +8,8 @@
 // until then interpolation is off and no frame is counted.
 int movement_smooth;
 int renderer_fps;
+int movement_smooth_default;
+int interpolation_maxobjects;
 
 void R_InitInterpolation(void)
 {

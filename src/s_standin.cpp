@@ -46,10 +46,6 @@ int D_RandomRange(int begin, int end)
   return begin + rand() % (end - begin);
 }
 
-player_t players[MAXPLAYERS];
-int displayplayer;
-int consoleplayer;
-
 static std::unordered_map<uint32_t, void *> idents;
 static uint32_t max_id;
 void P_IdentGetID(void *object, uint32_t *id)
@@ -74,28 +70,13 @@ void *P_IdentLookup(uint32_t id)
   return it == idents.end() ? nullptr : it->second;
 }
 
-int compatibility_level = 17;
-int comp[COMP_TOTAL];
-
-int gamemode = shareware;
 int gameepisode = 1;
 int gamemap = 1;
 vboolean doSkip;
 
-vboolean solonet;
 int netsync;
-vboolean cl_synchronizing;
-vboolean cl_repredicting;
 vboolean cl_running_nonconsoleplayer_commands;
 int cl_current_command_index;
-vboolean CL_Synchronizing(void)
-{
-  return cl_synchronizing;
-}
-vboolean CL_RePredicting(void)
-{
-  return cl_repredicting;
-}
 vboolean CL_RunningNonConsoleplayerCommands(void)
 {
   return cl_running_nonconsoleplayer_commands;

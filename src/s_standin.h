@@ -1,7 +1,6 @@
 // The neighbours that the sound front end and the mixer call but that are not
-// built yet: fixed-point helpers, game random numbers, map objects and the
-// players, actor identifiers, compatibility switches, the network client's
-// state, the geometry's angle function, the lump directory's file origins
+// built yet: fixed-point helpers, game random numbers, the map object record,
+// actor identifiers, the level numbers, the network client's state, the geometry's angle function, the lump directory's file origins
 // and the PC speaker. Each declaration moves to its own module's header, and
 // its stand-in body out of s_standin.cpp, when that module is built.
 #ifndef S_STANDIN_H
@@ -9,6 +8,11 @@
 
 #include <cstdint>
 
+#include "d_player.h"
+#include "d_standin.h"
+#include "g_compat.h"
+#include "g_state.h"
+#include "p_mobj.h"
 #include "v_standin.h"
 #include "vtypes.h"
 
@@ -29,21 +33,12 @@ enum { pr_misc = 48 };
 int P_Random(int pr_class);
 int D_RandomRange(int begin, int end);
 
-// Map objects and players: only what the sound code reads.
-typedef struct mobj_s {
+// Map objects: only what the sound code reads, in the record's order.
+struct mobj_s {
   fixed_t x, y, z;
   uint32_t id;
   angle_t angle;
-} mobj_t;
-
-typedef struct player_s {
-  mobj_t *mo;
-} player_t;
-
-enum { MAXPLAYERS = 4 };
-extern player_t players[MAXPLAYERS];
-extern int displayplayer;
-extern int consoleplayer;
+};
 
 // Actor identifiers.
 void P_IdentGetID(void *object, uint32_t *id);
@@ -51,29 +46,17 @@ void P_IdentAssignID(void *object, uint32_t id);
 void P_IdentReleaseID(uint32_t *id);
 void *P_IdentLookup(uint32_t id);
 
-// Compatibility.
-enum { turvel_2_compatibility = 13 };
-enum { comp_sound = 21, COMP_TOTAL = 32 };
-extern int compatibility_level;
-extern int comp[COMP_TOTAL];
-
-// Game mode and level.
-enum { shareware = 0, registered = 1, commercial = 2, retail = 3 };
-extern int gamemode;
+// The level being played.
 extern int gameepisode;
 extern int gamemap;
 extern vboolean doSkip;  // a demo is being skipped through
 
-// Network roles and the client's re-run state.
+// Network synchronisation and the client's re-run state (CL_Synchronizing
+// and CL_RePredicting are in d_standin.h).
 enum { NET_SYNC_TYPE_NONE = 0, NET_SYNC_TYPE_COMMAND = 1, NET_SYNC_TYPE_DELTA = 2 };
-extern vboolean solonet;
 extern int netsync;
-extern vboolean cl_synchronizing;
-extern vboolean cl_repredicting;
 extern vboolean cl_running_nonconsoleplayer_commands;
 extern int cl_current_command_index;
-vboolean CL_Synchronizing(void);
-vboolean CL_RePredicting(void);
 vboolean CL_RunningNonConsoleplayerCommands(void);
 int CL_GetCurrentCommandIndex(void);
 

@@ -100,7 +100,6 @@ void I_CaptureFinish(void) {}
 void MouseAccelChanging(void) {}
 void M_ChangeFOV(void) {}
 void M_ChangeRenderPrecise(void) {}
-void deh_changeCompTranslucency(void) {}
 
 camera_t walkcamera;
 int gamestate = 3;  // the title pages

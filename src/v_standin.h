@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "d_deh.h"
+#include "sounds.h"
 #include "v_video.h"
 #include "vtypes.h"
 
@@ -71,7 +73,6 @@ void I_CaptureFinish(void);
 void MouseAccelChanging(void);
 void M_ChangeFOV(void);
 void M_ChangeRenderPrecise(void);
-void deh_changeCompTranslucency(void);
 
 // The game state: GS_LEVEL while a level is played.
 enum { GS_LEVEL = 0 };

@@ -103,7 +103,7 @@ TEST(Entry, ConflictingDemoSwitchesAreFatal)
 TEST(Entry, StartUpOrderAndOutputMask)
 {
   RunResult r = RunProgram({OSTREL_BINARY, "-nodraw", "-nosound"});
-  EXPECT_TRUE(std::regex_search(r.out, std::regex("M_LoadDefaults: Load system defaults\\.\n\nOstrel v0 ")))
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("M_LoadDefaults: Load system defaults\\.\n default file: [^\n]+\n\nOstrel v0 ")))
       << r.out;
   // The mask line itself is logged before the mask applies; the letters after
   // it are debug output and show only when "D" is among them.

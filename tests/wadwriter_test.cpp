@@ -129,7 +129,11 @@ TEST(OstrelWad, HoldsTheTrigTablesBetweenTheExtrasMarkers)
   std::vector<std::string> names;
   for (const Entry &e : d)
     names.push_back(e.name.substr(0, e.name.find('\0')));
-  ASSERT_EQ((std::vector<std::string>{"B_START", "SINETABL", "TANGTABL", "TANTOANG", "B_END"}), names);
+  ASSERT_EQ((std::vector<std::string>{"B_START", "SINETABL", "TANGTABL", "TANTOANG", "GAMMATBL",
+                                      "B_END", "CRBRICK", "CRTAN", "CRGRAY", "CRGREEN", "CRBROWN",
+                                      "CRGOLD", "CRRED", "CRBLUE", "CRORANGE", "CRYELLOW",
+                                      "CRBLUE2"}),
+            names);
   EXPECT_EQ(40960, d[1].size);
   EXPECT_EQ(16384, d[2].size);
   EXPECT_EQ(8196, d[3].size);

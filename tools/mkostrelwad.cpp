@@ -7,13 +7,16 @@
 //
 // Sections (each a builder function below; add new content as new builders
 // and call them from main in the order the lumps should appear):
-//   - engine extras between B_START and B_END: the trigonometric tables.
+//   - engine extras between B_START and B_END: the trigonometric tables and
+//     the gamma tables (palettegen.cpp);
+//   - the colour ranges, in the global namespace (palettegen.cpp).
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "palettegen.h"
 #include "wadwriter.h"
 
 // ---------------------------------------------------------------------------
@@ -128,7 +131,9 @@ int main(int argc, char **argv)
   WW_Init(&wad, "PWAD");
   WW_AddMarker(&wad, "B_START");
   AddTrigTables(&wad, trig);
+  PG_AddGammaTables(&wad);
   WW_AddMarker(&wad, "B_END");
+  PG_AddColourRanges(&wad);
 
   std::string err;
   if (!WW_WriteFile(&wad, argv[1], &err)) {

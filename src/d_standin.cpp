@@ -1,0 +1,15 @@
+// Stand-ins for the neighbours of the start-up sequence and the message
+// queue. Without a network there is nothing to send and no client state.
+
+#include "d_standin.h"
+
+vboolean cl_synchronizing;
+vboolean cl_repredicting;
+vboolean CL_Synchronizing(void) { return cl_synchronizing; }
+vboolean CL_RePredicting(void) { return cl_repredicting; }
+void CL_SendMessage(const char *) {}
+void CL_SendNameChange(const char *) {}
+
+void SV_BroadcastMessage(const char *) {}
+void SV_BroadcastPrintf(const char *, ...) {}
+void SV_BroadcastPlayerNameChanged(int, const char *) {}

@@ -1,0 +1,213 @@
+// Variables of configuration rows whose owning modules are not written yet.
+// Each group names the module that will own it; that module takes the
+// variables over (and the types they need) and the group leaves this file.
+#ifndef M_CONFIGVARS_H
+#define M_CONFIGVARS_H
+
+#include "sounds.h"
+
+// The overflow kinds and their switches (owned by p_overflow).
+enum {
+  OVERFLOW_SPECHIT,
+  OVERFLOW_REJECT,
+  OVERFLOW_INTERCEPT,
+  OVERFLOW_PLYERINGAME,
+  OVERFLOW_DONUT,
+  OVERFLOW_MISSEDBACKSIDE,
+  OVERFLOW_MAX
+};
+
+typedef struct overrun_param_s {
+  int warn;            // report the overflow (configuration)
+  int emulate;         // reproduce it (configuration)
+  int footer;          // a demo footer gave its own setting
+  int footer_emulate;  // that setting
+  int promted;         // warned about in this run
+  int shit_happens;    // happened in this run
+} overrun_param_t;
+
+// Owned by am_map (the automap).
+extern int mapcolor_back, mapcolor_grid, mapcolor_wall, mapcolor_fchg, mapcolor_cchg,
+    mapcolor_clsd, mapcolor_rkey, mapcolor_bkey, mapcolor_ykey, mapcolor_rdor, mapcolor_bdor,
+    mapcolor_ydor, mapcolor_tele, mapcolor_secr, mapcolor_exit, mapcolor_unsn, mapcolor_flat,
+    mapcolor_sprt, mapcolor_item, mapcolor_hair, mapcolor_sngl, mapcolor_me, mapcolor_enemy,
+    mapcolor_frnd, map_secret_after, automapmode, map_always_updates, map_grid_size,
+    map_scroll_speed, map_wheel_zoom, map_use_multisamling, map_textured, map_textured_trans,
+    map_textured_overlay_trans, map_lines_overlay_trans, map_overlay_pos_x,
+    map_overlay_pos_y, map_overlay_pos_width, map_overlay_pos_height, map_things_appearance;
+
+// Owned by cl_main (the network client).
+extern int cl_extrapolate_player_positions;
+
+// Owned by d_deh (the patch reader).
+extern int deh_apply_cheats;
+
+// Owned by d_main (the start-up sequence).
+extern const char *wadfile_1, *wadfile_2, *dehfile_1, *dehfile_2;
+
+// Owned by f_wipe (the melt wipe).
+extern int render_wipescreen;
+
+
+// Owned by g_demo (demo recording and playback).
+extern int default_demo_insurance, demo_smoothturns, demo_smoothturnsfactor,
+    demo_overwriteexisting;
+
+// Owned by g_demoex (the extended demo footer and demo patterns).
+extern int default_demo_extendedformat;
+extern const char *demo_demoex_filename, *getwad_cmdline;
+extern const char *demo_patterns_list_def[9];
+// The demo pattern list: its prefix, live entries and their count.
+extern const char *demo_patterns_mask;
+extern const char **demo_patterns_list;
+extern int demo_patterns_count;
+
+// Owned by g_game (tic-command building, game options and the weapon order).
+extern int default_compatibility_level, corpse_queue_size, defaultskill,
+    default_weapon_recoil, vorn_weapon_toggles, default_player_bobbing,
+    default_leave_weapons, default_monsters_remember, default_monster_infighting,
+    default_monster_backing, default_monster_avoid_hazards, default_monkeys,
+    default_monster_friction, default_help_friends, default_allow_pushers,
+    default_variable_friction, default_dogs, default_distfriend, default_dog_jumping,
+    autorun, mouseSensitivity_horiz, mouseSensitivity_vert, mousebfire, mousebstrafe,
+    mousebforward, mousebbackward, mousebuse, key_right, key_left, key_up, key_down,
+    key_mlook, key_help, key_menu_toggle, key_menu_right, key_menu_left, key_menu_up,
+    key_menu_down, key_menu_backspace, key_menu_escape, key_menu_enter, key_setup,
+    key_strafeleft, key_straferight, key_flyup, key_flydown, key_fire, key_use, key_strafe,
+    key_speed, key_savegame, key_loadgame, key_soundvolume, key_hud, key_quicksave,
+    key_endgame, key_messages, key_quickload, key_quit, key_gamma, key_spy, key_pause,
+    key_autorun, key_chat, key_backspace, key_enter, key_map, key_map_right, key_map_left,
+    key_map_up, key_map_down, key_map_zoomin, key_map_zoomout, key_map_gobig, key_map_follow,
+    key_map_mark, key_map_clear, key_map_grid, key_map_rotate, key_map_overlay,
+    key_map_textured, key_reverse, key_zoomin, key_zoomout;
+extern int destination_keys[4];
+extern int key_weapontoggle, key_weapon1, key_weapon2, key_weapon3, key_weapon4, key_weapon5,
+    key_weapon6, key_weapon7, key_weapon8, key_weapon9, key_nextweapon, key_prevweapon,
+    key_screenshot, joybfire, joybstrafe, joybstrafeleft, joybstraferight, joybspeed,
+    joybuse, key_speed_up, key_speed_down, key_speed_default, key_demo_skip,
+    key_level_restart, key_demo_endlevel, key_nextlevel, key_demo_jointogame, key_walkcamera,
+    key_showalive, speed_step, mouse_acceleration, mouseSensitivity_mlook,
+    mouse_doubleclick_as_use, movement_strafe50, movement_strafe50onturns,
+    movement_shorttics, movement_mouselook, movement_maxviewpitch, movement_mouseinvert;
+extern int weapon_preferences[2][10];
+
+// Owned by gl_detail (OpenGL detail textures).
+extern int gl_allow_detail_textures, gl_detail_maxdist;
+
+
+// Owned by gl_hires (OpenGL high-resolution textures).
+extern int gl_hires_24bit_colormap, gl_texture_internal_hires, gl_texture_external_hires,
+    gl_hires_override_pwads;
+extern const char *gl_texture_hires_dir;
+
+// Owned by gl_hqresize (OpenGL texture upscaling).
+extern int gl_texture_hqresize, gl_texture_hqresize_textures, gl_texture_hqresize_sprites,
+    gl_texture_hqresize_patches;
+
+// Owned by gl_light (OpenGL light and fog modes).
+extern int gl_lightmode_default, gl_light_ambient, gl_fog, gl_fog_color;
+
+// Owned by gl_main (the OpenGL renderer).
+extern int gl_compatibility, gl_arb_multitexture_default, gl_arb_texture_compression_default,
+    gl_arb_texture_non_power_of_two_default, gl_ext_arb_vertex_buffer_object_default,
+    gl_arb_pixel_buffer_object_default, gl_arb_shader_objects_default,
+    gl_ext_blend_color_default, gl_arb_framebuffer_object_default,
+    gl_ext_packed_depth_stencil_default, gl_ext_texture_filter_anisotropic_default,
+    gl_use_stencil_default, gl_use_display_lists, gl_clear, gl_ztrick, gl_nearclip,
+    gl_texture_filter, gl_sprite_filter, gl_patch_filter, gl_texture_filter_anisotropic,
+    gl_sprite_offset_default, gl_sprite_blend, gl_mask_sprite_threshold,
+    gl_use_paletted_texture, gl_use_shared_texture_palette, health_bar,
+    health_bar_full_length, health_bar_red, health_bar_yellow, health_bar_green,
+    render_multisampling, gl_spriteclip, gl_spriteclip_threshold, gl_sprites_frustum_culling,
+    gl_zell_colormaps_default, gl_motionblur, gl_blend_animations;
+extern const char *gl_tex_format_string, *gl_motionblur_min_speed, *gl_motionblur_min_angle,
+    *gl_motionblur_att_a, *gl_motionblur_att_b, *gl_motionblur_att_c;
+
+// Owned by gl_shadow (OpenGL blob shadows).
+extern int gl_shadows, gl_shadows_maxdist, gl_shadows_factor;
+
+// Owned by gl_sky (the OpenGL sky).
+extern int gl_skymode, gl_sky_detail;
+
+// Owned by gl_texture (the OpenGL texture cache).
+extern int gl_color_mip_levels;
+
+// Owned by hu_stuff (the heads-up display).
+extern const char *chat_macros[10];
+extern int map_point_coordinates, map_level_stat, hudcolor_titl, hudcolor_xyco,
+    hudcolor_mapstat_title, hudcolor_mapstat_value, hudcolor_mapstat_time, hudcolor_mesg,
+    hudcolor_chat, hudcolor_list, hud_msg_lines, hud_list_bgon, health_red, health_yellow,
+    health_green, armor_red, armor_yellow, armor_green, ammo_red, ammo_yellow,
+    ammo_colour_behaviour, hud_num, hud_displayed, hudadd_gamespeed, hudadd_leveltime,
+    hudadd_demotime, hudadd_secretarea, hudadd_smarttotals, hudadd_demoprogressbar,
+    hudadd_crosshair, hudadd_crosshair_scale, hudadd_crosshair_color,
+    hudadd_crosshair_health, hudadd_crosshair_target, hudadd_crosshair_target_color,
+    hudadd_crosshair_lock_target;
+
+// Owned by i_capture (video capture).
+extern int cap_remove_tempfiles;
+extern const char *cap_soundcommand, *cap_videocommand, *cap_muxcommand, *cap_tempfile1,
+    *cap_tempfile2;
+
+
+// Owned by i_music (music dispatch).
+extern int mus_pause_opt;
+
+// Owned by i_system (process exit and the end text screen).
+extern int envorn_mode;
+
+
+// Owned by m_menu (the menus).
+extern int menu_background, showMessages, screenblocks;
+
+// Owned by m_misc (screenshots).
+extern const char *screenshot_dir;
+
+// Owned by mus_fluidsynth (the FluidSynth player).
+extern int mus_fluidsynth_gain;
+extern const char *snd_soundfont;
+
+// Owned by mus_opl (the OPL player).
+extern int mus_opl_gain;
+
+// Owned by mus_portmidi (the PortMidi player).
+extern const char *snd_mididev;
+
+// Owned by p_overflow (the overflow emulation).
+extern overrun_param_t overflows[OVERFLOW_MAX];
+
+// Owned by r_data (textures, flats and the translucency map).
+extern int default_translucency, tran_filter_pct;
+
+// Owned by r_draw (the column and span drawers (fields of their drawing state)).
+extern int drawvars_filter_wall, drawvars_filter_floor, drawvars_filter_sprite,
+    drawvars_filter_patch, drawvars_filter_z, drawvars_filter_threshold,
+    drawvars_sprite_edges, drawvars_patch_edges;
+
+// Owned by r_main (the renderer's frame driver).
+extern int flashing_hom, precache, render_vorn_lightmaps, fake_contrast, render_fov;
+
+// Owned by r_plane (visplanes and the sky map).
+extern int r_stretchsky;
+
+// Owned by r_screenmultiply (screen multiply).
+extern int render_interlaced_scanning;
+
+// Owned by r_smp (the second drawing thread).
+extern int use_smp_default;
+
+// Owned by r_things (sprites).
+extern int sprites_vorn_order, render_paperitems;
+
+// Owned by st_stuff (the status bar).
+extern int sts_always_red, sts_pct_always_gray, sts_traditional_keys, palette_ondamage,
+    palette_onbonus, palette_onpowers;
+
+// Owned by sv_main (the network server).
+extern int sv_limit_player_commands;
+
+// Owned by v_video (the video layer).
+extern int render_aspect, render_stretch_hud_default, render_patches_scalex,
+    render_patches_scaley;
+
+#endif

@@ -1,0 +1,53 @@
+// Map objects: the object record and its flag bits.
+// Only the flag bits and the type name are declared so far; the record itself
+// arrives with spawning and movement.
+#ifndef P_MOBJ_H
+#define P_MOBJ_H
+
+#include <cstdint>
+
+typedef struct mobj_s mobj_t;
+
+// Object flags, 64 bits. Bits 0 to 34 are named as patches name them.
+#define MF_SPECIAL      UINT64_C(0x0000000001)  // touching it calls the pickup code
+#define MF_SOLID        UINT64_C(0x0000000002)
+#define MF_SHOOTABLE    UINT64_C(0x0000000004)
+#define MF_NOSECTOR     UINT64_C(0x0000000008)  // not linked into its sector: invisible
+#define MF_NOBLOCKMAP   UINT64_C(0x0000000010)  // not linked into the blockmap
+#define MF_AMBUSH       UINT64_C(0x0000000020)
+#define MF_JUSTHIT      UINT64_C(0x0000000040)
+#define MF_JUSTATTACKED UINT64_C(0x0000000080)
+#define MF_SPAWNCEILING UINT64_C(0x0000000100)
+#define MF_NOGRAVITY    UINT64_C(0x0000000200)
+#define MF_DROPOFF      UINT64_C(0x0000000400)
+#define MF_PICKUP       UINT64_C(0x0000000800)
+#define MF_NOCLIP       UINT64_C(0x0000001000)
+#define MF_SLIDE        UINT64_C(0x0000002000)
+#define MF_FLOAT        UINT64_C(0x0000004000)
+#define MF_TELEPORT     UINT64_C(0x0000008000)
+#define MF_MISSILE      UINT64_C(0x0000010000)
+#define MF_DROPPED      UINT64_C(0x0000020000)
+#define MF_SHADOW       UINT64_C(0x0000040000)
+#define MF_NOBLOOD      UINT64_C(0x0000080000)
+#define MF_CORPSE       UINT64_C(0x0000100000)
+#define MF_INFLOAT      UINT64_C(0x0000200000)
+#define MF_COUNTKILL    UINT64_C(0x0000400000)
+#define MF_COUNTITEM    UINT64_C(0x0000800000)
+#define MF_SKULLFLY     UINT64_C(0x0001000000)
+#define MF_NOTDMATCH    UINT64_C(0x0002000000)
+#define MF_TRANSLATION  UINT64_C(0x000c000000)  // two bits: the player colour translation
+#define MF_UNUSED2      UINT64_C(0x0010000000)
+#define MF_UNUSED3      UINT64_C(0x0020000000)
+#define MF_TRANSLUCENT  UINT64_C(0x0040000000)
+#define MF_TOUCHY       UINT64_C(0x0100000000)
+#define MF_BOUNCES      UINT64_C(0x0200000000)
+#define MF_FRIEND       UINT64_C(0x0400000000)
+// Bits that no patch can name.
+#define MF_RESURRECTED  UINT64_C(0x01000000000)  // raised or spawned in play: its kill counts apart
+#define MF_SHOWALIVE    UINT64_C(0x02000000000)
+#define MF_INFRONT      UINT64_C(0x04000000000)  // drawn in front of others at the same spot
+#define MF_FLYING       UINT64_C(0x20000000000)  // a player body in fly mode
+
+#define MF_TRANSSHIFT 26  // the translation bits, shifted down, give the table index
+
+#endif
