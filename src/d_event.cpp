@@ -3,16 +3,12 @@
 
 #include "d_event.h"
 
+#include "d_display.h"
 #include "i_input.h"
 
 keybindings_t keybindings;
 
-static void D_NoRoute(event_t *ev)
-{
-  (void)ev;
-}
-
-void (*D_RouteEvent)(event_t *ev) = D_NoRoute;
+void (*D_RouteEvent)(event_t *ev) = D_RespondToEvent;
 
 void D_PostEvent(event_t *ev)
 {

@@ -51,8 +51,7 @@ enum {
 // Routes one event at once; the caller may reuse the record afterwards.
 void D_PostEvent(event_t *ev);
 
-// The responder chain behind D_PostEvent. The game installs its chain here;
-// until then an event ends after the modifier keys are recorded. Tests put a
+// The responder chain behind D_PostEvent (D_RespondToEvent). Tests put a
 // recorder here to see what reaches the game.
 extern void (*D_RouteEvent)(event_t *ev);
 

@@ -1,22 +1,79 @@
-// The player record. Only the fields that the message queue and the names
-// need are here so far; the rest arrive with player thinking.
+// The player record. It holds the fields that the tic driver, the game flow,
+// the message queue and the names use so far; the rest arrive with player
+// thinking.
 #ifndef D_PLAYER_H
 #define D_PLAYER_H
 
 #include <vector>
 
+#include "d_items.h"
+#include "d_ticcmd.h"
 #include "p_mobj.h"
 #include "vtypes.h"
 
 #define MAXPLAYERS 4
 
+typedef enum {
+  PST_LIVE,
+  PST_DEAD,
+  PST_REBORN,        // respawn wanted
+  PST_DISCONNECTED,
+} playerstate_t;
+
+typedef enum {
+  pw_invulnerability,
+  pw_strength,
+  pw_invisibility,
+  pw_ironfeet,
+  pw_allmap,
+  pw_infrared,
+  NUMPOWERS
+} powertype_t;
+
 struct player_message_s;
 
 typedef struct player_s {
   mobj_t *mo;  // the player's body in the world
+  playerstate_t playerstate;
+  ticcmd_t cmd;      // the tic command being run
+  fixed_t viewz;     // eye height in the world; 1 until the level's first tic
+  fixed_t viewheight;
+  fixed_t deltaviewheight;
+  fixed_t bob;
+  int health;        // every change also sets the body's health
+  int armorpoints;
+  int armortype;
+  int powers[NUMPOWERS];  // tics left; pw_strength counts up while held
+  vboolean cards[6];
+  vboolean backpack;
+  int frags[MAXPLAYERS];
+  weapontype_t readyweapon;
+  weapontype_t pendingweapon;  // wp_nochange when none
+  vboolean weaponowned[NUMWEAPONS];
+  int ammo[4];
+  int maxammo[4];
+  int attackdown;    // fire was held at the last ready check
+  int usedown;
+  int cheats;
+  int refire;
+  int killcount, itemcount, secretcount;
   // Queued messages, owned; emptied when the body is next spawned.
   std::vector<struct player_message_s *> *messages;
+  int damagecount, bonuscount;
+  mobj_t *attacker;
+  int extralight;
+  int fixedcolormap;
+  int colormap;
+  vboolean didsecret;
+  fixed_t momx, momy;
+  int resurectedkillcount;
+  fixed_t prev_viewz;
+  angle_t prev_viewangle;
+  angle_t prev_viewpitch;
+  int jumpTics;
   char *name;  // a zone string owned by the record, null until set
+  byte team;
+  int missed_command_count;
 } player_t;
 
 extern player_t players[MAXPLAYERS];

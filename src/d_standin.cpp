@@ -3,10 +3,6 @@
 
 #include "d_standin.h"
 
-vboolean cl_synchronizing;
-vboolean cl_repredicting;
-vboolean CL_Synchronizing(void) { return cl_synchronizing; }
-vboolean CL_RePredicting(void) { return cl_repredicting; }
 void CL_SendMessage(const char *) {}
 void CL_SendNameChange(const char *) {}
 

@@ -1,18 +1,15 @@
 // The neighbours that the start-up sequence and the message queue call but
-// that are not built yet: the network client and server. Each
+// that are not built yet: the network client and server, and sound. Each
 // declaration moves to its own module's header, and its stand-in body out of
 // d_standin.cpp, when that module is built.
 #ifndef D_STANDIN_H
 #define D_STANDIN_H
 
+#include "n_network.h"
+#include "s_sound.h"
 #include "vtypes.h"
 
-// The network client: true only while it loads a server state or re-runs its
-// own unacknowledged commands.
-extern vboolean cl_synchronizing;
-extern vboolean cl_repredicting;
-vboolean CL_Synchronizing(void);
-vboolean CL_RePredicting(void);
+// The network client.
 void CL_SendMessage(const char *text);
 void CL_SendNameChange(const char *name);
 

@@ -4,8 +4,13 @@
 
 #include <initializer_list>
 
+#include "g_state.h"
 #include "lprintf.h"
 #include "m_argv.h"
+
+vboolean doSkip;
+vboolean demo_stoponnext;
+vboolean demo_stoponend;
 
 vboolean ParamsMatchingCheck(void)
 {
@@ -22,6 +27,21 @@ vboolean ParamsMatchingCheck(void)
 // and nothing needs finishing.
 vboolean G_CheckDemoStatus(void) { return vfalse; }
 void I_DemoExShutdown(void) {}
+
+// Stand-ins until demo files are read and written: playback ends at once,
+// nothing is recorded, and a skip never starts.
+void G_DoPlayDemo(void)
+{
+  gameaction = ga_nothing;
+  demoplayback = vfalse;
+}
+void G_ReadDemoTiccmd(ticcmd_t *) {}
+void G_ReadDemoContinueTiccmd(ticcmd_t *) {}
+void G_WriteDemoTiccmd(ticcmd_t *) {}
+void G_SkipDemoCheck(void) {}
+void G_SkipDemoStart(void) {}
+void G_SkipDemoStop(void) { doSkip = vfalse; }
+void R_SmoothPlaying_Reset(player_t *) {}
 
 int IsDemoPlayback(void)
 {

@@ -2,7 +2,13 @@
 #ifndef G_DEMO_H
 #define G_DEMO_H
 
+#include "d_interim.h"
+#include "d_ticcmd.h"
 #include "vtypes.h"
+
+extern vboolean doSkip;          // a demo is being skipped through
+extern vboolean demo_stoponnext;
+extern vboolean demo_stoponend;
 
 // Stops the program when recording and playback are both asked for; returns
 // whether a playback option is present.
@@ -12,5 +18,14 @@ vboolean G_CheckDemoStatus(void);
 // "-timedemo", else "-fastdemo", each only with a value after it), else 0.
 int IsDemoPlayback(void);
 void I_DemoExShutdown(void);
+
+void G_DoPlayDemo(void);
+void G_ReadDemoTiccmd(ticcmd_t *cmd);
+void G_ReadDemoContinueTiccmd(ticcmd_t *cmd);
+void G_WriteDemoTiccmd(ticcmd_t *cmd);
+void G_SkipDemoCheck(void);
+void G_SkipDemoStart(void);
+void G_SkipDemoStop(void);
+void R_SmoothPlaying_Reset(player_t *player);
 
 #endif

@@ -5,17 +5,28 @@
 GameMode_t gamemode = indetermined;
 GameMission_t gamemission = vorn;
 int gametic;
+int basetic;
+gamestate_t gamestate = GS_BAD;
+gameaction_t gameaction = ga_nothing;
+int consoleplayer;
+int displayplayer;
+int paused;
+vboolean usergame;
+int deathmatch;
+int gameskill, gameepisode, gamemap;
+
 vboolean nodrawers;
+vboolean noblit;
 vboolean nosfxparm;
 vboolean nomusicparm;
 vboolean demorecording;
 vboolean demoplayback;
+vboolean singledemo;
+vboolean timingdemo;
 vboolean fastdemo;
+vboolean democontinue;
 vboolean netgame;
-vboolean netserver;
 vboolean solonet;
-vboolean paused;
+vboolean netserver;
+net_sync_type_e netsync = NET_SYNC_TYPE_NONE;
 int menuactive;
-
-int consoleplayer;
-int displayplayer;

@@ -2,6 +2,7 @@
 #ifndef G_STATE_H
 #define G_STATE_H
 
+#include "d_player.h"
 #include "vtypes.h"
 
 typedef enum {
@@ -14,23 +15,60 @@ typedef enum {
 
 typedef enum { vorn, vorn2, pack_rux, pack_kast, pack_vulme, dask, quop, none } GameMission_t;
 
+typedef enum {
+  GS_BAD = -1,
+  GS_LEVEL,
+  GS_INTERMISSION,
+  GS_FINALE,
+  GS_DEMOSCREEN,
+} gamestate_t;
+
+typedef enum {
+  ga_nothing,
+  ga_loadlevel,
+  ga_newgame,
+  ga_loadgame,
+  ga_savegame,
+  ga_playdemo,
+  ga_completed,
+  ga_victory,
+  ga_worlddone,
+} gameaction_t;
+
+typedef enum {
+  NET_SYNC_TYPE_NONE,
+  NET_SYNC_TYPE_COMMAND,
+  NET_SYNC_TYPE_DELTA,
+} net_sync_type_e;
+
 extern GameMode_t gamemode;
 extern GameMission_t gamemission;
 
 extern int gametic;
+extern int basetic;        // tics in which the world stood still, so gametic - basetic counts world tics
+extern gamestate_t gamestate;
+extern gameaction_t gameaction;
+extern int consoleplayer;  // the local player
+extern int displayplayer;  // the player whose view is shown
+extern int paused;         // bit 0: the synchronised pause; bit 1: the local pause of demos and the title
+extern vboolean usergame;
+extern int deathmatch;
+extern int gameskill, gameepisode, gamemap;
+
 extern vboolean nodrawers;     // "-nodraw": no frame is drawn
+extern vboolean noblit;
 extern vboolean nosfxparm;     // "-nosound", "-nosfx"
 extern vboolean nomusicparm;   // "-nosound", "-nomusic"
 extern vboolean demorecording;
 extern vboolean demoplayback;
+extern vboolean singledemo;
+extern vboolean timingdemo;
 extern vboolean fastdemo;      // "-fastdemo": the clock advances one tic per read
+extern vboolean democontinue;
 extern vboolean netgame;
-extern vboolean netserver;
 extern vboolean solonet;       // "-solo-net": a network game of one, run locally
-extern vboolean paused;
-extern int menuactive;
-
-extern int consoleplayer;  // the local player
-extern int displayplayer;  // the player whose view is shown
+extern vboolean netserver;
+extern net_sync_type_e netsync;
+extern int menuactive;     // 0 none, 1 over the game, 2 a full-screen page
 
 #endif

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "lprintf.h"
+#include "m_file.h"
 #include "z_zone.h"
 
 // Reallocates to exactly n bytes and zero-fills what was not data before;
@@ -165,16 +166,7 @@ void M_BufferSetString(buf_t *buf, const char *data, size_t length)
 bool M_BufferSetFile(buf_t *buf, const char *filename)
 {
   M_BufferClear(buf);
-  FILE *f = fopen(filename, "rb");
-  if (!f)
-    return false;
-  byte chunk[16384];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof(chunk), f)) > 0)
-    M_BufferWrite(buf, chunk, n);
-  bool ok = !ferror(f);
-  fclose(f);
-  return ok;
+  return M_ReadFileBuf(buf, filename);
 }
 
 void M_BufferCopy(buf_t *dst, const buf_t *src)

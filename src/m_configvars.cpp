@@ -37,38 +37,6 @@ const char *demo_patterns_mask;
 const char **demo_patterns_list;
 int demo_patterns_count;
 
-// Owned by g_game (tic-command building, game options and the weapon order).
-int default_compatibility_level, corpse_queue_size, defaultskill, default_weapon_recoil,
-    vorn_weapon_toggles, default_player_bobbing, default_leave_weapons,
-    default_monsters_remember, default_monster_infighting, default_monster_backing,
-    default_monster_avoid_hazards, default_monkeys, default_monster_friction,
-    default_help_friends, default_allow_pushers, default_variable_friction, default_dogs,
-    default_distfriend, default_dog_jumping, autorun, mouseSensitivity_horiz,
-    mouseSensitivity_vert, mousebfire, mousebstrafe, mousebforward, mousebbackward,
-    mousebuse, key_right, key_left, key_up, key_down, key_mlook, key_help, key_menu_toggle,
-    key_menu_right, key_menu_left, key_menu_up, key_menu_down, key_menu_backspace,
-    key_menu_escape, key_menu_enter, key_setup, key_strafeleft, key_straferight, key_flyup,
-    key_flydown, key_fire, key_use, key_strafe, key_speed, key_savegame, key_loadgame,
-    key_soundvolume, key_hud, key_quicksave, key_endgame, key_messages, key_quickload,
-    key_quit, key_gamma, key_spy, key_pause, key_autorun, key_chat, key_backspace, key_enter,
-    key_map, key_map_right, key_map_left, key_map_up, key_map_down, key_map_zoomin,
-    key_map_zoomout, key_map_gobig, key_map_follow, key_map_mark, key_map_clear,
-    key_map_grid, key_map_rotate, key_map_overlay, key_map_textured, key_reverse, key_zoomin,
-    key_zoomout;
-int destination_keys[4];
-int key_weapontoggle, key_weapon1, key_weapon2, key_weapon3, key_weapon4, key_weapon5,
-    key_weapon6, key_weapon7, key_weapon8, key_weapon9, key_nextweapon, key_prevweapon,
-    key_screenshot, joybfire, joybstrafe, joybstrafeleft, joybstraferight, joybspeed,
-    joybuse, key_speed_up, key_speed_down, key_speed_default, key_demo_skip,
-    key_level_restart, key_demo_endlevel, key_nextlevel, key_demo_jointogame, key_walkcamera,
-    key_showalive, speed_step, mouse_acceleration, mouseSensitivity_mlook,
-    mouse_doubleclick_as_use, movement_strafe50, movement_strafe50onturns,
-    movement_shorttics, movement_mouselook, movement_maxviewpitch, movement_mouseinvert;
-int weapon_preferences[2][10] = {
-  {6, 9, 4, 3, 2, 8, 5, 7, 1, 0},
-  {6, 9, 4, 3, 2, 8, 5, 7, 1, 0},
-};
-
 // Owned by gl_detail (OpenGL detail textures).
 int gl_allow_detail_textures, gl_detail_maxdist;
 

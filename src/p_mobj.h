@@ -1,12 +1,45 @@
 // Map objects: the object record and its flag bits.
-// Only the flag bits and the type name are declared so far; the record itself
-// arrives with spawning and movement.
+// The record holds the fields the tic driver and the game flow use so far;
+// the rest arrive with spawning and movement.
 #ifndef P_MOBJ_H
 #define P_MOBJ_H
 
 #include <cstdint>
 
-typedef struct mobj_s mobj_t;
+#include "info.h"
+#include "p_tick.h"
+
+typedef int32_t fixed_t;   // until the fixed-point module lands
+typedef uint32_t angle_t;
+
+struct player_s;
+
+typedef struct mobj_s {
+  thinker_t thinker;     // function is P_MobjThinker while the object lives
+  fixed_t x, y, z;       // z is the bottom of the object
+  uint32_t id;           // actor identifier, stable across saves and network states
+  angle_t angle;
+  spritenum_t sprite;
+  int frame;
+  fixed_t floorz, ceilingz, dropoffz;
+  fixed_t radius, height;
+  fixed_t momx, momy, momz;
+  int validcount;
+  mobjtype_t type;
+  mobjinfo_t *info;
+  int tics;              // -1: the state never ends
+  state_t *state;
+  uint64_t flags;        // MF_ bits
+  int intflags;
+  int health;            // dead at or below 0
+  struct mobj_s *target;  // stored only through P_SetTarget
+  struct player_s *player;  // the player it embodies, else NULL
+  struct mobj_s *tracer;     // through P_SetTarget
+  struct mobj_s *lastenemy;  // through P_SetTarget
+  fixed_t PrevX, PrevY, PrevZ;  // position at the start of the tic, for drawing between tics
+  angle_t pitch;
+  int index;             // the map thing it came from, -1 when spawned in play
+} mobj_t;
 
 // Object flags, 64 bits. Bits 0 to 34 are named as patches name them.
 #define MF_SPECIAL      UINT64_C(0x0000000001)  // touching it calls the pickup code

@@ -86,4 +86,7 @@ void S_ReloadChannelOrigins(void);
 void S_ResetSoundLog(void);
 void S_TrimSoundLog(int tic, int command_index);
 
+// The map music changers' countdown, once a tic.
+void T_MAPMusic(void);
+
 #endif

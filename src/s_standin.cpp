@@ -9,10 +9,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "lprintf.h"
+#include "s_sound.h"
 
 fixed_t FixedMul(fixed_t a, fixed_t b)
 {
@@ -46,35 +46,6 @@ int D_RandomRange(int begin, int end)
   return begin + rand() % (end - begin);
 }
 
-static std::unordered_map<uint32_t, void *> idents;
-static uint32_t max_id;
-void P_IdentGetID(void *object, uint32_t *id)
-{
-  *id = ++max_id;
-  idents[*id] = object;
-}
-void P_IdentAssignID(void *object, uint32_t id)
-{
-  idents[id] = object;
-  if (id > max_id)
-    max_id = id;
-}
-void P_IdentReleaseID(uint32_t *id)
-{
-  idents.erase(*id);
-  *id = 0;
-}
-void *P_IdentLookup(uint32_t id)
-{
-  auto it = idents.find(id);
-  return it == idents.end() ? nullptr : it->second;
-}
-
-int gameepisode = 1;
-int gamemap = 1;
-vboolean doSkip;
-
-int netsync;
 vboolean cl_running_nonconsoleplayer_commands;
 int cl_current_command_index;
 vboolean CL_RunningNonConsoleplayerCommands(void)
@@ -178,3 +149,6 @@ void PCSound_Mix_Callback(void *udata, uint8_t *stream, int len)
 {
   (void)udata, (void)stream, (void)len;
 }
+
+// The map music changers are not built: no changer counts down.
+void T_MAPMusic(void) {}

@@ -1,25 +1,27 @@
 // The neighbours that the sound front end and the mixer call but that are not
-// built yet: fixed-point helpers, game random numbers, the map object record,
-// actor identifiers, the level numbers, the network client's state, the geometry's angle function, the lump directory's file origins
-// and the PC speaker. Each declaration moves to its own module's header, and
-// its stand-in body out of s_standin.cpp, when that module is built.
+// built yet: fixed-point multiplication and angles, game random numbers, the
+// geometry's angle function, the network client's command index, the lump
+// directory, the PC speaker and the map music changers. Each declaration
+// moves to its own module's header, and its stand-in body out of
+// s_standin.cpp, when that module is built.
 #ifndef S_STANDIN_H
 #define S_STANDIN_H
 
 #include <cstdint>
 
+#include "d_interim.h"
 #include "d_player.h"
-#include "d_standin.h"
 #include "g_compat.h"
+#include "g_demo.h"
 #include "g_state.h"
+#include "n_network.h"
+#include "p_ident.h"
 #include "p_mobj.h"
+#include "p_walkcam.h"
 #include "v_standin.h"
 #include "vtypes.h"
 
 // Fixed point and angles.
-#define FRACBITS 16
-#define FRACUNIT (1 << FRACBITS)
-typedef uint32_t angle_t;
 #define ANGLETOFINESHIFT 19
 #define ANG90 0x40000000u
 #define ANG180 0x80000000u
@@ -33,28 +35,8 @@ enum { pr_misc = 48 };
 int P_Random(int pr_class);
 int D_RandomRange(int begin, int end);
 
-// Map objects: only what the sound code reads, in the record's order.
-struct mobj_s {
-  fixed_t x, y, z;
-  uint32_t id;
-  angle_t angle;
-};
-
-// Actor identifiers.
-void P_IdentGetID(void *object, uint32_t *id);
-void P_IdentAssignID(void *object, uint32_t id);
-void P_IdentReleaseID(uint32_t *id);
-void *P_IdentLookup(uint32_t id);
-
-// The level being played.
-extern int gameepisode;
-extern int gamemap;
-extern vboolean doSkip;  // a demo is being skipped through
-
-// Network synchronisation and the client's re-run state (CL_Synchronizing
-// and CL_RePredicting are in d_standin.h).
-enum { NET_SYNC_TYPE_NONE = 0, NET_SYNC_TYPE_COMMAND = 1, NET_SYNC_TYPE_DELTA = 2 };
-extern int netsync;
+// The network client: whether the command being run is another player's,
+// and the index of the local command being run (0 outside netplay).
 extern vboolean cl_running_nonconsoleplayer_commands;
 extern int cl_current_command_index;
 vboolean CL_RunningNonConsoleplayerCommands(void);

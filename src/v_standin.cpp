@@ -69,7 +69,6 @@ void R_InitMeltRes(void) {}
 void R_InitSpritesRes(void) {}
 void R_InitPlanesRes(void) {}
 void R_InitVisplanesRes(void) {}
-void R_ExecuteSetViewSize(void) {}
 void SMP_Init(void) {}
 void SMP_Free(void) {}
 
@@ -88,26 +87,16 @@ void R_ProcessScreenMultiply(byte *src, byte *dest, int depth, int pitch_src, in
 }
 
 int st_palette;
-int mapcolor_plyr[4] = {112, 88, 64, 32};
 int render_precise;
 void ST_SetResolution(void) {}
 void AM_SetResolution(void) {}
-void M_QuitVORN(int choice)
-{
-  (void)choice;
-}
 void I_CaptureFinish(void) {}
-void MouseAccelChanging(void) {}
 void M_ChangeFOV(void) {}
 void M_ChangeRenderPrecise(void) {}
 
-camera_t walkcamera;
-int gamestate = 3;  // the title pages
 
 
 int gl_vsync = 1;
-int gl_hardware_gamma;
-int useglgamma;
 void glq_CleanMemory(void) {}
 void glq_CleanStaticMemory(void) {}
 void glq_MultisamplingInit(void) {}
@@ -120,12 +109,6 @@ void glq_SetPalette(int palette)
 {
   (void)palette;
 }
-int glq_SetGammaRamp(int gamma)
-{
-  (void)gamma;
-  return 0;
-}
-void glq_PreprocessLevel(void) {}
 void glq_FillBlock(int x, int y, int width, int height, int col)
 {
   (void)x, (void)y, (void)width, (void)height, (void)col;

@@ -1,6 +1,6 @@
 // The neighbours that the video layer and the platform layer call but that are
 // not built yet: the renderer's per-resolution buffers, the patch cache and
-// 320x200 placement, the status bar, automap, menus, capture and the
+// 320x200 placement, the status bar, automap, menus, sound, capture and the
 // OpenGL renderer. Each declaration moves to its own module's header, and its
 // stand-in body out of v_standin.cpp, when that module is built.
 #ifndef V_STANDIN_H
@@ -8,7 +8,15 @@
 
 #include <cstdint>
 
+#include "am_map.h"
 #include "d_deh.h"
+#include "g_state.h"
+#include "gl_main.h"
+#include "m_menu.h"
+#include "m_settings.h"
+#include "p_walkcam.h"
+#include "r_main.h"
+#include "s_sound.h"
 #include "sounds.h"
 #include "v_video.h"
 #include "vtypes.h"
@@ -53,7 +61,6 @@ void R_InitMeltRes(void);
 void R_InitSpritesRes(void);
 void R_InitPlanesRes(void);
 void R_InitVisplanesRes(void);
-void R_ExecuteSetViewSize(void);
 void SMP_Init(void);
 void SMP_Free(void);
 
@@ -62,33 +69,17 @@ extern int render_screen_multiply;
 extern int screen_multiply;
 void R_ProcessScreenMultiply(byte *src, byte *dest, int depth, int pitch_src, int pitch_dest);
 
-// Screens, capture and settings.
+// Screens, sound, capture and settings.
 extern int st_palette;
-extern int mapcolor_plyr[4];
 extern int render_precise;
 void ST_SetResolution(void);
 void AM_SetResolution(void);
-void M_QuitVORN(int choice);
 void I_CaptureFinish(void);
-void MouseAccelChanging(void);
 void M_ChangeFOV(void);
 void M_ChangeRenderPrecise(void);
 
-// The game state: GS_LEVEL while a level is played.
-enum { GS_LEVEL = 0 };
-extern int gamestate;
-
-// The walk camera's mode: 0 off, 2 the chase view; where it stands.
-typedef struct {
-  fixed_t x, y;
-  int type;
-} camera_t;
-extern camera_t walkcamera;
-
 // The OpenGL renderer.
 extern int gl_vsync;
-extern int gl_hardware_gamma;
-extern int useglgamma;
 void glq_CleanMemory(void);
 void glq_CleanStaticMemory(void);
 void glq_MultisamplingInit(void);
@@ -98,8 +89,6 @@ void glq_Init8InGLMode(void);
 void glq_Finish(void);
 void glq_Draw8InGL(void);
 void glq_SetPalette(int palette);
-int glq_SetGammaRamp(int gamma);
-void glq_PreprocessLevel(void);
 void glq_FillBlock(int x, int y, int width, int height, int col);
 void glq_FillFlat(int lump, int x, int y, int width, int height, patch_translation_e flags);
 void glq_FillPatch(int lump, int x, int y, int width, int height, patch_translation_e flags);

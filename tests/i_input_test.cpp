@@ -252,7 +252,7 @@ TEST(InputGrab, RuleInItsOrder)
     mouse_enabled = c.enabled;
     walkcamera.type = c.camera;
     demoplayback = c.demo;
-    gamestate = c.state;
+    gamestate = (gamestate_t)c.state;
     menuactive = c.menu;
     paused = c.paused;
     EXPECT_EQ(MouseShouldBeGrabbed() != 0, c.grab)
@@ -261,7 +261,7 @@ TEST(InputGrab, RuleInItsOrder)
   desired_fullscreen = 0;
   walkcamera.type = 0;
   demoplayback = menuactive = paused = 0;
-  gamestate = 3;
+  gamestate = GS_DEMOSCREEN;
 }
 
 }  // namespace

@@ -1,0 +1,9 @@
+// Automap. Stand-ins until the screens are built: the map never opens.
+
+#include "am_map.h"
+
+int mapcolor_plyr[4] = {112, 88, 64, 32};
+
+vboolean AM_Responder(event_t *) { return vfalse; }
+void AM_Drawer(void) {}
+void AM_Ticker(void) {}

@@ -1,0 +1,7 @@
+// Video capture. Stand-in until capture is built: no encoder ever runs.
+
+#include "i_capture.h"
+
+vboolean capturing_video;
+
+void I_CaptureFrame(void) {}

@@ -1,0 +1,17 @@
+// Setting handlers: mouse look and acceleration, and the step rule of the
+// game-speed keys.
+#ifndef M_SETTINGS_H
+#define M_SETTINGS_H
+
+#include "d_interim.h"
+
+extern float mouse_accelfactor;
+extern angle_t viewpitch;
+
+int GetMouseLook(void);
+int AccelerateMouse(int val);
+void MouseAccelChanging(void);
+void M_ChangeMouseLook(void);
+int StepwiseSum(int value, int direction, int step, int minval, int maxval, int defval);
+
+#endif

@@ -1,0 +1,21 @@
+// The walk camera: a free viewpoint during demo playback.
+#ifndef P_WALKCAM_H
+#define P_WALKCAM_H
+
+#include "d_interim.h"
+
+typedef struct camera_s {
+  fixed_t x, y, z;
+  fixed_t PrevX, PrevY, PrevZ;
+  angle_t angle, pitch;
+  angle_t PrevAngle, PrevPitch;
+  int type;  // 0 off, 1 free look at the player's position, 2 free movement
+} camera_t;
+
+extern camera_t walkcamera;
+
+void P_WalkTicker(void);
+void P_SyncWalkcam(vboolean sync_coords, vboolean sync_sight);
+void P_ResetWalkcam(void);
+
+#endif

@@ -1,0 +1,13 @@
+// Status bar.
+#ifndef ST_STUFF_H
+#define ST_STUFF_H
+
+#include "d_event.h"
+#include "vtypes.h"
+
+vboolean ST_Responder(event_t *ev);
+void ST_Drawer(vboolean statusbaron, vboolean refresh, vboolean fullmenu);
+void ST_Ticker(void);
+void ST_Start(void);
+
+#endif

@@ -1,0 +1,134 @@
+// A private X server for window tests, and window pictures taken from it.
+
+#include "xvfb.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "test_support.h"
+
+static pid_t xvfb_pid;
+
+static void StopXvfb(void)
+{
+  if (xvfb_pid > 0) {
+    kill(xvfb_pid, SIGTERM);
+    waitpid(xvfb_pid, nullptr, 0);
+    xvfb_pid = 0;
+  }
+}
+
+bool HaveProgram(const std::string &name)
+{
+  const char *path = getenv("PATH");
+  std::string p = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= p.size()) {
+    size_t end = p.find(':', start);
+    std::string dir = p.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0)
+      return true;
+    if (end == std::string::npos)
+      break;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::string StartXvfb(int width, int height)
+{
+  if (!HaveProgram("Xvfb"))
+    return "";
+  // A display number of our own: the process id keeps parallel tests apart.
+  for (int attempt = 0; attempt < 20; attempt++) {
+    int n = 100 + (int)((getpid() * 7 + attempt) % 800);
+    std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+    if (std::filesystem::exists(lock))
+      continue;
+    std::string display = ":" + std::to_string(n);
+    std::string size = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    pid_t pid = fork();
+    if (pid == 0) {
+      int devnull = open("/dev/null", O_RDWR);
+      dup2(devnull, 0);
+      dup2(devnull, 1);
+      dup2(devnull, 2);
+      execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", size.c_str(), "-nolisten", "tcp",
+             (char *)nullptr);
+      _exit(127);
+    }
+    std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
+    for (int i = 0; i < 100; i++) {
+      if (std::filesystem::exists(sock)) {
+        xvfb_pid = pid;
+        atexit(StopXvfb);
+        return display;
+      }
+      int status;
+      if (waitpid(pid, &status, WNOHANG) == pid)
+        break;  // it failed to start on this display; try another
+      usleep(50000);
+    }
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+  return "";
+}
+
+static uint32_t Be32(const std::vector<uint8_t> &b, size_t at)
+{
+  return (uint32_t)b[at] << 24 | (uint32_t)b[at + 1] << 16 | (uint32_t)b[at + 2] << 8 | b[at + 3];
+}
+
+bool CaptureWindow(const std::string &display, const std::string &title, WindowPicture *out,
+                   std::string *err)
+{
+  std::string file = MakeTempDir() + "/window.xwd";
+  RunResult r = RunProgram({"/usr/bin/env", "xwd", "-display", display, "-name", title, "-silent",
+                            "-out", file});
+  if (r.status != 0) {
+    *err = "xwd failed: " + r.out;
+    return false;
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (b.size() < 100) {
+    *err = "short xwd file";
+    return false;
+  }
+  // The XWD header: 25 big-endian words.
+  uint32_t header_size = Be32(b, 0), format = Be32(b, 8), width = Be32(b, 16),
+           height = Be32(b, 20), byte_order = Be32(b, 28), bpp = Be32(b, 44),
+           bytes_per_line = Be32(b, 48), rmask = Be32(b, 56), gmask = Be32(b, 60),
+           bmask = Be32(b, 64), ncolors = Be32(b, 76);
+  if (format != 2 || bpp != 32 || rmask != 0xff0000 || gmask != 0xff00 || bmask != 0xff) {
+    *err = "unexpected xwd pixel format";
+    return false;
+  }
+  size_t data = header_size + (size_t)ncolors * 12;
+  if (b.size() < data + (size_t)bytes_per_line * height) {
+    *err = "truncated xwd file";
+    return false;
+  }
+  out->width = (int)width;
+  out->height = (int)height;
+  out->pixels.resize((size_t)width * height);
+  for (uint32_t y = 0; y < height; y++)
+    for (uint32_t x = 0; x < width; x++) {
+      size_t at = data + (size_t)y * bytes_per_line + (size_t)x * 4;
+      uint32_t v = byte_order == 0 ? (uint32_t)b[at] | (uint32_t)b[at + 1] << 8 |
+                                       (uint32_t)b[at + 2] << 16 | (uint32_t)b[at + 3] << 24
+                                   : Be32(b, at);
+      out->pixels[(size_t)y * width + x] = v & 0xffffff;
+    }
+  return true;
+}

@@ -1,0 +1,29 @@
+// A private X server for window tests, and window pictures taken from it.
+#ifndef XVFB_H
+#define XVFB_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Starts Xvfb on a free display with one 24-bit screen of the given size and
+// returns its name (":N"), or "" when Xvfb is not installed or did not come
+// up. The server is stopped at process exit.
+std::string StartXvfb(int width = 1024, int height = 768);
+
+// Whether a program is found on PATH.
+bool HaveProgram(const std::string &name);
+
+// A picture of a window: pixels as 0x00RRGGBB, rows top first.
+struct WindowPicture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int x, int y) const { return pixels[(size_t)y * (size_t)width + (size_t)x]; }
+};
+
+// Dumps the window of that title on the display with xwd and reads the
+// picture; false when that fails.
+bool CaptureWindow(const std::string &display, const std::string &title, WindowPicture *out,
+                   std::string *err);
+
+#endif
