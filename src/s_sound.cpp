@@ -22,7 +22,10 @@
 #include "i_sound.h"
 #include "i_sysfile.h"
 #include "lprintf.h"
+#include "m_random.h"
 #include "s_standin.h"
+#include "tables.h"
+#include "w_wad.h"
 #include "z_zone.h"
 
 //
@@ -214,8 +217,8 @@ static vboolean adjust_sound_params(const mobj_t *listener, const mobj_t *source
     lx = walkcamera.x;
     ly = walkcamera.y;
   }
-  fixed_t adx = abs(lx - source->x);
-  fixed_t ady = abs(ly - source->y);
+  fixed_t adx = D_abs(lx - source->x);
+  fixed_t ady = D_abs(ly - source->y);
   fixed_t approx_dist = adx + ady - ((adx < ady ? adx : ady) >> 1);
 
   if (!approx_dist) {
@@ -607,7 +610,8 @@ void S_ChangeMusic(int musicnum, int looping)
 
   // A track of the main data file may be replaced by a music file.
   int use_lump = 1;
-  if (W_LumpFromIWAD(music->lumpnum) && S_music_files[musicnum] && *S_music_files[musicnum]) {
+  if (W_GetLumpInfoByNum(music->lumpnum)->source == source_iwad && S_music_files[musicnum] &&
+      *S_music_files[musicnum]) {
     char *file = I_FindFile(S_music_files[musicnum], nullptr);
     if (file) {
       use_lump = I_RegisterMusic(file, music);

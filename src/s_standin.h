@@ -1,7 +1,6 @@
 // The neighbours that the sound front end and the mixer call but that are not
-// built yet: fixed-point multiplication and angles, game random numbers, the
-// geometry's angle function, the network client's command index, the lump
-// directory, the PC speaker and the map music changers. Each declaration
+// built yet: the geometry's angle function, the network client's command
+// index, the PC speaker and the map music changers. Each declaration
 // moves to its own module's header, and its stand-in body out of
 // s_standin.cpp, when that module is built.
 #ifndef S_STANDIN_H
@@ -18,22 +17,11 @@
 #include "p_ident.h"
 #include "p_mobj.h"
 #include "p_walkcam.h"
-#include "v_standin.h"
+#include "tables.h"
 #include "vtypes.h"
 
-// Fixed point and angles.
-#define ANGLETOFINESHIFT 19
-#define ANG90 0x40000000u
-#define ANG180 0x80000000u
-#define ANG270 0xc0000000u
-fixed_t FixedMul(fixed_t a, fixed_t b);
+// The direction from one point to another.
 angle_t R_PointToAngle2(fixed_t x1, fixed_t y1, fixed_t x2, fixed_t y2);
-
-// Random numbers: the cosmetic class of the synchronised generator, and the
-// unsynchronised one.
-enum { pr_misc = 48 };
-int P_Random(int pr_class);
-int D_RandomRange(int begin, int end);
 
 // The network client: whether the command being run is another player's,
 // and the index of the local command being run (0 outside netplay).
@@ -41,13 +29,6 @@ extern vboolean cl_running_nonconsoleplayer_commands;
 extern int cl_current_command_index;
 vboolean CL_RunningNonConsoleplayerCommands(void);
 int CL_GetCurrentCommandIndex(void);
-
-// The lump directory: an in-memory stand-in behind the W_ calls of
-// v_standin.h, filled by tests. Whether a lump comes from the main data file.
-int W_StandinAddLump(const char *name, const void *data, int size, vboolean from_iwad);
-void W_StandinClear(void);
-int W_StandinLocks(int lump);  // locks held now
-vboolean W_LumpFromIWAD(int lump);
 
 // PC speaker.
 void I_PCS_InitSound(void);

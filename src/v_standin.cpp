@@ -9,15 +9,6 @@
 
 #include "lprintf.h"
 
-// The sine over 8192 fine angles per turn, and a quarter turn more for the cosine.
-static fixed_t finesine_table[10240];
-static bool finesine_made = [] {
-  for (int i = 0; i < 10240; i++)
-    finesine_table[i] = (fixed_t)lround(65536.0 * sin((i + 0.5) * 2 * M_PI / 8192));
-  return true;
-}();
-fixed_t *finesine = finesine_table;
-
 const lighttable_t **colormaps;
 int firstflat;
 int R_FlatNumForName(const char *name)

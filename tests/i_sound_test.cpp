@@ -34,14 +34,22 @@ struct MixerTest : ::testing::Test {
     use_experimental_music = 0;
     numChannels = MAX_CHANNELS;
     I_SetChannels();
-    ClearTestLumps();
   }
 
-  // Makes `bytes` the lump of effect `id` and starts it.
-  int Start(int id, const std::vector<uint8_t> &bytes, int channel, int vol = 127, int sep = 0,
-            int pitch = 128)
+  // Gives each effect its lump, all in one lump directory.
+  static void Load(const std::vector<std::pair<int, std::vector<uint8_t>>> &effects)
   {
-    S_sfx[id].lumpnum = AddTestLump(std::string("ds") + S_sfx[id].name, bytes);
+    I_SetChannels();
+    std::vector<TestLump> lumps;
+    for (const auto &e : effects)
+      lumps.push_back({std::string("ds") + S_sfx[e.first].name, e.second});
+    LoadTestLumps(lumps);
+    for (const auto &e : effects)
+      S_sfx[e.first].lumpnum = I_GetSfxLumpNum(&S_sfx[e.first]);
+  }
+
+  static int Start(int id, int channel, int vol = 127, int sep = 0, int pitch = 128)
+  {
     return I_StartSound(id, channel, vol, sep, pitch, 64);
   }
 
@@ -65,8 +73,9 @@ TEST_F(MixerTest, VolumesFollowSeparation)
   } cases[] = {
     {127, 128, 95, 96}, {127, 0, 127, 0}, {127, 255, 0, 127}, {120, 128, 90, 90}, {64, 32, 63, 15},
   };
+  Load({{sfx_pistol, MakeSfxLump(11025, 100, 0x80)}});
   for (const auto &c : cases) {
-    ASSERT_EQ(Start(sfx_pistol, MakeSfxLump(11025, 100, 0x80), 3, c.vol, c.sep), 3);
+    ASSERT_EQ(Start(sfx_pistol, 3, c.vol, c.sep), 3);
     EXPECT_EQ(channelinfo[3].leftvol, c.left) << c.vol << "/" << c.sep;
     EXPECT_EQ(channelinfo[3].rightvol, c.right) << c.vol << "/" << c.sep;
   }
@@ -93,26 +102,46 @@ TEST_F(MixerTest, StepFollowsRatesAndPitch)
     {11025, 1, 150, (unsigned)step150 + 32768 - 65536},
     {22050, 1, 0, (unsigned)step0},
   };
+  std::vector<std::pair<int, std::vector<uint8_t>>> effects;
+  int id = 1;
+  for (const auto &c : cases)
+    effects.push_back({id++, MakeSfxLump(c.rate, 100, 0x80)});
+  Load(effects);
+  id = 1;
   for (const auto &c : cases) {
     pitched_sounds = c.pitched;
-    ASSERT_EQ(Start(sfx_pistol, MakeSfxLump(c.rate, 100, 0x80), 0, 127, 128, c.pitch), 0);
+    ASSERT_EQ(Start(id++, 0, 127, 128, c.pitch), 0);
     EXPECT_EQ(channelinfo[0].step, c.step) << c.rate << " " << c.pitch;
   }
 }
 
 TEST_F(MixerTest, LumpChecksAndChannelRange)
 {
-  EXPECT_EQ(Start(sfx_pistol, std::vector<uint8_t>(8, 0), 0), -1) << "8 bytes: header only";
-  EXPECT_EQ(Start(sfx_pistol, MakeSfxLump(0, 100, 0xff), 0), -1) << "rate 0 would never end";
-  EXPECT_EQ(Start(sfx_pistol, MakeSfxLump(11025, std::vector<uint8_t>(10, 0xff), 11), 0), -1)
-    << "count past the lump";
-  EXPECT_EQ(Start(sfx_pistol, MakeSfxLump(11025, 100, 0xff), MAX_CHANNELS), -1);
-  EXPECT_EQ(Start(sfx_pistol, MakeSfxLump(11025, 100, 0xff), -1), -1);
+  Load({
+    {sfx_pistol, std::vector<uint8_t>(8, 0)},
+    {sfx_shotgn, MakeSfxLump(0, 100, 0xff)},
+    {sfx_sgcock, MakeSfxLump(11025, std::vector<uint8_t>(10, 0xff), 11)},
+    {sfx_dshtgn, MakeSfxLump(11025, 100, 0xff)},
+    {sfx_dbopn, MakeSfxLump(11025, 1, 0xff)},
+  });
+  EXPECT_EQ(Start(sfx_pistol, 0), -1) << "8 bytes: header only";
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Start(sfx_shotgn, 0), -1) << "rate 0 would never end";
+  EXPECT_EQ(Start(sfx_shotgn, 0), -1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "I_StartSound: effect 2 (shotgn) refused: sample rate 0\n")
+    << "warned once";
+  EXPECT_EQ(Start(sfx_sgcock, 0), -1) << "count past the lump";
+  EXPECT_EQ(Start(sfx_dshtgn, MAX_CHANNELS), -1);
+  EXPECT_EQ(Start(sfx_dshtgn, -1), -1);
+  EXPECT_EQ(Start(sfx_None, 0), -1);
   for (int c = 0; c < MAX_CHANNELS; c++)
     EXPECT_FALSE(I_SoundIsPlaying(c));
+  for (int id : {sfx_pistol, sfx_shotgn, sfx_sgcock})
+    EXPECT_EQ(TestLumpLocks(S_sfx[id].lumpnum), 0);
 
   // A 9-byte lump is taken and ends before a sample is heard.
-  ASSERT_EQ(Start(sfx_pistol, MakeSfxLump(11025, 1, 0xff), 5), 5);
+  ASSERT_EQ(Start(sfx_dbopn, 5), 5);
   EXPECT_TRUE(I_SoundIsPlaying(5));
   std::vector<int16_t> out = Render(4);
   EXPECT_FALSE(I_SoundIsPlaying(5));
@@ -121,30 +150,33 @@ TEST_F(MixerTest, LumpChecksAndChannelRange)
 
   // Sound off: a start gives 0 and nothing plays.
   snd_card = 0;
-  EXPECT_EQ(Start(sfx_pistol, MakeSfxLump(11025, 100, 0xff), 4), 0);
+  EXPECT_EQ(Start(sfx_dshtgn, 4), 0);
   EXPECT_FALSE(I_SoundIsPlaying(4));
   EXPECT_FALSE(I_AnySoundStillPlaying());
 }
 
 TEST_F(MixerTest, OneChannelExtremesAndInterpolation)
 {
+  std::vector<uint8_t> samples = {0x00, 0xff, 0xff, 0xff};
+  samples.resize(40, 0x80);
+  Load({{sfx_pistol, MakeSfxLump(11025, 100, 0xff)},
+        {sfx_shotgn, MakeSfxLump(11025, 100, 0x00)},
+        {sfx_sgcock, MakeSfxLump(11025, samples)}});
   // Full positive and full negative samples at volume 127, full left.
-  ASSERT_EQ(Start(sfx_pistol, MakeSfxLump(11025, 100, 0xff), 0), 0);
+  ASSERT_EQ(Start(sfx_pistol, 0), 0);
   std::vector<int16_t> out = Render(8);
   for (int f = 0; f < 8; f++) {
     EXPECT_EQ(out[(size_t)f * 2], 21505);
     EXPECT_EQ(out[(size_t)f * 2 + 1], 0);
   }
-  ASSERT_EQ(Start(sfx_pistol, MakeSfxLump(11025, 100, 0x00), 0), 0);
+  ASSERT_EQ(Start(sfx_shotgn, 0), 0);
   out = Render(8);
   for (int f = 0; f < 8; f++)
     EXPECT_EQ(out[(size_t)f * 2], -21674);
 
   // Half steps interpolate: 0x00 then 0xff gives -8388608, then
   // 255 * 32768 - 0x800000 = -32768 halfway, then 0x7f0000 on the 0xff.
-  std::vector<uint8_t> samples = {0x00, 0xff, 0xff, 0xff};
-  samples.resize(40, 0x80);
-  ASSERT_EQ(Start(sfx_pistol, MakeSfxLump(11025, samples), 0, 127, 255), 0);
+  ASSERT_EQ(Start(sfx_sgcock, 0, 127, 255), 0);
   out = Render(3);
   EXPECT_EQ(out[1], 127 * -8388608 / 49152);
   EXPECT_EQ(out[3], 127 * -32768 / 49152);
@@ -154,18 +186,22 @@ TEST_F(MixerTest, OneChannelExtremesAndInterpolation)
 
 TEST_F(MixerTest, ChannelsAddToMusicAndClip)
 {
-  ASSERT_EQ(Start(sfx_pistol, MakeSfxLump(11025, 100, 0xff), 0), 0);
+  Load({{sfx_pistol, MakeSfxLump(11025, 100, 0xff)},
+        {sfx_shotgn, MakeSfxLump(11025, 100, 0xff)},
+        {sfx_sgcock, MakeSfxLump(11025, 100, 0x00)},
+        {sfx_dshtgn, MakeSfxLump(11025, 100, 0x00)}});
+  ASSERT_EQ(Start(sfx_pistol, 0), 0);
   std::vector<int16_t> out = Render(2, 1000, -5);
   EXPECT_EQ(out[0], 22505);
   EXPECT_EQ(out[1], -5);
 
-  ASSERT_EQ(Start(sfx_shotgn, MakeSfxLump(11025, 100, 0xff), 1), 1);
+  ASSERT_EQ(Start(sfx_shotgn, 1), 1);
   out = Render(2);
   EXPECT_EQ(out[0], 32767);
   EXPECT_EQ(out[2], 32767);
 
-  ASSERT_EQ(Start(sfx_pistol, MakeSfxLump(11025, 100, 0x00), 0), 0);
-  ASSERT_EQ(Start(sfx_shotgn, MakeSfxLump(11025, 100, 0x00), 1), 1);
+  ASSERT_EQ(Start(sfx_sgcock, 0), 0);
+  ASSERT_EQ(Start(sfx_dshtgn, 1), 1);
   out = Render(2);
   EXPECT_EQ(out[0], -32768);
 
@@ -178,29 +214,37 @@ TEST_F(MixerTest, ChannelsAddToMusicAndClip)
 TEST_F(MixerTest, LifetimeAtHalfStep)
 {
   // An 11025 Hz effect at 22050 Hz plays 2 * (length - 17) frames.
-  for (size_t n : {10u, 11u, 50u, 992u}) {
-    std::vector<uint8_t> bytes = MakeSfxLump(11025, n, 0xff);
-    ASSERT_EQ(Start(sfx_pistol, bytes, 2), 2);
+  const size_t lengths[] = {10, 11, 50, 992};
+  std::vector<std::pair<int, std::vector<uint8_t>>> effects;
+  for (size_t i = 0; i < 4; i++)
+    effects.push_back({(int)i + 1, MakeSfxLump(11025, lengths[i], 0xff)});
+  Load(effects);
+  for (size_t i = 0; i < 4; i++) {
+    const std::vector<uint8_t> &bytes = effects[i].second;
+    ASSERT_EQ(Start((int)i + 1, 2), 2);
     std::vector<int16_t> out = Render(2100);
     int heard = 0;
     for (size_t f = 0; f < 2100; f++)
       heard += out[f * 2] != 0;
-    EXPECT_EQ(heard, 2 * ((int)bytes.size() - 17)) << n;
+    EXPECT_EQ(heard, 2 * ((int)bytes.size() - 17)) << lengths[i];
     EXPECT_FALSE(I_SoundIsPlaying(2));
   }
 }
 
 TEST_F(MixerTest, EndedChannelsKeepTheirLumpUntilTheMainThreadReaps)
 {
-  std::vector<uint8_t> short_lump = MakeSfxLump(11025, 12, 0xff);
-  ASSERT_EQ(Start(sfx_pistol, short_lump, 0), 0);
+  Load({{sfx_pistol, MakeSfxLump(11025, 12, 0xff)},
+        {sfx_shotgn, MakeSfxLump(11025, 100, 0x80)},
+        {sfx_sgcock, MakeSfxLump(11025, 100, 0x80)},
+        {sfx_dshtgn, MakeSfxLump(11025, 100, 0x80)}});
+  ASSERT_EQ(Start(sfx_pistol, 0), 0);
   int lump = S_sfx[sfx_pistol].lumpnum;
   EXPECT_EQ(TestLumpLocks(lump), 1);
   Render(100);  // the callback ends the channel
   EXPECT_FALSE(I_SoundIsPlaying(0));
   EXPECT_EQ(TestLumpLocks(lump), 1) << "the audio thread never unlocks";
 
-  ASSERT_EQ(Start(sfx_shotgn, MakeSfxLump(11025, 100, 0x80), 1), 1);
+  ASSERT_EQ(Start(sfx_shotgn, 1), 1);
   EXPECT_EQ(TestLumpLocks(lump), 0) << "the next start reaps it";
 
   int shotgn = S_sfx[sfx_shotgn].lumpnum;
@@ -208,18 +252,18 @@ TEST_F(MixerTest, EndedChannelsKeepTheirLumpUntilTheMainThreadReaps)
   EXPECT_EQ(TestLumpLocks(shotgn), 0);
 
   // Restarting a playing channel releases the lump it held.
-  ASSERT_EQ(Start(sfx_pistol, MakeSfxLump(11025, 100, 0x80), 4), 4);
-  int first = S_sfx[sfx_pistol].lumpnum;
-  ASSERT_EQ(Start(sfx_pistol, MakeSfxLump(11025, 100, 0x80), 4), 4);
-  EXPECT_EQ(TestLumpLocks(first), 0);
-  EXPECT_EQ(TestLumpLocks(S_sfx[sfx_pistol].lumpnum), 1);
+  ASSERT_EQ(Start(sfx_sgcock, 4), 4);
+  ASSERT_EQ(Start(sfx_dshtgn, 4), 4);
+  EXPECT_EQ(TestLumpLocks(S_sfx[sfx_sgcock].lumpnum), 0);
+  EXPECT_EQ(TestLumpLocks(S_sfx[sfx_dshtgn].lumpnum), 1);
   I_SetChannels();
-  EXPECT_EQ(TestLumpLocks(S_sfx[sfx_pistol].lumpnum), 0);
+  EXPECT_EQ(TestLumpLocks(S_sfx[sfx_dshtgn].lumpnum), 0);
 }
 
 TEST_F(MixerTest, UpdateParamsAndQueries)
 {
-  ASSERT_EQ(Start(sfx_pistol, MakeSfxLump(11025, 100, 0x80), 7), 7);
+  Load({{sfx_pistol, MakeSfxLump(11025, 100, 0x80)}});
+  ASSERT_EQ(Start(sfx_pistol, 7), 7);
   EXPECT_TRUE(I_SoundIsPlaying(7));
   EXPECT_TRUE(I_AnySoundStillPlaying());
   I_UpdateSoundParams(7, 127, 255, 128);
@@ -232,16 +276,17 @@ TEST_F(MixerTest, UpdateParamsAndQueries)
 
 TEST_F(MixerTest, VolumeOutOfRangeIsFatal)
 {
+  Load({{sfx_pistol, MakeSfxLump(11025, 100, 0x80)}});
   EXPECT_DEATH(
     {
       StdoutToStderr();
-      Start(sfx_pistol, MakeSfxLump(11025, 100, 0x80), 0, 128, 0);
+      Start(sfx_pistol, 0, 128, 0);
     },
     "leftvol out of bounds");
   EXPECT_DEATH(
     {
       StdoutToStderr();
-      Start(sfx_pistol, MakeSfxLump(11025, 100, 0x80), 0, 200, 255);
+      Start(sfx_pistol, 0, 200, 255);
     },
     "rightvol out of bounds");
 }
@@ -249,7 +294,8 @@ TEST_F(MixerTest, VolumeOutOfRangeIsFatal)
 TEST_F(MixerTest, CaptureMixesOnlyOnRequest)
 {
   EXPECT_EQ(I_GrabSound(1024), nullptr);
-  ASSERT_EQ(Start(sfx_pistol, MakeSfxLump(11025, 4000, 0xff), 0), 0);
+  Load({{sfx_pistol, MakeSfxLump(11025, 4000, 0xff)}});
+  ASSERT_EQ(Start(sfx_pistol, 0), 0);
   I_SetSoundCap();
   std::vector<int16_t> out = Render(16);
   EXPECT_EQ(out[0], 0) << "the device callback stays silent";

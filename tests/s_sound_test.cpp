@@ -26,6 +26,7 @@
 #include "sfx_lumps.h"
 #include "sounds.h"
 #include "test_support.h"
+#include "w_wad.h"
 
 namespace {
 
@@ -67,12 +68,16 @@ struct SoundTest : ::testing::Test {
     default_numChannels = 32;
 
     I_SetChannels();
-    ClearTestLumps();
-    // Every effect lasts 4000 frames at 22050 Hz unless a test renders.
+    // Every effect lasts 4000 frames at 22050 Hz unless a test renders. The
+    // linked row's lump is left out: it plays the row it links to.
+    std::vector<TestLump> lumps;
     for (int i = 1; i < NUMSFX; i++)
-      AddTestLump(std::string("ds") + S_sfx[i].name, MakeSfxLump(11025, 2000, 0xc0));
+      if (i != sfx_chgun)
+        lumps.push_back({std::string("ds") + S_sfx[i].name, MakeSfxLump(11025, 2000, 0xc0)});
     for (int i = 1; i < NUMMUSIC; i++)
-      AddTestLump(std::string("d_") + S_music[i].name, {'M', 'I', 'D', 'I'});
+      lumps.push_back({std::string("d_") + S_music[i].name, {'M', 'I', 'D', 'I'}});
+    LoadTestLumps(lumps);
+    P_IdentInit();
     S_Init(15, 8);
 
     listener = Spawn(0, 0);
@@ -145,6 +150,8 @@ TEST_F(SoundTest, DistanceSetsVolume)
   }
 }
 
+// The sine table peaks one short of a unit, so a source at right angles sits
+// at 33 or 224, not at 32.
 TEST_F(SoundTest, StereoFollowsTheAngle)
 {
   struct {
@@ -152,11 +159,11 @@ TEST_F(SoundTest, StereoFollowsTheAngle)
     double x, y;
     int sep;
   } cases[] = {
-    {0, 0, 500, 32},          // facing east, source north: left
+    {0, 0, 500, 33},          // facing east, source north: left
     {0, 0, -500, 224},        // south: right
     {0, -500, 0, 129},        // behind
     {ANG90, 500, 0, 224},     // facing north, source east: right
-    {ANG90, -500, 0, 32},     // west: left
+    {ANG90, -500, 0, 33},     // west: left
     {ANG180, 0, 500, 224},    // facing west, source north: right
   };
   for (const auto &c : cases) {
@@ -254,14 +261,14 @@ TEST_F(SoundTest, SoundsFollowAMovingSourceAndStopWhenItIsRemoved)
   S_StartSound(m, sfx_posact);
   const channel_t *ch = Playing(sfx_posact);
   ASSERT_NE(ch, nullptr);
-  EXPECT_EQ(LowVols(ch), Vols(120, 32));
+  EXPECT_EQ(LowVols(ch), Vols(120, 33));
 
   // It walks round the listener, then away: each pass of the loop follows it.
   struct {
     double x, y;
     int vol, sep;
   } path[] = {
-    {100, 0, 120, 129}, {0, -300, 103, 224}, {-600, 0, 69, 129}, {0, 1000, 23, 32},
+    {100, 0, 120, 129}, {0, -300, 103, 224}, {-600, 0, 69, 129}, {0, 1000, 23, 33},
   };
   for (const auto &p : path) {
     Place(m, p.x, p.y);
@@ -484,7 +491,7 @@ TEST_F(SoundTest, MusicSwitching)
 {
   S_ChangeMusic(mus_e1m2, 1);
   ASSERT_EQ(mus_playing, &S_music[mus_e1m2]);
-  EXPECT_EQ(S_music[mus_e1m2].lumpnum, W_CheckNumForName("d_e1m2", 0));
+  EXPECT_EQ(S_music[mus_e1m2].lumpnum, W_CheckNumForName("d_e1m2"));
   // The track already playing is not restarted: its data stays as it is.
   void *marker = &marker;
   S_music[mus_e1m2].data = marker;
@@ -500,7 +507,7 @@ TEST_F(SoundTest, MusicSwitching)
   EXPECT_FALSE(mus_paused);
 
   // A map's changer plays any lump through the last row.
-  int lump = W_CheckNumForName("d_runnin", 0);
+  int lump = W_CheckNumForName("d_runnin");
   S_ChangeMusInfoMusic(lump, 1);
   EXPECT_EQ(mus_playing, &S_music[mus_musinfo]);
   EXPECT_EQ(musinfo.current_item, lump);
@@ -522,7 +529,7 @@ TEST_F(SoundTest, MusicSwitching)
   EXPECT_EQ(mus_playing, nullptr);
   // With music off nothing is looked up: a missing lump does not matter.
   nomusicparm = vtrue;
-  ClearTestLumps();
+  LoadTestLumps({});
   S_ChangeMusic(mus_e1m4, 1);
   EXPECT_EQ(mus_playing, nullptr);
   EXPECT_EQ(musicnum_current, mus_e1m4);
@@ -619,8 +626,8 @@ TEST_F(SoundTest, DiskOutputMatchesTheFormula)
   for (size_t i = 0; i < samples.size(); i++)
     samples[i] = (uint8_t)(128 + 100 * sin((double)i * 0.07) + (i * 7919 % 23) - 11);
   samples[0] = 0xf0;  // a loud first sample marks the start in the file
-  ClearTestLumps();
-  AddTestLump("dspistol", MakeSfxLump(11025, samples));
+  I_SetChannels();
+  LoadTestLumps({{"dspistol", MakeSfxLump(11025, samples)}});
   S_Init(15, 8);
 
   I_InitSound();
@@ -632,7 +639,7 @@ TEST_F(SoundTest, DiskOutputMatchesTheFormula)
   int pitch = ch->pitch;
   int handle = ch->handle;
   int left = channelinfo[handle].leftvol, right = channelinfo[handle].rightvol;
-  EXPECT_EQ(std::make_pair(left, right), Vols(103, 32));
+  EXPECT_EQ(std::make_pair(left, right), Vols(103, 33));
   for (int i = 0; i < 400 && I_SoundIsPlaying(handle); i++)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_FALSE(I_SoundIsPlaying(handle));

@@ -24,6 +24,7 @@
 #include "lprintf.h"
 #include "s_sound.h"
 #include "s_standin.h"
+#include "w_wad.h"
 #include "z_zone.h"
 
 //

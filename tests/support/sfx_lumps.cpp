@@ -4,7 +4,11 @@
 
 #include <algorithm>
 
-#include "s_standin.h"
+#include "d_files.h"
+#include "tables.h"
+#include "test_support.h"
+#include "w_wad.h"
+#include "wad_fixtures.h"
 
 std::vector<uint8_t> MakeSfxLump(unsigned rate, const std::vector<uint8_t> &samples, long count)
 {
@@ -24,19 +28,21 @@ std::vector<uint8_t> MakeSfxLump(unsigned rate, size_t n, uint8_t value)
   return MakeSfxLump(rate, std::vector<uint8_t>(n, value));
 }
 
-// The lump directory is a stand-in until the WAD module lands; then these
-// write a WAD and load it.
-int AddTestLump(const std::string &name, const std::vector<uint8_t> &bytes)
+void LoadTestLumps(const std::vector<TestLump> &lumps, bool as_iwad)
 {
-  return W_StandinAddLump(name.c_str(), bytes.data(), (int)bytes.size(), vfalse);
-}
-
-void ClearTestLumps(void)
-{
-  W_StandinClear();
+  ww_wad_t wad;
+  WW_Init(&wad, as_iwad ? "IWAD" : "PWAD");
+  for (const TestLump &l : lumps)
+    WW_AddLump(&wad, l.name, l.bytes);
+  std::string path = WriteWad(MakeTempDir() + "/sounds.wad", wad);
+  W_ReleaseAllWads();
+  D_AddFile(OSTREL_WAD_PATH, source_auto_load);
+  D_AddFile(path.c_str(), as_iwad ? source_iwad : source_pwad);
+  W_Init();
+  R_LoadTrigTables();
 }
 
 int TestLumpLocks(int lump)
 {
-  return W_StandinLocks(lump);
+  return std::max(cachelump[lump].locks, 0);
 }

@@ -1,6 +1,6 @@
 // Effect lumps for the sound tests: the 8-byte header (format 3, sample rate,
-// sample count) and 8-bit unsigned samples, and a way to put them where the
-// lump look-ups of the sound code find them.
+// sample count) and 8-bit unsigned samples, and a lump directory made of the
+// engine's own resource file and a WAD holding them.
 #ifndef SFX_LUMPS_H
 #define SFX_LUMPS_H
 
@@ -15,11 +15,17 @@ std::vector<uint8_t> MakeSfxLump(unsigned rate, const std::vector<uint8_t> &samp
 // `n` samples of one value.
 std::vector<uint8_t> MakeSfxLump(unsigned rate, size_t n, uint8_t value);
 
-// Makes the lump findable by name; returns its number.
-int AddTestLump(const std::string &name, const std::vector<uint8_t> &bytes);
-// Forgets every lump added so far.
-void ClearTestLumps(void);
-// Locks the sound code holds on a lump.
+struct TestLump {
+  std::string name;
+  std::vector<uint8_t> bytes;
+};
+
+// Makes the lump directory ostrel.wad (for the trigonometric tables, which
+// it also loads) and a WAD of these lumps; from the main data file when
+// `as_iwad`. Lumps still locked by the sound code must be released first.
+void LoadTestLumps(const std::vector<TestLump> &lumps, bool as_iwad = false);
+
+// Locks held on a lump now.
 int TestLumpLocks(int lump);
 
 #endif
