@@ -21,6 +21,7 @@
 #include "i_video.h"
 #include "m_configvars.h"
 #include "m_menu.h"
+#include "m_misc.h"
 #include "m_settings.h"
 #include "p_walkcam.h"
 #include "r_main.h"

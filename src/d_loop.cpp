@@ -21,6 +21,7 @@
 #include "i_video.h"
 #include "lprintf.h"
 #include "m_menu.h"
+#include "m_misc.h"
 #include "n_network.h"
 #include "p_checksum.h"
 #include "p_cmd.h"

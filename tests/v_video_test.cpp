@@ -13,6 +13,7 @@
 #include "v_palette.h"
 #include "v_standin.h"
 #include "v_video.h"
+#include "wad_fixtures.h"
 #include "z_zone.h"
 
 namespace {
@@ -232,6 +233,7 @@ TEST_F(VideoTest, WuLinesOnStraightLinesEqualBresenham)
 
 TEST_F(VideoTest, WuLineSwapsEndsAndPlotsWeightedPairs)
 {
+  LoadEngineTables();  // the weights come from the sine table
   V_InitMode(VID_MODE32);
   V_PlotPixelWu = RecordWu;
 

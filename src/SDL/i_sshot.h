@@ -1,0 +1,14 @@
+// Screenshots: the presented picture written as a PNG file.
+#ifndef I_SSHOT_H
+#define I_SSHOT_H
+
+#include "vtypes.h"
+
+// Writes the window's current image to fname; 0 on success, -1 on failure.
+int I_ScreenShot(const char *fname);
+
+// Writes width x height packed RGB pixels, top row first, as a PNG file with
+// a tIME chunk; 0 on success, -1 on failure.
+int I_WritePNG(const char *fname, const byte *rgb, int width, int height);
+
+#endif
