@@ -24,6 +24,12 @@
 #include "w_wad.h"
 #include "z_zone.h"
 
+// SDL keeps a few blocks of each video mode it set until the process ends.
+extern "C" const char *__lsan_default_suppressions(void)
+{
+  return "leak:libSDL2\n";
+}
+
 namespace {
 
 std::vector<event_t> posted;

@@ -19,6 +19,13 @@
 #include "video_data.h"
 #include "xvfb.h"
 
+// The X and D-Bus client libraries, some loaded and unloaded by SDL at run
+// time, keep blocks until exit that leak reports cannot attribute.
+extern "C" const char *__asan_default_options(void)
+{
+  return "detect_leaks=0";
+}
+
 namespace {
 
 TEST(WindowX11, ShowsTheFrameInPaletteColours)

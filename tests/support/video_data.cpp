@@ -37,7 +37,8 @@ std::string LoadVideoData(const char *engine_wad, const std::vector<uint8_t> &pl
   WW_Init(&wad, "IWAD");
   if (!playpal.empty())
     WW_AddLump(&wad, "PLAYPAL", playpal);
-  WW_AddLump(&wad, "COLORMAP", PG_Colormap(playpal.empty() ? PG_Playpal().data() : playpal.data()));
+  std::vector<uint8_t> ref = PG_Playpal();
+  WW_AddLump(&wad, "COLORMAP", PG_Colormap(playpal.size() >= 768 ? playpal.data() : ref.data()));
   WW_AddMarker(&wad, "F_START");
   WW_AddLump(&wad, "TESTFLAT", TestFlat());
   WW_AddMarker(&wad, "F_END");
