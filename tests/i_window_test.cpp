@@ -239,7 +239,7 @@ TEST_F(WindowTest, MouseGrabFollowsFocus)
   menuactive = 0;
   I_FinishUpdate();
   EXPECT_EQ(SDL_WM_GrabInput(SDL_GRAB_QUERY), SDL_GRAB_ON);
-  gamestate = 3;
+  gamestate = GS_DEMOSCREEN;
   I_FinishUpdate();
   EXPECT_EQ(SDL_WM_GrabInput(SDL_GRAB_QUERY), SDL_GRAB_OFF);
 }
