@@ -68,7 +68,7 @@ void SC_OpenLumpByNum(int lump)
 {
   SC_Close();
   memset(ScriptName, 0, sizeof(ScriptName));
-  strncpy(ScriptName, W_GetLumpInfoByNum(lump)->name, 8);
+  memcpy(ScriptName, W_GetLumpInfoByNum(lump)->name, 8);
   OpenScript(lump);
 }
 
