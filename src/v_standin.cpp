@@ -26,15 +26,21 @@ void R_UnlockPatchNum(int lump)
 {
   (void)lump;
 }
+// A picture lump begins with its width and height, 16 bits each.
+static int R_PatchHeaderField(int lump, int field)
+{
+  if (lump < 0 || lump >= numlumps || W_LumpLength(lump) < 8)
+    return 0;
+  const byte *p = (const byte *)W_CacheLumpNum(lump);
+  return p ? (int16_t)(p[field * 2] | p[field * 2 + 1] << 8) : 0;
+}
 int R_NumPatchWidth(int lump)
 {
-  (void)lump;
-  return 0;
+  return R_PatchHeaderField(lump, 0);
 }
 int R_NumPatchHeight(int lump)
 {
-  (void)lump;
-  return 0;
+  return R_PatchHeaderField(lump, 1);
 }
 
 int render_stretch_hud;
