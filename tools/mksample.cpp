@@ -4,14 +4,14 @@
 //
 // An IWAD of the second game's kind (30 maps named MAP01..MAP30, which is what
 // identifies that game mode): the reference palette and its light maps
-// (palettegen), wall textures with their patches, flats, switch pairs and
-// animations, all computed (mksample_art),
-// the drawn maps MAPDIR/map01.txt.. (text form, see mapbuilder.h) followed by
-// generated ones (mksample_maps) up to MAP30.
+// (palettegen), the sound effects (sfxgen), wall textures with their patches,
+// flats, switch pairs and animations (mksample_art), the drawn maps
+// MAPDIR/map01.txt.. (text form, see mapbuilder.h) and generated ones
+// (mksample_maps) up to MAP30.
 //
-// Lump order: PLAYPAL, COLORMAP, SWITCHES, ANIMATED, the maps, TEXTURE1,
-// PNAMES, the wall patches, the (for now empty) sprite and extra colormap
-// ranges, and the flats between F_START and F_END.
+// Lump order: PLAYPAL, COLORMAP, SWITCHES, ANIMATED, the maps, the sound
+// effects, TEXTURE1, PNAMES, the wall patches, the (for now empty) sprite and
+// extra colormap ranges, and the flats between F_START and F_END.
 
 #include <cstdio>
 #include <string>
@@ -21,6 +21,7 @@
 #include "mksample_art.h"
 #include "mksample_maps.h"
 #include "palettegen.h"
+#include "sfxgen.h"
 
 static const int NUM_MAPS = 30;
 
@@ -73,6 +74,7 @@ int main(int argc, char **argv)
     }
   }
 
+  SG_AddEffectLumps(&wad);
   WW_AddLump(&wad, "TEXTURE1", SA_Texture1Lump(&art));
   WW_AddLump(&wad, "PNAMES", SA_PnamesLump(&art));
   for (const sa_named_picture_t &p : art.patches)
