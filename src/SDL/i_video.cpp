@@ -756,4 +756,6 @@ void I_LoadCustomFonts(void)
   if (!config || !FcConfigAppFontAddDir(config, (const FcChar8 *)folder))
     I_Error("  Error loading font folder '%s'", folder);
   FcConfigSetCurrent(config);
+  // The current configuration holds its own reference now.
+  FcConfigDestroy(config);
 }
