@@ -10,8 +10,10 @@
 // (mksample_maps) up to MAP30.
 //
 // Lump order: PLAYPAL, COLORMAP, SWITCHES, ANIMATED, the maps, the sound
-// effects, TEXTURE1, PNAMES, the wall patches, the (for now empty) sprite and
-// extra colormap ranges, and the flats between F_START and F_END.
+// effects, TEXTURE1, PNAMES, the wall patches, the screen pictures, the
+// sprites between S_START and S_END, the (empty) extra colormap range, and
+// the flats between F_START and F_END. Screen pictures and sprites are still
+// to come.
 
 #include <cstdio>
 #include <string>
@@ -79,7 +81,11 @@ int main(int argc, char **argv)
   WW_AddLump(&wad, "PNAMES", SA_PnamesLump(&art));
   for (const sa_named_picture_t &p : art.patches)
     WW_AddLump(&wad, p.name, SA_PictureLump(p.pic));
+  for (const sa_named_picture_t &p : art.graphics)
+    WW_AddLump(&wad, p.name, SA_PictureLump(p.pic));
   WW_AddMarker(&wad, "S_START");
+  for (const sa_named_picture_t &p : art.sprites)
+    WW_AddLump(&wad, p.name, SA_PictureLump(p.pic));
   WW_AddMarker(&wad, "S_END");
   WW_AddMarker(&wad, "C_START");
   WW_AddMarker(&wad, "C_END");

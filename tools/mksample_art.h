@@ -2,8 +2,9 @@
 // of the sample main data file, all computed here.
 //
 // To add pictures: draw an sa_picture_t (palette indices, -1 transparent) and
-// append it to the right list of sa_art_t in one of the Make* functions of
-// mksample_art.cpp (or a new one called from SA_MakeArt); mksample.cpp writes
+// append it to the right list of sa_art_t (screen pictures, wall patches with
+// their textures, sprites, flats) in one of the Make* functions of
+// mksample_art.cpp, or a new one called from SA_MakeArt; mksample.cpp writes
 // every list into its place in the WAD.
 #ifndef MKSAMPLE_ART_H
 #define MKSAMPLE_ART_H
@@ -52,7 +53,9 @@ struct sa_anim_t {
 };
 
 struct sa_art_t {
+  std::vector<sa_named_picture_t> graphics;      // screen pictures (global namespace)
   std::vector<sa_named_picture_t> patches;       // wall patches, in PNAMES order
+  std::vector<sa_named_picture_t> sprites;       // between S_START and S_END
   std::vector<sa_texture_t> textures;            // TEXTURE1 order; the first is never drawn
   std::vector<sa_flat_t> flats;                  // F_START..F_END order
   std::vector<sa_switch_t> switches;
