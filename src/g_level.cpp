@@ -19,6 +19,7 @@
 #include "i_timer.h"
 #include "lprintf.h"
 #include "m_argv.h"
+#include "m_configvars.h"
 #include "m_random.h"
 #include "p_ident.h"
 #include "p_setup.h"

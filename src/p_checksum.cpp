@@ -9,10 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "d_interim.h"
+#include "d_player.h"
 #include "g_state.h"
 #include "i_posix.h"
 #include "lprintf.h"
+#include "m_md5.h"
 
 static void p_checksum_nop(int) {}
 
@@ -33,7 +34,7 @@ static void checksum_gamestate(int tic)
     if (!playeringame[i])
       continue;
     snprintf(buffer, sizeof(buffer), "%d", players[i].health);
-    MD5Update(&md5ctx, (const unsigned char *)buffer, (unsigned)strlen(buffer));
+    MD5Update(&md5ctx, buffer, strlen(buffer));
   }
   MD5Final(digest, &md5ctx);
   for (int i = 0; i < 16; i++) {

@@ -21,6 +21,7 @@
 #include "p_setup.h"
 #include "p_standin.h"
 #include "r_data.h"
+#include "w_wad.h"
 #include "z_zone.h"
 
 overrun_param_t overflows[OVERFLOW_MAX];

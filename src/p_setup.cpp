@@ -16,9 +16,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 #include <vector>
 
+#include "d_files.h"
 #include "g_compat.h"
 #include "g_demo.h"
 #include "g_level.h"
@@ -617,6 +619,17 @@ static void P_LoadThings(int lump)
 // 5. P_SetupLevel and P_Init
 // ---------------------------------------------------------------------------
 
+// Where a map's marker lies: its file, lump number and position.
+static std::string current_source;
+static std::string P_MapSource(int lumpnum)
+{
+  const lumpinfo_t *l = &lumpinfo[lumpnum];
+  std::string file = l->wadfile >= 0 && (size_t)l->wadfile < resource_files.size()
+                         ? resource_files[(size_t)l->wadfile]->name
+                         : "";
+  return file + ":" + std::to_string(lumpnum) + ":" + std::to_string(l->position);
+}
+
 static void P_CheckLevelWadStructure(int lumpnum)
 {
   for (int i = ML_LINEDEFS; i <= ML_SECTORS; i++)
@@ -680,10 +693,15 @@ void P_SetupLevel(int episode, int map, int playermask, int skill)
   totallive = 0;
   P_GetNodesVersion(lumpnum, gl_lumpnum);
 
-  samelevel = map == current_map && episode == current_episode && nodesVersion == current_nodesVersion;
+  // The same map number from another lump directory (a network client that
+  // changed its WAD set) is another map: its arrays and blockmap would not fit.
+  std::string source = P_MapSource(lumpnum);
+  samelevel = map == current_map && episode == current_episode && nodesVersion == current_nodesVersion &&
+              source == current_source;
   current_episode = episode;
   current_map = map;
   current_nodesVersion = nodesVersion;
+  current_source = source;
 
   if (!samelevel) {
     glq_CleanMemory();

@@ -6,12 +6,6 @@
 #include "g_k7n.h"
 #include "m_argv.h"
 
-int yqmusnum = -1;
-void S_Start(void) {}
-void S_StopSound(mobj_t *) {}
-void S_ParseMusInfo(const char *) {}
-void MusInfoThinker(mobj_t *) {}
-
 msecnode_t *sector_list;
 void P_CreateSecNodeList(mobj_t *, fixed_t, fixed_t) {}
 void P_DelSeclist(msecnode_t *) {}

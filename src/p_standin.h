@@ -1,5 +1,5 @@
 // The neighbours that map loading, spawning and the level life cycle call
-// but that are not built yet: sound, movement and sector-node lists, weapons,
+// but that are not built yet: movement and sector-node lists, weapons,
 // specials, monsters, the tracers and the automap of the screens, the
 // renderer's sky, sprites, interpolation and precaching, the demo skip, the
 // start-up's choices and the network server. Each declaration moves to its
@@ -14,13 +14,6 @@
 #include "p_mobj.h"
 #include "r_defs.h"
 #include "vtypes.h"
-
-// Sound (s_sound, sound issue): no sound is played.
-extern int yqmusnum;
-void S_Start(void);
-void S_StopSound(mobj_t *origin);
-void S_ParseMusInfo(const char *mapid);
-void MusInfoThinker(mobj_t *thing);
 
 // Movement and sector-node lists (p_map, p_mobj movement): nothing moves or
 // is blocked; objects touch only the sector of their centre.

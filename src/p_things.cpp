@@ -5,6 +5,7 @@
 #include "d_player.h"
 #include "g_compat.h"
 #include "g_demo.h"
+#include "g_game.h"
 #include "g_level.h"
 #include "g_state.h"
 #include "hu_stuff.h"

@@ -10,6 +10,7 @@ vboolean setsizeneeded;
 int viewheight;
 vboolean use_zell_cm;
 int frame_fixedcolormap;
+vboolean r_have_internal_hires;
 
 void R_StopInterpolationIfNeeded(thinker_t *) {}
 void R_ActivateThinkerInterpolations(thinker_t *) {}

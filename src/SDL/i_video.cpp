@@ -25,6 +25,7 @@
 #include "m_argv.h"
 #include "v_palette.h"
 #include "v_standin.h"
+#include "w_wad.h"
 #include "v_video.h"
 #include "z_zone.h"
 
@@ -449,7 +450,7 @@ void I_UpdateVideoMode(void)
   SMP_Init();
 
   lprintf(LO_INFO, "I_UpdateVideoMode: 0x%x, %s, %s\n", init_flags,
-          screen->flags & SDL_PREALLOC ? "own buffer" : "SDL buffer",
+          screen->pixels ? "SDL buffer" : "own buffer",
           SDL_MUSTLOCK(screen) ? "lock-and-copy" : "direct access");
 
   if (screen->format) {
@@ -458,7 +459,7 @@ void I_UpdateVideoMode(void)
   }
 
   // Without enlarging or locking, the renderer draws straight into the surface.
-  if (screen_multiply == 1 && !SDL_MUSTLOCK(screen) && V_GetMode() == VID_MODE32) {
+  if (screen_multiply == 1 && !SDL_MUSTLOCK(screen)) {
     screens[0].not_on_heap = vtrue;
     screens[0].data = (byte *)screen->pixels;
     screens[0].byte_pitch = screen->pitch;
@@ -755,4 +756,6 @@ void I_LoadCustomFonts(void)
   if (!config || !FcConfigAppFontAddDir(config, (const FcChar8 *)folder))
     I_Error("  Error loading font folder '%s'", folder);
   FcConfigSetCurrent(config);
+  // The current configuration holds its own reference now.
+  FcConfigDestroy(config);
 }
