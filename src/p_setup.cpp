@@ -289,6 +289,20 @@ static void P_LoadLineDefs(int lump)
   }
 }
 
+// A colormap of that name goes to the sector's map and leaves no texture;
+// otherwise the name must be a texture.
+static void P_ColormapOrTexture(const char *name, int *map, short *texture)
+{
+  int cm = R_ColormapNumForName(name);
+  if (cm < 0) {
+    *map = 0;
+    *texture = (short)R_TextureNumForName(name);
+  } else {
+    *map = cm;
+    *texture = 0;
+  }
+}
+
 static void P_LoadSideDefs2(int lump)
 {
   int len;
@@ -311,32 +325,12 @@ static void P_LoadSideDefs2(int lump)
     sector_t *sec = sd->sector = &sectors[sector_num];
 
     switch (sd->special) {
-    case 242: {
+    case 242:
       // Colormap names in place of textures.
-      int cm;
-      if ((cm = R_ColormapNumForName(bottomtexture)) < 0) {
-        sec->bottommap = 0;
-        sd->bottomtexture = (short)R_TextureNumForName(bottomtexture);
-      } else {
-        sec->bottommap = cm;
-        sd->bottomtexture = 0;
-      }
-      if ((cm = R_ColormapNumForName(midtexture)) < 0) {
-        sec->midmap = 0;
-        sd->midtexture = (short)R_TextureNumForName(midtexture);
-      } else {
-        sec->midmap = cm;
-        sd->midtexture = 0;
-      }
-      if ((cm = R_ColormapNumForName(toptexture)) < 0) {
-        sec->topmap = 0;
-        sd->toptexture = (short)R_TextureNumForName(toptexture);
-      } else {
-        sec->topmap = cm;
-        sd->toptexture = 0;
-      }
+      P_ColormapOrTexture(bottomtexture, &sec->bottommap, &sd->bottomtexture);
+      P_ColormapOrTexture(midtexture, &sec->midmap, &sd->midtexture);
+      P_ColormapOrTexture(toptexture, &sec->topmap, &sd->toptexture);
       break;
-    }
     case 260:
       // A translucency table in place of the middle texture.
       if (!strncasecmp("TRANMAP", midtexture, 8)) {
@@ -619,6 +613,12 @@ static void P_LoadThings(int lump)
 // 5. P_SetupLevel and P_Init
 // ---------------------------------------------------------------------------
 
+static void P_FreeMapArray(void **array)
+{
+  Z_Free(*array);
+  *array = NULL;
+}
+
 // Where a map's marker lies: its file, lump number and position.
 static std::string current_source;
 static std::string P_MapSource(int lumpnum)
@@ -705,23 +705,15 @@ void P_SetupLevel(int episode, int map, int playermask, int skill)
 
   if (!samelevel) {
     glq_CleanMemory();
-    Z_Free(segs);
-    segs = NULL;
-    Z_Free(nodes);
-    nodes = NULL;
-    Z_Free(subsectors);
-    subsectors = NULL;
-    Z_Free(map_subsectors);
-    map_subsectors = NULL;
+    P_FreeMapArray((void **)&segs);
+    P_FreeMapArray((void **)&nodes);
+    P_FreeMapArray((void **)&subsectors);
+    P_FreeMapArray((void **)&map_subsectors);
     P_FreeBlockMap();
-    Z_Free(lines);
-    lines = NULL;
-    Z_Free(sides);
-    sides = NULL;
-    Z_Free(sectors);
-    sectors = NULL;
-    Z_Free(vertexes);
-    vertexes = NULL;
+    P_FreeMapArray((void **)&lines);
+    P_FreeMapArray((void **)&sides);
+    P_FreeMapArray((void **)&sectors);
+    P_FreeMapArray((void **)&vertexes);
   }
 
   if (nodesVersion > 0)

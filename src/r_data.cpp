@@ -33,12 +33,12 @@ static inline int32_t R_LE32(const byte *p)
 }
 static inline int16_t R_LE16(const byte *p) { return (int16_t)(p[0] | p[1] << 8); }
 
-// The data file of a lump, for messages; null when it has none.
+// The data file of a lump, for messages; fatal when it has none.
 static const char *R_LumpFileName(int lump)
 {
   int w = lumpinfo[lump].wadfile;
   if (w < 0 || (size_t)w >= resource_files.size())
-    return NULL;
+    I_Error("R_InitTextures: Bad wadfile for %s (%d)\n", lumpinfo[lump].name, w);
   return resource_files[(size_t)w]->name;
 }
 
@@ -131,12 +131,8 @@ void R_InitTextures(void)
   Z_Free(patchlookup);
 
   if (errors) {
-    const char *file = R_LumpFileName(names_lump);
-    if (!file)
-      I_Error("R_InitTextures: Bad wadfile for %s (%d)\n", lumpinfo[names_lump].name,
-              lumpinfo[names_lump].wadfile);
-    lprintf(LO_INFO, "\nR_InitTextures: The file %s seems to be incompatible with \"%s\".\n", file,
-            R_GameTitle());
+    lprintf(LO_INFO, "\nR_InitTextures: The file %s seems to be incompatible with \"%s\".\n",
+            R_LumpFileName(names_lump), R_GameTitle());
     I_Error("R_InitTextures: %d errors", errors);
   }
 
@@ -171,13 +167,8 @@ int R_TextureNumForName(const char *name)
 {
   int i = R_CheckTextureNumForName(name);
   if (i == -1) {
-    int lump = W_GetNumForName("TEXTURE1");
-    const char *file = R_LumpFileName(lump);
-    if (!file)
-      I_Error("R_InitTextures: Bad wadfile for %s (%d)\n", lumpinfo[lump].name,
-              lumpinfo[lump].wadfile);
-    lprintf(LO_INFO, "R_TextureNumForName: The file %s seems incompatible with \"%s\".\n", file,
-            R_GameTitle());
+    lprintf(LO_INFO, "R_TextureNumForName: The file %s seems incompatible with \"%s\".\n",
+            R_LumpFileName(W_GetNumForName("TEXTURE1")), R_GameTitle());
     I_Error("R_TextureNumForName: %.8s not found", name);
   }
   return i;
