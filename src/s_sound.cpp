@@ -8,3 +8,4 @@ void S_UpdateSounds(mobj_t *) {}
 void S_PauseSound(void) {}
 void S_ResumeSound(void) {}
 void T_MAPMusic(void) {}
+void S_Init(int, int) {}

@@ -5,6 +5,8 @@
 #include "d_interim.h"
 
 // The origin is a map object, or null to be heard everywhere.
+// (Re)initialises the channels and the volumes.
+void S_Init(int sfxVolume, int musicVolume);
 void S_StartSound(mobj_t *origin, int sfx_id);
 void S_UpdateSounds(mobj_t *listener);
 void S_PauseSound(void);
