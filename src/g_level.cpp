@@ -16,6 +16,7 @@
 #include "i_timer.h"
 #include "lprintf.h"
 #include "m_argv.h"
+#include "m_configvars.h"
 #include "m_random.h"
 
 void G_DoLoadLevel(void)

@@ -6,6 +6,7 @@ GameMode_t gamemode = indetermined;
 GameMission_t gamemission = vorn;
 int gametic;
 int basetic;
+int demo_insurance;
 gamestate_t gamestate = GS_BAD;
 gameaction_t gameaction = ga_nothing;
 int consoleplayer;

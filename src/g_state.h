@@ -54,6 +54,7 @@ extern GameMode_t gamemode;
 extern GameMission_t gamemission;
 
 extern int gametic;
+extern int demo_insurance;  // 1: per-class random seeds and the tic term (set from the configuration)
 extern int basetic;        // tics in which the world stood still, so gametic - basetic counts world tics
 extern gamestate_t gamestate;
 extern gameaction_t gameaction;

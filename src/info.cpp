@@ -5,10 +5,9 @@
 
 #include <cstddef>
 
+#include "m_fixed.h"
 #include "p_mobj.h"
 #include "sounds.h"
-
-#define FRACUNIT (1 << 16)
 
 const char *sprnames[NUMSPRITES + 1] = {
   "TROO", "SHTG", "PUNG", "PISG", "PISF", "SHTF", "SHT2", "CHGG", "CHGF", "MISG", "MISF",

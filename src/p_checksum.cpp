@@ -33,7 +33,7 @@ static void checksum_gamestate(int tic)
     if (!playeringame[i])
       continue;
     snprintf(buffer, sizeof(buffer), "%d", players[i].health);
-    MD5Update(&md5ctx, (const unsigned char *)buffer, (unsigned)strlen(buffer));
+    MD5Update(&md5ctx, buffer, strlen(buffer));
   }
   MD5Final(digest, &md5ctx);
   for (int i = 0; i < 16; i++) {

@@ -8,9 +8,7 @@
 
 #include "info.h"
 #include "p_tick.h"
-
-typedef int32_t fixed_t;   // until the fixed-point module lands
-typedef uint32_t angle_t;
+#include "tables.h"
 
 struct player_s;
 

@@ -3,10 +3,13 @@
 
 #include "r_main.h"
 
+#include "tables.h"
+
 vboolean setsizeneeded;
 int viewheight;
 vboolean use_zell_cm;
 int frame_fixedcolormap;
+vboolean r_have_internal_hires;
 
 void R_StopInterpolationIfNeeded(thinker_t *) {}
 void R_ActivateThinkerInterpolations(thinker_t *) {}
@@ -21,3 +24,5 @@ void R_DrawViewBorder(void) {}
 void R_ClearStats(void) {}
 void R_ShowStats(void) {}
 void R_RenderPlayerView(player_t *) {}
+
+void R_Init(void) { R_LoadTrigTables(); }

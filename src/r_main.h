@@ -10,6 +10,9 @@ extern vboolean setsizeneeded;
 extern int viewheight;
 extern vboolean use_zell_cm;
 extern int frame_fixedcolormap;
+// Whether the lump directory holds internal high-resolution textures (a
+// non-empty HI_START..HI_END block); set by W_Init each time it builds.
+extern vboolean r_have_internal_hires;
 
 void R_StopInterpolationIfNeeded(thinker_t *th);
 void R_ActivateThinkerInterpolations(thinker_t *th);
@@ -23,6 +26,8 @@ void R_FillBackScreen(void);
 void R_DrawViewBorder(void);
 void R_ClearStats(void);
 void R_ShowStats(void);
+// The renderer's one-time set-up. Only its tables are read so far.
+void R_Init(void);
 void R_RenderPlayerView(player_t *player);
 
 #endif

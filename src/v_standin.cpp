@@ -9,45 +9,6 @@
 
 #include "lprintf.h"
 
-int W_CheckNumForName(const char *name, int ns)
-{
-  (void)name, (void)ns;
-  return -1;
-}
-int W_GetNumForName(const char *name)
-{
-  I_Error("W_GetNumForName: %.8s not found", name);
-  return -1;
-}
-const void *W_CacheLumpNum(int lump)
-{
-  (void)lump;
-  return nullptr;
-}
-const void *W_LockLumpNum(int lump)
-{
-  (void)lump;
-  return nullptr;
-}
-void W_UnlockLumpNum(int lump)
-{
-  (void)lump;
-}
-int W_LumpLength(int lump)
-{
-  (void)lump;
-  return 0;
-}
-
-// The sine over 8192 fine angles per turn, and a quarter turn more for the cosine.
-static fixed_t finesine_table[10240];
-static bool finesine_made = [] {
-  for (int i = 0; i < 10240; i++)
-    finesine_table[i] = (fixed_t)lround(65536.0 * sin((i + 0.5) * 2 * M_PI / 8192));
-  return true;
-}();
-fixed_t *finesine = finesine_table;
-
 const lighttable_t **colormaps;
 int firstflat;
 int R_FlatNumForName(const char *name)
@@ -65,15 +26,21 @@ void R_UnlockPatchNum(int lump)
 {
   (void)lump;
 }
+// A picture lump begins with its width and height, 16 bits each.
+static int R_PatchHeaderField(int lump, int field)
+{
+  if (lump < 0 || lump >= numlumps || W_LumpLength(lump) < 8)
+    return 0;
+  const byte *p = (const byte *)W_CacheLumpNum(lump);
+  return p ? (int16_t)(p[field * 2] | p[field * 2 + 1] << 8) : 0;
+}
 int R_NumPatchWidth(int lump)
 {
-  (void)lump;
-  return 0;
+  return R_PatchHeaderField(lump, 0);
 }
 int R_NumPatchHeight(int lump)
 {
-  (void)lump;
-  return 0;
+  return R_PatchHeaderField(lump, 1);
 }
 
 int render_stretch_hud;

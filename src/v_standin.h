@@ -18,19 +18,10 @@
 #include "r_main.h"
 #include "s_sound.h"
 #include "sounds.h"
+#include "tables.h"
 #include "v_video.h"
+#include "w_wad.h"
 #include "vtypes.h"
-
-// The lump directory and the trigonometric tables.
-enum { ns_global = 0, ns_sprites = 1, ns_flats = 2, ns_colormaps = 3, ns_turvel = 4, ns_hires = 6 };
-int W_CheckNumForName(const char *name, int ns);
-int W_GetNumForName(const char *name);
-const void *W_CacheLumpNum(int lump);
-const void *W_LockLumpNum(int lump);
-void W_UnlockLumpNum(int lump);
-int W_LumpLength(int lump);
-typedef int32_t fixed_t;
-extern fixed_t *finesine;
 
 // Textures, flats and colormaps.
 typedef byte lighttable_t;

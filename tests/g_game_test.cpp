@@ -475,9 +475,10 @@ TEST_F(TickerTest, DisconnectedPlayerLosesBodyToAFog)
   EXPECT_FALSE(playeringame[1]);
   EXPECT_EQ(players[1].playerstate, PST_LIVE);
   EXPECT_EQ(players[1].mo, nullptr);
-  EXPECT_EQ(body->thinker.function, (think_t)P_RemoveThinkerDelayed);
-  mobj_t *fog = (mobj_t *)P_NextThinker(&body->thinker, th_all);
+  // Nothing refers to the body, so the same tic's thinker pass freed it.
+  mobj_t *fog = (mobj_t *)P_NextThinker(NULL, th_all);
   ASSERT_NE(fog, nullptr);
+  EXPECT_EQ(P_NextThinker(&fog->thinker, th_all), nullptr);
   EXPECT_EQ(fog->type, MT_TFOG);
   EXPECT_EQ(fog->x, 64 << 16);
   EXPECT_EQ(fog->y, 32 << 16);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "c_console.h"
 #include "d_event.h"
 #include "g_state.h"
 #include "i_input.h"
@@ -203,6 +204,21 @@ TEST_F(InputTest, ModifierKeysAreRecordedPerEvent)
   EXPECT_FALSE(keybindings.shiftdown);
   EXPECT_FALSE(keybindings.lsuperdown);
   EXPECT_EQ(posted.size(), 2u);
+}
+
+TEST_F(InputTest, JoystickNumberBeyondTheDevicesIsRefused)
+{
+  usejoystick = 0;
+  size_t from = C_PendingText().size();
+  I_InitJoystick();  // none wanted: not even the subsystem starts
+  EXPECT_EQ(C_PendingText().size(), from);
+  usejoystick = 2;  // the dummy platform has no joystick
+  I_InitJoystick();
+  EXPECT_NE(C_PendingText().find("I_InitJoystick : invalid joystick 2\n", from), std::string::npos);
+  I_PollJoystick();  // nothing open: nothing posted
+  EXPECT_TRUE(posted.empty());
+  EXPECT_EQ(joyleft, 0);
+  usejoystick = 0;
 }
 
 TEST(InputConversions, MouseButtonMask)

@@ -11,8 +11,11 @@
 
 #include "test_support.h"
 #include "v_palette.h"
+#include "video_data.h"
+#include "w_wad.h"
 #include "v_standin.h"
 #include "v_video.h"
+#include "wad_fixtures.h"
 #include "z_zone.h"
 
 namespace {
@@ -232,6 +235,7 @@ TEST_F(VideoTest, WuLinesOnStraightLinesEqualBresenham)
 
 TEST_F(VideoTest, WuLineSwapsEndsAndPlotsWeightedPairs)
 {
+  LoadEngineTables();  // the weights come from the sine table
   V_InitMode(VID_MODE32);
   V_PlotPixelWu = RecordWu;
 
@@ -271,6 +275,111 @@ TEST_F(VideoTest, WuLineSwapsEndsAndPlotsWeightedPairs)
   EXPECT_EQ(wu_plots[0].x, 19);
   EXPECT_EQ(wu_plots[1].y, wu_plots[0].y + 1);
   EXPECT_EQ(wu_plots.back().x, 11);
+}
+
+TEST_F(VideoTest, WuPixelIsPaletteZeroScaledAndPacked)
+{
+  LoadVideoData(nullptr);
+  V_FreePlaypal();
+  V_InitMode(VID_MODE32);
+  At(0, 3, 3) = 0x00FFFFFF;  // replaced, not blended
+  V_PlotPixelWu(0, 3, 3, 5, 32);  // (255, 128, 0) at half weight
+  EXPECT_EQ(At(0, 3, 3), 0x7F4000u);
+  V_PlotPixelWu(0, 4, 3, 5, 64);
+  EXPECT_EQ(At(0, 4, 3), 0xFF8000u);
+  v_pixelformat = {3, 2, 3, 11, 5, 0};  // a 16-bit 5-6-5 surface
+  V_PlotPixelWu(0, 5, 3, 5, 64);
+  EXPECT_EQ(At(0, 5, 3), (uint32_t)(31 << 11 | 32 << 5 | 0));
+  v_pixelformat = {0, 0, 0, 16, 8, 0};
+  V_PlotPixelWu(0, -1, 3, 5, 64);
+  V_PlotPixelWu(0, W, H, 5, 64);
+  EXPECT_TRUE(GuardsIntact(0));
+  V_FreePlaypal();
+  W_ReleaseAllWads();
+}
+
+TEST_F(VideoTest, FillFlatTilesFromTheRectanglesOrigin)
+{
+  LoadVideoData(nullptr);
+  firstflat = W_CheckNumForName("TESTFLAT", ns_flats);
+  ASSERT_GE(firstflat, 0);
+  V_InitMode(VID_MODE32);
+  auto texel = [](int u, int v) { return Word((u + 3 * v) & 255); };
+
+  // A wide screen of its own: 100 pixels from x = 10 are a full 64-pixel
+  // tile and a 36-pixel one, both from texel column 0.
+  std::vector<uint32_t> wide(200 * 80, GUARDWORD);
+  screens[2] = {(byte *)wide.data(), vtrue, 200, 80, 200 * 4, 200};
+  V_FillFlat(0, 2, 10, 5, 100, 70, VPT_NONE);
+  auto at = [&](int x, int y) { return wide[(size_t)y * 200 + x]; };
+  EXPECT_EQ(at(9, 5), GUARDWORD);
+  EXPECT_EQ(at(10, 5), texel(0, 0));
+  EXPECT_EQ(at(73, 5), texel(63, 0));
+  EXPECT_EQ(at(74, 5), texel(0, 0));
+  EXPECT_EQ(at(109, 5), texel(35, 0));
+  EXPECT_EQ(at(110, 5), GUARDWORD);
+  EXPECT_EQ(at(10, 68), texel(0, 63));
+  EXPECT_EQ(at(10, 69), texel(0, 0));  // the second tile row
+  EXPECT_EQ(at(109, 74), texel(35, 5));
+  EXPECT_EQ(at(10, 75), GUARDWORD);
+
+  // Clipped at the screen's edges, each pixel keeps its own texel.
+  V_FillFlat(0, 0, -5, -7, W + 20, H + 20, VPT_NONE);
+  EXPECT_TRUE(GuardsIntact(0));
+  EXPECT_EQ(At(0, 0, 0), texel(5, 7));
+  EXPECT_EQ(At(0, W - 1, H - 1), texel(W - 1 + 5, H - 1 + 7));
+
+  // The lump is unlocked again, and OpenGL mode draws nothing here.
+  int lump = firstflat;
+  EXPECT_EQ(cachelump[lump].locks, 0);
+  At(0, 0, 0) = 0;
+  V_InitMode(VID_MODEGL);
+  V_FillFlat(0, 0, 0, 0, 4, 4, VPT_NONE);
+  EXPECT_EQ(At(0, 0, 0), 0u);
+  firstflat = 0;
+  W_ReleaseAllWads();
+}
+
+struct PatchPlot {
+  int x, y, scrn, lump, cm, flags;
+};
+std::vector<PatchPlot> patch_plots;
+void RecordPatch(int x, int y, int scrn, int lump, int cm, patch_translation_e flags)
+{
+  patch_plots.push_back({x, y, scrn, lump, cm, (int)flags});
+}
+
+void AddTilePatch(ww_wad_t *wad)
+{
+  // A 60x50 picture header; the columns do not matter here.
+  std::vector<uint8_t> p;
+  WW_PutLE16(&p, 60);
+  WW_PutLE16(&p, 50);
+  WW_PutLE32(&p, 0);
+  WW_AddLump(wad, "TILEPAT", p);
+}
+
+TEST_F(VideoTest, FillPatchTilesWholePatchesFromTheCorner)
+{
+  LoadVideoData(nullptr, TestPlaypal(), AddTilePatch);
+  int lump = W_CheckNumForName("TILEPAT", ns_global);
+  ASSERT_GE(lump, 0);
+  V_InitMode(VID_MODE32);
+  V_DrawNumPatch = RecordPatch;
+  patch_plots.clear();
+  V_FillPatch(lump, 1, 7, 3, 100, 60, VPT_STRETCH);
+  // Two across (the second ends 20 past the rectangle), two down.
+  ASSERT_EQ(patch_plots.size(), 4u);
+  EXPECT_EQ(patch_plots[0].x, 7);
+  EXPECT_EQ(patch_plots[1].x, 67);
+  EXPECT_EQ(patch_plots[1].x + 60 - (7 + 100), 20);
+  EXPECT_EQ(patch_plots[2].y, 53);
+  for (const PatchPlot &p : patch_plots) {
+    EXPECT_EQ(p.scrn, 1);
+    EXPECT_EQ(p.cm, CR_RED);
+    EXPECT_EQ(p.flags, VPT_STRETCH);
+  }
+  W_ReleaseAllWads();
 }
 
 TEST_F(VideoTest, FillBorderPaintsOnlyTheBands)

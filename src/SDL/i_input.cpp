@@ -10,6 +10,7 @@
 #include "i_video.h"
 #include "lprintf.h"
 #include "m_argv.h"
+#include "s_sound.h"
 #include "v_palette.h"
 #include "v_standin.h"
 #include "v_video.h"

@@ -25,6 +25,7 @@
 #include "m_argv.h"
 #include "v_palette.h"
 #include "v_standin.h"
+#include "w_wad.h"
 #include "v_video.h"
 #include "z_zone.h"
 
@@ -449,7 +450,7 @@ void I_UpdateVideoMode(void)
   SMP_Init();
 
   lprintf(LO_INFO, "I_UpdateVideoMode: 0x%x, %s, %s\n", init_flags,
-          screen->flags & SDL_PREALLOC ? "own buffer" : "SDL buffer",
+          screen->pixels ? "SDL buffer" : "own buffer",
           SDL_MUSTLOCK(screen) ? "lock-and-copy" : "direct access");
 
   if (screen->format) {

@@ -61,9 +61,14 @@ RunResult RunProgram(const std::vector<std::string> &argv, const std::vector<std
 }
 
 static std::vector<std::string> temp_dirs;
+static pid_t temp_dirs_owner;
 
+// Only the process that made the folders removes them: a death test's child
+// exits through the same handlers while its parent still needs them.
 static void RemoveTempDirs(void)
 {
+  if (getpid() != temp_dirs_owner)
+    return;
   for (const auto &d : temp_dirs) {
     std::error_code ec;
     std::filesystem::remove_all(d, ec);
@@ -75,8 +80,10 @@ std::string MakeTempDir(void)
   std::string tmpl = std::filesystem::temp_directory_path().string() + "/ostrel-test-XXXXXX";
   if (!mkdtemp(tmpl.data()))
     abort();
-  if (temp_dirs.empty())
+  if (temp_dirs.empty()) {
+    temp_dirs_owner = getpid();
     atexit(RemoveTempDirs);
+  }
   temp_dirs.push_back(tmpl);
   return tmpl;
 }

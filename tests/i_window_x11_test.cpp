@@ -1,0 +1,150 @@
+// The window on a real X server (a private Xvfb): it opens at the configured
+// size in the software mode, and a picture of it taken with xwd shows the
+// presented frame in the palette colours the gamma table gives.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <set>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+#include "i_video.h"
+#include "m_argv.h"
+#include "palettegen.h"
+#include "test_support.h"
+#include "v_palette.h"
+#include "v_video.h"
+#include "video_data.h"
+#include "wad_fixtures.h"
+#include "xvfb.h"
+
+// The X and D-Bus client libraries, some loaded and unloaded by SDL at run
+// time, keep blocks until exit that leak reports cannot attribute.
+extern "C" const char *__asan_default_options(void)
+{
+  return "detect_leaks=0";
+}
+
+namespace {
+
+TEST(WindowX11, ShowsTheFrameInPaletteColours)
+{
+  if (!HaveProgram("xwd"))
+    GTEST_SKIP() << "xwd is not installed";
+  std::string display = StartXvfb(1024, 768);
+  if (display.empty())
+    GTEST_SKIP() << "Xvfb is not available";
+  setenv("DISPLAY", display.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+
+  LoadVideoData(OSTREL_BUILD_DIR "/ostrel.wad");
+  static std::vector<std::string> text = {"ostrel"};
+  static std::vector<char *> ptrs = {text[0].data()};
+  myargc = 1;
+  myargv = ptrs.data();
+  try_to_reduce_cpu_cache_misses = 0;
+  screen_resolution = "512x384";
+  usegamma = 3;
+  I_PreInitGraphics();
+  I_InitScreenResolution();
+  I_InitGraphics();
+  ASSERT_EQ(V_GetMode(), VID_MODE32);
+
+  // Sixteen bands, one per ramp's brightest colour, over a black frame.
+  V_FillRect(0, 0, 0, 512, 384, 0);
+  for (int band = 0; band < 16; band++)
+    V_FillRect(0, band * 32, 100, 32, 200, (byte)(band * 16));
+
+  WindowPicture pic;
+  std::string err;
+  bool ok = false;
+  for (int attempt = 0; attempt < 20 && !ok; attempt++) {
+    I_FinishUpdate();
+    SDL_PumpEvents();
+    SDL_Delay(50);
+    ok = CaptureWindow(display, "Ostrel v0", &pic, &err) && pic.width == 512 &&
+         pic.At(48, 150) != 0;
+  }
+  ASSERT_TRUE(ok) << err << " width " << pic.width << " pixel " << (pic.width ? pic.At(48, 150) : 0);
+  EXPECT_EQ(pic.width, 512);
+  EXPECT_EQ(pic.height, 384);
+
+  // The Part's formula at full weight: each channel through gamma row 3.
+  std::vector<uint8_t> pal = TestPlaypal();
+  std::vector<uint8_t> gamma = PG_GammaTables();
+  for (int band = 0; band < 16; band++) {
+    int c = band * 16;
+    uint32_t expect = (uint32_t)gamma[3 * 256 + pal[c * 3]] << 16 |
+                      (uint32_t)gamma[3 * 256 + pal[c * 3 + 1]] << 8 |
+                      gamma[3 * 256 + pal[c * 3 + 2]];
+    EXPECT_EQ(pic.At(band * 32 + 16, 200), expect) << "band " << band;
+  }
+  EXPECT_EQ(pic.At(5, 5), 0u);
+  EXPECT_EQ(pic.At(511, 383), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The program itself: started on a generated main data file under Xvfb, its
+// window has the configured size and every pixel of it is a palette colour
+// at full brightness through the gamma table in use.
+TEST(WindowX11, OstrelOpensItsWindow)
+{
+  if (!HaveProgram("xwd"))
+    GTEST_SKIP() << "xwd is not installed";
+  std::string display = StartXvfb(1024, 768);
+  if (display.empty())
+    GTEST_SKIP() << "Xvfb is not available";
+
+  std::string dir = MakeTempDir();
+  ww_wad_t wad;
+  WW_Init(&wad, "IWAD");
+  AddCensusMaps(&wad, "commercial");
+  WW_AddLump(&wad, "PLAYPAL", TestPlaypal());
+  WW_AddLump(&wad, "COLORMAP", PG_Colormap(TestPlaypal().data()));
+  WW_AddMarker(&wad, "F_START");
+  WW_AddLump(&wad, "TESTFLAT", TestFlat());
+  WW_AddMarker(&wad, "F_END");
+  std::string iwad = WriteWad(dir + "/test.wad", wad);
+  WriteFileText(dir + "/ostrel.cfg", "screen_resolution \"400x300\"\nusegamma 3\n");
+
+  Background run = StartInBackground(
+    {OSTREL_BINARY, "-iwad", iwad, "-config", dir + "/ostrel.cfg", "-nosound", "-window"},
+    {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "HOME=" + dir}, dir);
+  WindowPicture pic;
+  std::string err;
+  bool ok = false;
+  for (int i = 0; i < 100 && !ok && StillRunning(&run); i++) {
+    usleep(100000);
+    ok = CaptureWindow(display, "Ostrel v0", &pic, &err);
+  }
+  std::string log = StopBackground(&run);
+  if (!ok && log.find("I_InitGraphics: ") == std::string::npos)
+    GTEST_SKIP() << "the start-up does not open the window yet";
+  ASSERT_TRUE(ok) << err << "\n" << log;
+  EXPECT_NE(log.find("I_InitGraphics: 400x300"), std::string::npos) << log;
+  EXPECT_EQ(pic.width, 400);
+  EXPECT_EQ(pic.height, 300);
+
+  std::vector<uint8_t> pal = TestPlaypal();
+  std::vector<uint8_t> gamma = PG_GammaTables();
+  std::set<uint32_t> colours;
+  for (int p = 0; p < 14; p++)
+    for (int c = 0; c < 256; c++) {
+      const uint8_t *rgb = &pal[p * 768 + c * 3];
+      colours.insert((uint32_t)gamma[3 * 256 + rgb[0]] << 16 |
+                     (uint32_t)gamma[3 * 256 + rgb[1]] << 8 | gamma[3 * 256 + rgb[2]]);
+    }
+  int outside = 0;
+  for (uint32_t px : pic.pixels)
+    outside += !colours.count(px);
+  EXPECT_EQ(outside, 0);
+}
+
+}  // namespace

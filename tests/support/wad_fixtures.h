@@ -1,0 +1,31 @@
+// WAD fixtures for the tests: files written with the project's WAD writer,
+// and minimal main data files whose lump census names each game mode.
+#ifndef WAD_FIXTURES_H
+#define WAD_FIXTURES_H
+
+#include <string>
+#include <vector>
+
+#include "wadwriter.h"
+
+// Writes the WAD at path (the test fails at once when it cannot) and returns path.
+std::string WriteWad(const std::string &path, const ww_wad_t &wad);
+
+// Zero-size map markers that make the census of a main data file see a mode:
+// "shareware" E1M1-E1M9, "registered" E1-E3, "retail" E1-E4, "commercial"
+// MAP01-MAP32 (with the two secret levels).
+void AddCensusMaps(ww_wad_t *wad, const std::string &mode);
+
+// An "IWAD" holding only the census markers of a mode, at dir/name.
+std::string WriteCensusWad(const std::string &dir, const std::string &name, const std::string &mode);
+
+// Loads the built ostrel.wad as the only resource file and reads the
+// trigonometric tables from it, for tests of code that uses them.
+void LoadEngineTables(void);
+
+// Sets myargv/myargc (zone copies) for code that reads the command line.
+void SetCommandLine(const std::vector<std::string> &args);
+// The current myargv[1..] as strings.
+std::vector<std::string> CommandLine(void);
+
+#endif
