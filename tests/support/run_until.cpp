@@ -3,10 +3,7 @@
 #include "run_until.h"
 
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -21,23 +18,8 @@ RunResult RunProgramUntil(const std::vector<std::string> &argv, const std::strin
     return {-1, "pipe failed"};
   pid_t pid = fork();
   if (pid == 0) {
-    dup2(pipefd[1], 1);
-    dup2(pipefd[1], 2);
     close(pipefd[0]);
-    close(pipefd[1]);
-    int devnull = open("/dev/null", O_RDONLY);
-    if (devnull >= 0)
-      dup2(devnull, 0);
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0)
-      _exit(126);
-    for (const auto &e : env)
-      putenv(strdup(e.c_str()));
-    std::vector<char *> av;
-    for (const auto &a : argv)
-      av.push_back(const_cast<char *>(a.c_str()));
-    av.push_back(nullptr);
-    execv(av[0], av.data());
-    _exit(127);
+    ExecProgram(argv, env, cwd, pipefd[1]);
   }
   close(pipefd[1]);
 
