@@ -53,5 +53,20 @@ void PCSound_Mix_Callback(void *udata, uint8_t *stream, int len)
   (void)udata, (void)stream, (void)len;
 }
 
-// The map music changers are not built: no changer counts down.
+// The map music changers are not built: no map names a changer track and no
+// changer counts down.
+void S_ParseMusInfo(const char *mapid)
+{
+  (void)mapid;
+  musinfo.mapthing = musinfo.lastmapthing = nullptr;
+  musinfo.tics = 0;
+  musinfo.current_item = -1;
+  for (int &item : musinfo.items)
+    item = -1;
+  S_music[mus_musinfo].lumpnum = -1;
+}
+void MusInfoThinker(mobj_t *thing)
+{
+  (void)thing;
+}
 void T_MAPMusic(void) {}

@@ -1,6 +1,7 @@
 // The neighbours that the sound front end and the mixer call but that are not
 // built yet: the geometry's angle function, the network client's command
-// index, the PC speaker and the map music changers. Each declaration
+// index, the PC speaker and the map music changers (S_ParseMusInfo,
+// MusInfoThinker and T_MAPMusic, declared in s_sound.h). Each declaration
 // moves to its own module's header, and its stand-in body out of
 // s_standin.cpp, when that module is built.
 #ifndef S_STANDIN_H
