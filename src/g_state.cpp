@@ -15,6 +15,8 @@ int paused;
 vboolean usergame;
 int deathmatch;
 int gameskill, gameepisode, gamemap;
+vboolean respawnmonsters;
+vboolean nomonsters, respawnparm, fastparm;
 
 vboolean nodrawers;
 vboolean noblit;

@@ -3,6 +3,8 @@
 
 #include "r_main.h"
 
+#include "tables.h"
+
 vboolean setsizeneeded;
 int viewheight;
 vboolean use_zell_cm;
@@ -22,3 +24,5 @@ void R_DrawViewBorder(void) {}
 void R_ClearStats(void) {}
 void R_ShowStats(void) {}
 void R_RenderPlayerView(player_t *) {}
+
+void R_Init(void) { R_LoadTrigTables(); }
