@@ -81,7 +81,6 @@ vboolean samelevel;
 static int current_episode = -1;
 static int current_map = -1;
 static int current_nodesVersion = -1;
-vboolean forceOldBsp;
 
 char currentmap[9];
 
