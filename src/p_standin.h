@@ -13,6 +13,7 @@
 #include "m_fixed.h"
 #include "p_mobj.h"
 #include "r_defs.h"
+#include "r_sky.h"
 #include "vtypes.h"
 
 // Movement and sector-node lists (p_map, p_mobj movement): nothing moves or
@@ -54,9 +55,7 @@ int TracerGetPlayerStart(int index);
 int TracerGetDeathmatchStart(int index);
 void CheckThingsHealthTracer(mobj_t *t);
 
-// Renderer: sky, sprites, interpolation, precaching.
-extern int skytexture;
-void R_InitSkyMap(void);
+// Renderer: box skies, sprites, interpolation, precaching.
 void R_SetBoxSkybox(int texture);
 int R_BoxSkyboxNumForName(const char *name);
 void R_InitSprites(const char *const *namelist);
