@@ -5,6 +5,7 @@
 
 vboolean setsizeneeded;
 int viewheight;
+int centery;
 vboolean use_zell_cm;
 int frame_fixedcolormap;
 vboolean r_have_internal_hires;

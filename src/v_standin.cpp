@@ -17,45 +17,6 @@ int R_FlatNumForName(const char *name)
   return 0;
 }
 
-const struct rpatch_s *R_CachePatchNum(int lump)
-{
-  (void)lump;
-  return nullptr;
-}
-void R_UnlockPatchNum(int lump)
-{
-  (void)lump;
-}
-int R_NumPatchWidth(int lump)
-{
-  (void)lump;
-  return 0;
-}
-int R_NumPatchHeight(int lump)
-{
-  (void)lump;
-  return 0;
-}
-
-int render_stretch_hud;
-int wide_offsetx, wide_offset2x, wide_offsety, wide_offset2y;
-void V_DrawMemPatch(int x, int y, int scrn, const struct rpatch_s *patch, int cm,
-                    patch_translation_e flags)
-{
-  (void)x, (void)y, (void)scrn, (void)patch, (void)cm, (void)flags;
-}
-// Without the placement tables the virtual screen maps one to one.
-void V_GetWideRect(int *x, int *y, int *w, int *h, patch_translation_e flags)
-{
-  (void)x, (void)y, (void)w, (void)h, (void)flags;
-}
-
-void R_FilterInit(void) {}
-void R_InitBuffer(int width, int height)
-{
-  (void)width, (void)height;
-}
-void R_InitBuffersRes(void) {}
 void R_InitMeltRes(void) {}
 void R_InitSpritesRes(void) {}
 void R_InitPlanesRes(void) {}
