@@ -99,9 +99,6 @@ const char *cap_soundcommand, *cap_videocommand, *cap_muxcommand, *cap_tempfile1
 // Owned by i_music (music dispatch).
 int mus_pause_opt;
 
-// Owned by i_sound (the audio device and mixer).
-int snd_pcspeaker, snd_card, mus_card, pitched_sounds, snd_samplerate;
-
 // Owned by i_system (process exit and the end text screen).
 int envorn_mode;
 
@@ -143,10 +140,6 @@ int use_smp_default;
 
 // Owned by r_things (sprites).
 int sprites_vorn_order, render_paperitems;
-
-// Owned by s_sound (the sound front end and the music table).
-int snd_SfxVolume, snd_MusicVolume, default_numChannels;
-const char *S_music_files[NUMMUSIC];
 
 // Owned by st_stuff (the status bar).
 int sts_always_red, sts_pct_always_gray, sts_traditional_keys, palette_ondamage,

@@ -124,9 +124,6 @@ extern const char *cap_soundcommand, *cap_videocommand, *cap_muxcommand, *cap_te
 // Owned by i_music (music dispatch).
 extern int mus_pause_opt;
 
-// Owned by i_sound (the audio device and mixer).
-extern int snd_pcspeaker, snd_card, mus_card, pitched_sounds, snd_samplerate;
-
 // Owned by i_system (process exit and the end text screen).
 extern int envorn_mode;
 
@@ -167,10 +164,6 @@ extern int use_smp_default;
 
 // Owned by r_things (sprites).
 extern int sprites_vorn_order, render_paperitems;
-
-// Owned by s_sound (the sound front end and the music table).
-extern int snd_SfxVolume, snd_MusicVolume, default_numChannels;
-extern const char *S_music_files[NUMMUSIC];
 
 // Owned by st_stuff (the status bar).
 extern int sts_always_red, sts_pct_always_gray, sts_traditional_keys, palette_ondamage,

@@ -16,8 +16,8 @@
 #include "lprintf.h"
 #include "z_zone.h"
 
-// Nothing needs setting up any more; kept so the network start-up's call
-// has a meaning and a place should the builder ever need state.
+// The builder and applier need no set-up; the network start-up calls this
+// once, and it only records that it did.
 static bool xdiff_initialized;
 
 void M_InitDeltas(void)

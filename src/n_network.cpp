@@ -17,7 +17,9 @@ void N_UpdateSync(void) {}
 void SV_SendSetup(unsigned int) {}
 void SV_CleanupOldCommandsAndStates(void) {}
 void CL_CheckForStateUpdates(void) {}
-vboolean CL_RePredicting(void) { return vfalse; }
-vboolean CL_Synchronizing(void) { return vfalse; }
+vboolean cl_repredicting;
+vboolean cl_synchronizing;
+vboolean CL_RePredicting(void) { return cl_repredicting; }
+vboolean CL_Synchronizing(void) { return cl_synchronizing; }
 void CL_UpdateLatestTic(void) {}
 void CL_SendColorIndexChange(int) {}

@@ -30,6 +30,9 @@ void N_UpdateSync(void);
 void SV_SendSetup(unsigned int playernum);
 void SV_CleanupOldCommandsAndStates(void);
 void CL_CheckForStateUpdates(void);
+// The client re-runs its own unacknowledged commands; it loads a server state.
+extern vboolean cl_repredicting;
+extern vboolean cl_synchronizing;
 vboolean CL_RePredicting(void);
 vboolean CL_Synchronizing(void);
 void CL_UpdateLatestTic(void);

@@ -11,6 +11,7 @@
 #include "d_standin.h"
 #include "g_state.h"
 #include "lprintf.h"
+#include "s_sound.h"
 #include "sounds.h"
 #include "z_zone.h"
 

@@ -6,7 +6,10 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -258,6 +261,65 @@ TEST_F(ResolutionTest, PitchTestTriesTwoCandidates)
             std::string::npos);
   EXPECT_EQ(SCREENWIDTH, 1000);
   EXPECT_GT(I_TestCPUCacheMisses(64, 8, 1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+struct FontsTest : ::testing::Test {
+  std::string saved_cwd;
+  void SetUp() override
+  {
+    char buf[4096];
+    saved_cwd = getcwd(buf, sizeof(buf)) ? buf : ".";
+    unsetenv("FONTCONFIG_PATH");
+  }
+  void TearDown() override
+  {
+    if (chdir(saved_cwd.c_str()) != 0)
+      ADD_FAILURE() << "chdir back failed";
+    unsetenv("FONTCONFIG_PATH");
+  }
+};
+
+TEST_F(FontsTest, MissingFolderIsNoError)
+{
+  ASSERT_EQ(chdir(MakeTempDir().c_str()), 0);
+  size_t from = C_PendingText().size();
+  I_LoadCustomFonts();
+  EXPECT_NE(C_PendingText().find("I_LoadCustomFonts: Loading custom fonts\n", from),
+            std::string::npos);
+  EXPECT_NE(C_PendingText().find("  No font folder 'fonts'\n", from), std::string::npos);
+}
+
+TEST_F(FontsTest, FilesThatAreNoFontsAreReportedAndSkipped)
+{
+  std::string dir = MakeTempDir();
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  std::filesystem::create_directory("fonts");
+  WriteFileText("fonts/readme.txt", "not a font\n");
+  size_t from = C_PendingText().size();
+  I_LoadCustomFonts();
+  EXPECT_NE(C_PendingText().find("  Failed to load font fonts/readme.txt\n", from),
+            std::string::npos);
+  // Without a fonts.conf of its own the folder must not replace the
+  // system's fontconfig configuration.
+  EXPECT_EQ(getenv("FONTCONFIG_PATH"), nullptr);
+
+  WriteFileText("fonts/fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+  I_LoadCustomFonts();
+  ASSERT_NE(getenv("FONTCONFIG_PATH"), nullptr);
+  EXPECT_STREQ(getenv("FONTCONFIG_PATH"), "fonts");
+}
+
+TEST(VideoDriver, UnknownDriverIsRetriedWithTheDefault)
+{
+  RunResult r = RunProgram({OSTREL_BINARY, "-videodriver", "nosuchdriver", "-nosound"},
+                           {"DISPLAY=", "SDL_VIDEODRIVER="}, MakeTempDir());
+  EXPECT_NE(r.out.find("Could not initialize SDL with SDL_VIDEODRIVER=nosuchdriver ["),
+            std::string::npos)
+    << r.out;
 }
 
 }  // namespace

@@ -245,3 +245,35 @@ TEST_F(WindowTest, MouseGrabFollowsFocus)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowTest, RegainedFocusInFullScreenAppliesTheStatusBarPalette)
+{
+  int saved = desired_fullscreen;
+  desired_fullscreen = 1;
+  st_palette = -1;  // a negative palette becomes 0
+  V_SetPalette(5);
+  UpdateFocus();
+  EXPECT_EQ(st_palette, 0);
+  EXPECT_EQ(currentPaletteIndex, 0);
+
+  st_palette = 3;
+  app_state = SDL_APPACTIVE;  // not focused: nothing applied
+  UpdateFocus();
+  EXPECT_EQ(currentPaletteIndex, 0);
+  app_state = SDL_APPACTIVE | SDL_APPINPUTFOCUS;
+  UpdateFocus();
+  EXPECT_EQ(currentPaletteIndex, 3);
+  EXPECT_EQ(V_Palette32, Palettes32 + 3 * 16384);
+
+  desired_fullscreen = 0;  // windowed: focus leaves the palette alone
+  st_palette = 1;
+  UpdateFocus();
+  EXPECT_EQ(currentPaletteIndex, 3);
+  desired_fullscreen = saved;
+  st_palette = 0;
+  V_SetPalette(0);
+}
+
+}  // namespace

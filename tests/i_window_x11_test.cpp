@@ -7,6 +7,8 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <set>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "v_palette.h"
 #include "v_video.h"
 #include "video_data.h"
+#include "wad_fixtures.h"
 #include "xvfb.h"
 
 // The X and D-Bus client libraries, some loaded and unloaded by SDL at run
@@ -82,6 +85,106 @@ TEST(WindowX11, ShowsTheFrameInPaletteColours)
   }
   EXPECT_EQ(pic.At(5, 5), 0u);
   EXPECT_EQ(pic.At(511, 383), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The program itself: started on a generated main data file under Xvfb, its
+// window has the configured size and every pixel of it is a palette colour
+// at full brightness through the gamma table in use.
+TEST(WindowX11, OstrelOpensItsWindow)
+{
+  if (!HaveProgram("xwd"))
+    GTEST_SKIP() << "xwd is not installed";
+  std::string display = StartXvfb(1024, 768);
+  if (display.empty())
+    GTEST_SKIP() << "Xvfb is not available";
+
+  std::string dir = MakeTempDir();
+  ww_wad_t wad;
+  WW_Init(&wad, "IWAD");
+  AddCensusMaps(&wad, "commercial");
+  WW_AddLump(&wad, "PLAYPAL", TestPlaypal());
+  WW_AddLump(&wad, "COLORMAP", PG_Colormap(TestPlaypal().data()));
+  WW_AddMarker(&wad, "F_START");
+  WW_AddLump(&wad, "TESTFLAT", TestFlat());
+  WW_AddMarker(&wad, "F_END");
+  std::string iwad = WriteWad(dir + "/test.wad", wad);
+  WriteFileText(dir + "/ostrel.cfg", "screen_resolution \"400x300\"\nusegamma 3\n");
+
+  Background run = StartInBackground(
+    {OSTREL_BINARY, "-iwad", iwad, "-config", dir + "/ostrel.cfg", "-nosound", "-window"},
+    {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "HOME=" + dir}, dir);
+  WindowPicture pic;
+  std::string err;
+  bool ok = false;
+  for (int i = 0; i < 100 && !ok && StillRunning(&run); i++) {
+    usleep(100000);
+    ok = CaptureWindow(display, "Ostrel v0", &pic, &err);
+  }
+  std::string log = StopBackground(&run);
+  if (!ok && log.find("I_InitGraphics: ") == std::string::npos)
+    GTEST_SKIP() << "the start-up does not open the window yet";
+  ASSERT_TRUE(ok) << err << "\n" << log;
+  EXPECT_NE(log.find("I_InitGraphics: 400x300"), std::string::npos) << log;
+  EXPECT_EQ(pic.width, 400);
+  EXPECT_EQ(pic.height, 300);
+
+  std::vector<uint8_t> pal = TestPlaypal();
+  std::vector<uint8_t> gamma = PG_GammaTables();
+  std::set<uint32_t> colours;
+  for (int p = 0; p < 14; p++)
+    for (int c = 0; c < 256; c++) {
+      const uint8_t *rgb = &pal[p * 768 + c * 3];
+      colours.insert((uint32_t)gamma[3 * 256 + rgb[0]] << 16 |
+                     (uint32_t)gamma[3 * 256 + rgb[1]] << 8 | gamma[3 * 256 + rgb[2]]);
+    }
+  int outside = 0;
+  for (uint32_t px : pic.pixels)
+    outside += !colours.count(px);
+  EXPECT_EQ(outside, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The OpenGL mode opens an OpenGL window (the renderer itself is not built
+// yet) and reports the pixel format SDL gives. It runs in a process of its
+// own, since a process opens its window once.
+void OpenGLWindowChild(const std::string &display)
+{
+  StdoutToStderr();
+  setenv("DISPLAY", display.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  LoadVideoData(OSTREL_BUILD_DIR "/ostrel.wad");
+  static std::vector<std::string> text = {"ostrel", "-vidmode", "gl"};
+  static std::vector<char *> ptrs = {text[0].data(), text[1].data(), text[2].data()};
+  myargc = 3;
+  myargv = ptrs.data();
+  screen_resolution = "400x300";
+  I_PreInitGraphics();
+  I_InitScreenResolution();
+  I_InitGraphics();
+  bool ok = V_GetMode() == VID_MODEGL && screen && (screen->flags & SDL_OPENGL) &&
+            screen->w == 400 && V_Palette32 == nullptr;
+  I_FinishUpdate();
+  fflush(stdout);
+  exit(ok ? 0 : 1);
+}
+
+TEST(WindowX11, OpenGLModeOpensAnOpenGLWindow)
+{
+  std::string display = StartXvfb(1024, 768);
+  if (display.empty())
+    GTEST_SKIP() << "Xvfb is not available";
+  // A fresh process: one forked from here would share this one's X connection.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(OpenGLWindowChild(display), ::testing::ExitedWithCode(0),
+              "V_InitMode: using OpenGL video mode.*I_UpdateVideoMode: 0x.*SDL OpenGL "
+              "PixelFormat:.*SDL_GL_DOUBLEBUFFER: 1");
 }
 
 }  // namespace

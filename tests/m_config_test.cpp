@@ -22,6 +22,7 @@
 #include "m_argv.h"
 #include "m_config.h"
 #include "m_configvars.h"
+#include "s_sound.h"
 #include "test_support.h"
 #include "z_zone.h"
 

@@ -340,6 +340,53 @@ TEST_F(VideoTest, FillFlatTilesFromTheRectanglesOrigin)
   W_ReleaseAllWads();
 }
 
+struct PatchPlot {
+  int x, y, scrn, lump, cm, flags;
+};
+std::vector<PatchPlot> patch_plots;
+void RecordPatch(int x, int y, int scrn, int lump, int cm, patch_translation_e flags)
+{
+  patch_plots.push_back({x, y, scrn, lump, cm, (int)flags});
+}
+
+void AddTilePatch(ww_wad_t *wad)
+{
+  // A 60x50 picture whose columns are all empty.
+  std::vector<uint8_t> p;
+  WW_PutLE16(&p, 60);
+  WW_PutLE16(&p, 50);
+  WW_PutLE32(&p, 0);
+  for (int x = 0; x < 60; x++)
+    WW_PutLE32(&p, 8 + 60 * 4);
+  WW_PutU8(&p, 255);
+  WW_AddLump(wad, "TILEPAT", p);
+}
+
+TEST_F(VideoTest, FillPatchTilesWholePatchesFromTheCorner)
+{
+  LoadVideoData(nullptr, TestPlaypal(), AddTilePatch);
+  R_InitPatches();
+  int lump = W_CheckNumForName("TILEPAT", ns_global);
+  ASSERT_GE(lump, 0);
+  V_InitMode(VID_MODE32);
+  V_DrawNumPatch = RecordPatch;
+  patch_plots.clear();
+  V_FillPatch(lump, 1, 7, 3, 100, 60, VPT_STRETCH);
+  // Two across (the second ends 20 past the rectangle), two down.
+  ASSERT_EQ(patch_plots.size(), 4u);
+  EXPECT_EQ(patch_plots[0].x, 7);
+  EXPECT_EQ(patch_plots[1].x, 67);
+  EXPECT_EQ(patch_plots[1].x + 60 - (7 + 100), 20);
+  EXPECT_EQ(patch_plots[2].y, 53);
+  for (const PatchPlot &p : patch_plots) {
+    EXPECT_EQ(p.scrn, 1);
+    EXPECT_EQ(p.cm, CR_RED);
+    EXPECT_EQ(p.flags, VPT_STRETCH);
+  }
+  R_FlushAllPatches();
+  W_ReleaseAllWads();
+}
+
 TEST_F(VideoTest, FillBorderPaintsOnlyTheBands)
 {
   V_InitMode(VID_MODE32);

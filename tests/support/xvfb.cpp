@@ -16,15 +16,18 @@
 
 #include "test_support.h"
 
-static pid_t xvfb_pid;
+static std::vector<pid_t> xvfb_pids;
+static pid_t xvfb_owner;  // a forked child exiting must not stop its parent's servers
 
 static void StopXvfb(void)
 {
-  if (xvfb_pid > 0) {
-    kill(xvfb_pid, SIGTERM);
-    waitpid(xvfb_pid, nullptr, 0);
-    xvfb_pid = 0;
+  if (getpid() != xvfb_owner)
+    return;
+  for (pid_t pid : xvfb_pids) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
   }
+  xvfb_pids.clear();
 }
 
 bool HaveProgram(const std::string &name)
@@ -50,7 +53,7 @@ std::string StartXvfb(int width, int height)
     return "";
   // A display number of our own: the process id keeps parallel tests apart.
   for (int attempt = 0; attempt < 20; attempt++) {
-    int n = 100 + (int)((getpid() * 7 + attempt) % 800);
+    int n = 100 + (int)((getpid() * 7 + (int)xvfb_pids.size() * 13 + attempt) % 800);
     std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
     if (std::filesystem::exists(lock))
       continue;
@@ -69,8 +72,11 @@ std::string StartXvfb(int width, int height)
     std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
     for (int i = 0; i < 100; i++) {
       if (std::filesystem::exists(sock)) {
-        xvfb_pid = pid;
-        atexit(StopXvfb);
+        if (xvfb_pids.empty()) {
+          xvfb_owner = getpid();
+          atexit(StopXvfb);
+        }
+        xvfb_pids.push_back(pid);
         return display;
       }
       int status;
@@ -131,4 +137,58 @@ bool CaptureWindow(const std::string &display, const std::string &title, WindowP
       out->pixels[(size_t)y * width + x] = v & 0xffffff;
     }
   return true;
+}
+
+Background StartInBackground(const std::vector<std::string> &argv,
+                             const std::vector<std::string> &env, const std::string &cwd)
+{
+  Background b;
+  b.log = MakeTempDir() + "/output.txt";
+  pid_t pid = fork();
+  if (pid == 0) {
+    int fd = open(b.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int devnull = open("/dev/null", O_RDONLY);
+    dup2(devnull, 0);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+      _exit(126);
+    for (const auto &e : env)
+      putenv(strdup(e.c_str()));
+    std::vector<char *> av;
+    for (const auto &a : argv)
+      av.push_back(const_cast<char *>(a.c_str()));
+    av.push_back(nullptr);
+    execv(av[0], av.data());
+    _exit(127);
+  }
+  b.pid = pid;
+  return b;
+}
+
+bool StillRunning(Background *b)
+{
+  if (b->pid <= 0)
+    return false;
+  int status;
+  if (waitpid(b->pid, &status, WNOHANG) == b->pid) {
+    b->pid = -1;
+    return false;
+  }
+  return true;
+}
+
+std::string StopBackground(Background *b)
+{
+  if (StillRunning(b)) {
+    kill(b->pid, SIGTERM);
+    for (int i = 0; i < 50 && StillRunning(b); i++)
+      usleep(20000);
+    if (b->pid > 0) {
+      kill(b->pid, SIGKILL);
+      waitpid(b->pid, nullptr, 0);
+      b->pid = -1;
+    }
+  }
+  return ReadFileText(b->log);
 }

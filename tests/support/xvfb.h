@@ -8,7 +8,7 @@
 
 // Starts Xvfb on a free display with one 24-bit screen of the given size and
 // returns its name (":N"), or "" when Xvfb is not installed or did not come
-// up. The server is stopped at process exit.
+// up. Each call starts a server of its own; all are stopped at process exit.
 std::string StartXvfb(int width = 1024, int height = 768);
 
 // Whether a program is found on PATH.
@@ -25,5 +25,17 @@ struct WindowPicture {
 // picture; false when that fails.
 bool CaptureWindow(const std::string &display, const std::string &title, WindowPicture *out,
                    std::string *err);
+
+// A program run in the background with its output in a file.
+struct Background {
+  int pid = -1;
+  std::string log;  // the file holding its standard output and error
+};
+Background StartInBackground(const std::vector<std::string> &argv,
+                             const std::vector<std::string> &env, const std::string &cwd);
+// Whether it is still running.
+bool StillRunning(Background *b);
+// Ends it (if still running) and returns its output.
+std::string StopBackground(Background *b);
 
 #endif

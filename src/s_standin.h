@@ -1,0 +1,41 @@
+// The neighbours that the sound front end and the mixer call but that are not
+// built yet: the geometry's angle function, the network client's command
+// index, the PC speaker and the map music changers (S_ParseMusInfo,
+// MusInfoThinker and T_MAPMusic, declared in s_sound.h). Each declaration
+// moves to its own module's header, and its stand-in body out of
+// s_standin.cpp, when that module is built.
+#ifndef S_STANDIN_H
+#define S_STANDIN_H
+
+#include <cstdint>
+
+#include "d_interim.h"
+#include "d_player.h"
+#include "g_compat.h"
+#include "g_demo.h"
+#include "g_state.h"
+#include "n_network.h"
+#include "p_ident.h"
+#include "p_mobj.h"
+#include "p_walkcam.h"
+#include "tables.h"
+#include "vtypes.h"
+
+// The direction from one point to another.
+angle_t R_PointToAngle2(fixed_t x1, fixed_t y1, fixed_t x2, fixed_t y2);
+
+// The network client: whether the command being run is another player's,
+// and the index of the local command being run (0 outside netplay).
+extern vboolean cl_running_nonconsoleplayer_commands;
+extern int cl_current_command_index;
+vboolean CL_RunningNonConsoleplayerCommands(void);
+int CL_GetCurrentCommandIndex(void);
+
+// PC speaker.
+void I_PCS_InitSound(void);
+int I_PCS_StartSound(int id, int channel);
+void I_PCS_StopSound(int handle);
+vboolean I_PCS_SoundIsPlaying(int handle);
+void PCSound_Mix_Callback(void *udata, uint8_t *stream, int len);
+
+#endif
