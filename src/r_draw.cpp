@@ -201,7 +201,7 @@ void ColumnLoop(const draw_column_vars_t *dc, uint32_t *dest, int y, int count, 
               pal[Shade<PIPE, LIGHT>(dc, map, next[r1]) * 64 + (u * v >> 26)];
     } else {
       const int r = w.Row();
-      const byte *quad = filter_getScale2xQuadColors(src[r], r > 0 ? src[r - 1] : src[0], next[r],
+      const byte *quad = filter_getScale2xQuadColors(src[r], r != 0 ? src[r - 1] : src[0], next[r],
                                                      src[w.Next()], prev[r]);
       const byte c = quad[filter_roundedUVMap[cu * 64 + ((w.frac >> 10) & 63)]];
       *dest = pal[Shade<PIPE, LIGHT>(dc, map, c) * 64 + 63];
