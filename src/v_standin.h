@@ -28,8 +28,6 @@
 
 // Textures, flats and colormaps.
 extern const lighttable_t **colormaps;
-extern int firstflat;
-int R_FlatNumForName(const char *name);
 
 // The view's per-resolution buffers.
 void R_InitMeltRes(void);
