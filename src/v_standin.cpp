@@ -9,8 +9,6 @@
 
 #include "lprintf.h"
 
-const lighttable_t **colormaps;
-
 void R_InitMeltRes(void) {}
 void R_InitSpritesRes(void) {}
 void R_InitPlanesRes(void) {}

@@ -16,6 +16,7 @@
 #include "p_walkcam.h"
 #include "r_draw.h"
 #include "r_drawflush.h"
+#include "r_data.h"
 #include "r_main.h"
 #include "r_patch.h"
 #include "s_sound.h"
@@ -25,9 +26,6 @@
 #include "v_video.h"
 #include "w_wad.h"
 #include "vtypes.h"
-
-// Textures, flats and colormaps.
-extern const lighttable_t **colormaps;
 
 // The view's per-resolution buffers.
 void R_InitMeltRes(void);
