@@ -1,5 +1,5 @@
 // Interim declarations of services whose own modules are being written in
-// parallel (map objects' life, the players' thinking).
+// parallel (the players' thinking).
 // Each entry goes away when its module lands;
 // nothing here is meant to last.
 #ifndef D_INTERIM_H
@@ -18,11 +18,7 @@
 #include "sounds.h"
 #include "vtypes.h"
 
-// --- map objects' life and the players' thinking
-void P_MobjThinker(void *mobj);
-mobj_t *P_SpawnMobj(fixed_t x, fixed_t y, fixed_t z, mobjtype_t type);
-void P_RemoveMobj(mobj_t *mobj);
-void P_RespawnSpecials(void);
+// --- the players' thinking
 void P_PlayerThink(player_t *player);
 
 #endif

@@ -34,6 +34,8 @@
 #include "p_checksum.h"
 #include "p_ident.h"
 #include "r_fps.h"
+#include "p_setup.h"
+#include "r_data.h"
 #include "r_main.h"
 #include "s_sound.h"
 #include "st_stuff.h"

@@ -11,6 +11,5 @@ void SV_BroadcastPrintf(const char *, ...) {}
 void SV_BroadcastPlayerNameChanged(int, const char *) {}
 
 void X_Init(void) {}
-void P_Init(void) {}
 vboolean CheckDemoExDemo(void) { return vfalse; }
 vboolean CheckAutoDemo(void) { return vfalse; }

@@ -17,10 +17,6 @@ void CL_SendNameChange(const char *name);
 // The script host.
 void X_Init(void);
 
-// The play simulation's start-up: sprites, switches and animations, the
-// script functions.
-void P_Init(void);
-
 // The extended demo footer: a demo named on the command line with a footer,
 // else an automatic demo; either may add resource files.
 vboolean CheckDemoExDemo(void);

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+#include "g_k7n.h"
 #include "g_state.h"
 #include "lprintf.h"
 #include "i_sysfile.h"
@@ -81,4 +82,5 @@ void G_DeferedPlayDemo(const char *name)
 void G_RecordDemo(const char *) {}
 void G_BeginRecording(void) {}
 void G_CheckDemoContinue(void) {}
-void k7n_InitCommandLine(void) {}
+// Of the demo extras' options only "-levelstat" is read so far.
+void k7n_InitCommandLine(void) { stats_level = M_CheckParm("-levelstat") != 0; }

@@ -33,3 +33,6 @@ vboolean solonet;
 vboolean netserver;
 net_sync_type_e netsync = NET_SYNC_TYPE_NONE;
 int menuactive;
+
+int totalkills, totalitems, totalsecret, totallive;
+int totalleveltimes;

@@ -83,4 +83,8 @@ extern vboolean netserver;
 extern net_sync_type_e netsync;
 extern int menuactive;     // 0 none, 1 over the game, 2 a full-screen page
 
+// Level totals, and the tics of all finished levels of this game.
+extern int totalkills, totalitems, totalsecret, totallive;
+extern int totalleveltimes;
+
 #endif

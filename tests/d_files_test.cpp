@@ -376,7 +376,7 @@ TEST(FilesBinary, StartUpLogsTheFilesInLoadOrder)
     at = Find(r.out, " adding " + iwad + "\n", at);
     at = Find(r.out, " adding " OSTREL_BUILD_DIR "/ostrel.wad\n", at);
     at = Find(r.out, "Mapping " + iwad + " (0/2)\nW_InitCache: Mapped " + iwad + ".\n", at);
-    Find(r.out, "R_Init: Init VORN refresh daemon - Endianness...ok.", at);
+    Find(r.out, "R_Init: Init VORN refresh daemon - \nR_LoadTrigTables: Endianness...ok.\nR_InitData: Textures Flats ", at);
     EXPECT_EQ(std::string::npos, r.out.find("Unknown Game Version")) << mode;
   }
 

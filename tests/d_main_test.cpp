@@ -65,7 +65,7 @@ TEST(StartUp, LogFollowsTheStepsToTheEndChoice)
     " adding " + iwad + "\n",
     " adding " OSTREL_BUILD_DIR "/ostrel.wad\n",
     "M_Init: Init miscellaneous info.\n",
-    "R_Init: Init VORN refresh daemon - Endianness...ok.",
+    "R_Init: Init VORN refresh daemon - \nR_LoadTrigTables: Endianness...ok.\nR_InitData: Textures Flats ",
     "\nP_IdentInit: Init actor IDs.\n",
     "P_Init: Init Playloop state.\n",
     "I_Init: Setting up machine state.\n",
@@ -177,9 +177,10 @@ TEST(StartUpOptions, EndChoices)
   EXPECT_TRUE(o.advancedemo) << "the title loop";
   EXPECT_FALSE(o.autostart);
 
+  // The shareware game has only its first episode: the new game is E1M5.
   o = RunSetup(sw, {"-warp", "2", "5", "-skill", "4"});
   EXPECT_EQ(o.gamestate, GS_LEVEL) << "a new game";
-  EXPECT_EQ(o.gameepisode, 2);
+  EXPECT_EQ(o.gameepisode, 1);
   EXPECT_EQ(o.gamemap, 5);
   EXPECT_EQ(o.startskill, 3);
   EXPECT_FALSE(o.advancedemo);

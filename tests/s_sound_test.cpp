@@ -161,7 +161,7 @@ TEST_F(SoundTest, StereoFollowsTheAngle)
   } cases[] = {
     {0, 0, 500, 33},          // facing east, source north: left
     {0, 0, -500, 224},        // south: right
-    {0, -500, 0, 129},        // behind
+    {0, -500, 0, 128},        // behind: the table's angle is one short of half a turn
     {ANG90, 500, 0, 224},     // facing north, source east: right
     {ANG90, -500, 0, 33},     // west: left
     {ANG180, 0, 500, 224},    // facing west, source north: right
@@ -268,7 +268,7 @@ TEST_F(SoundTest, SoundsFollowAMovingSourceAndStopWhenItIsRemoved)
     double x, y;
     int vol, sep;
   } path[] = {
-    {100, 0, 120, 129}, {0, -300, 103, 224}, {-600, 0, 69, 129}, {0, 1000, 23, 33},
+    {100, 0, 120, 129}, {0, -300, 103, 224}, {-600, 0, 69, 128}, {0, 1000, 23, 33},
   };
   for (const auto &p : path) {
     Place(m, p.x, p.y);
@@ -536,6 +536,28 @@ TEST_F(SoundTest, MusicSwitching)
   nomusicparm = vfalse;
   EXPECT_EXIT((StdoutToStderr(), S_ChangeMusic(mus_e1m4, 1)), ::testing::ExitedWithCode(255),
               "W_GetNumForName: d_e1m4 not found");
+}
+
+TEST_F(SoundTest, OnlyTracksOfTheMainDataFileLookForAReplacementFile)
+{
+  std::string file = MakeTempDir() + "/mysong.mp3";
+  WriteFileText(file, "not really music");
+  const char *saved = S_music_files[mus_e1m1];
+  S_music_files[mus_e1m1] = file.c_str();
+  for (bool iwad : {false, true}) {
+    S_StopMusic();
+    I_SetChannels();
+    LoadTestLumps({{"d_e1m1", {'M', 'I', 'D', 'I'}}}, iwad);
+    S_music[mus_e1m1].lumpnum = 0;
+    testing::internal::CaptureStdout();
+    S_ChangeMusic(mus_e1m1, 1);
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log.find(" found " + file) != std::string::npos, iwad) << log;
+    // No player takes the file yet, so the lump is registered instead.
+    EXPECT_EQ(mus_playing, &S_music[mus_e1m1]);
+    EXPECT_EQ(S_music[mus_e1m1].data, W_CacheLumpNum(S_music[mus_e1m1].lumpnum));
+  }
+  S_music_files[mus_e1m1] = saved;
 }
 
 TEST(SoundTables, ReplacementFileDefaults)

@@ -1,0 +1,52 @@
+// Stand-ins for the neighbours of map loading and the level life cycle; see
+// p_standin.h. Each does the least its callers rely on.
+
+#include "p_standin.h"
+
+
+msecnode_t *sector_list;
+void P_CreateSecNodeList(mobj_t *, fixed_t, fixed_t) {}
+void P_DelSeclist(msecnode_t *) {}
+void P_FreeSecNodeList(void) {}
+vboolean P_CheckPosition(mobj_t *, fixed_t, fixed_t) { return vtrue; }
+void P_XYMovement(mobj_t *mo) { mo->momx = mo->momy = 0; }
+void P_ZMovement(mobj_t *mo)
+{
+  mo->momz = 0;
+  mo->z = mo->floorz;
+}
+void P_ApplyTorque(mobj_t *) {}
+
+fixed_t bulletslope;
+void P_SetupPsprites(player_t *) {}
+
+int initial_health = 100;
+int initial_bullets = 50;
+int maxammo[NUMAMMO] = {200, 50, 300, 50};
+
+void P_SpawnSpecials(void) {}
+void P_InitSwitchList(void) {}
+void P_InitPicAnims(void) {}
+void P_SpawnBrainTargets(void) {}
+void P_RegisterFunctions(void) {}
+
+void TracerClearStarts(void) {}
+void TracerAddPlayerStart(int, int) {}
+void TracerAddDeathmatchStart(int, int) {}
+int TracerGetPlayerStart(int) { return 0; }
+int TracerGetDeathmatchStart(int) { return 0; }
+void CheckThingsHealthTracer(mobj_t *) {}
+
+int skytexture;
+void R_InitSkyMap(void) {}
+void R_SetBoxSkybox(int) {}
+int R_BoxSkyboxNumForName(const char *) { return -1; }
+void R_InitSprites(const char *const *) {}
+void R_StopAllInterpolations(void) {}
+void R_PrecacheLevel(void) {}
+
+vboolean demo_warp;
+int demo_skiptics;
+
+vboolean CL_LoadingState(void) { return vfalse; }
+void SV_ResyncPeers(void) {}
