@@ -89,6 +89,13 @@ std::string flushes;
 void RecordWhole() { flushes += "W"; }
 void RecordHT() { flushes += "H"; }
 void RecordQuad() { flushes += "Q"; }
+void InstallRecorders()
+{
+  R_FlushWholeColumns = RecordWhole;
+  R_FlushHTColumns = RecordHT;
+  R_FlushQuadColumn = RecordQuad;
+  flushes.clear();
+}
 
 TEST_F(FlushTest, ASingleCommonRowIsFlushedWhole)
 {
@@ -96,19 +103,13 @@ TEST_F(FlushTest, ASingleCommonRowIsFlushedWhole)
   for (int k = 0; k < 4; k++)
     Column(COL_OPAQUE, k, yl[k], yh[k], 1);
   EXPECT_EQ(commontop, commonbot);
-  R_FlushWholeColumns = RecordWhole;
-  R_FlushHTColumns = RecordHT;
-  R_FlushQuadColumn = RecordQuad;
-  flushes.clear();
+  InstallRecorders();
   R_FlushColumns();
   EXPECT_EQ(flushes, "W");
 
   for (int k = 0; k < 4; k++)
     Column(COL_OPAQUE, k, 5, 9 + k, 1);
-  R_FlushWholeColumns = RecordWhole;
-  R_FlushHTColumns = RecordHT;
-  R_FlushQuadColumn = RecordQuad;
-  flushes.clear();
+  InstallRecorders();
   R_FlushColumns();
   EXPECT_EQ(flushes, "HQ");
   EXPECT_EQ(temp_x, 0);

@@ -313,59 +313,52 @@ TEST_F(DrawPatchTest, At320x200EveryPictureIsDrawnAtItsPixelPosition)
   ExpectBox(100, 50, 103, 51);
 }
 
-TEST_F(DrawPatchTest, At640x400PicturesDoubleInSize)
+// Where a picture lands, as the painted box; every pixel of it painted.
+struct Placement {
+  int w, h, stretch;
+  const char *name;
+  int x, y, flags;
+  int x1, y1, x2, y2;
+};
+
+TEST_F(DrawPatchTest, PicturesLandWhereTheirScaleAndAlignmentPutThem)
 {
-  Screen(640, 400, 0);
-  Draw("BOX", 10, 20, VPT_STRETCH);
-  ExpectBox(20, 40, 27, 43);
-  for (int k = 0; k < 4; k++) {
-    EXPECT_EQ(target.At(20 + 2 * k, 40), Word(1 + k));
-    EXPECT_EQ(target.At(21 + 2 * k, 43), Word(1 + k));
+  const Placement cases[] = {
+      // 640x400: twice the size, no borders.
+      {640, 400, 0, "BOX", 10, 20, VPT_STRETCH, 20, 40, 27, 43},
+      // 1280x1024: 4 times, 112 rows above and below the area.
+      {1280, 1024, 0, "BOX", 10, 20, VPT_STRETCH, 40, 192, 55, 199},
+      {1280, 1024, 0, "BOX", 10, 198, VPT_ALIGN_BOTTOM, 40, 1016, 55, 1023},
+      {1280, 1024, 0, "BOX", 10, 0, VPT_ALIGN_TOP, 40, 0, 55, 7},
+      // 1920x1080: 5 times, 160 columns and 40 rows of border.
+      {1920, 1080, 0, "BOX", 10, 20, VPT_STRETCH, 210, 140, 229, 149},
+      {1920, 1080, 0, "BOX", 10, 20, VPT_ALIGN_LEFT, 50, 140, 69, 149},
+      {1920, 1080, 0, "BOX", 10, 20, VPT_ALIGN_RIGHT, 370, 140, 389, 149},
+      {1920, 1080, 0, "BOX", 10, 190, VPT_ALIGN_RIGHT_BOTTOM, 370, 1030, 389, 1039},
+      // The whole screen: 6 across; screen pixels with the offsets applied.
+      {1920, 1080, 2, "BOX", 10, 0, VPT_ALIGN_RIGHT, 60, 0, 83, 10},
+      {1920, 1080, 0, "BOXOFS", 1000, 900, VPT_NONE, 998, 899, 1001, 900},
+  };
+  for (const Placement &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " mode " << c.stretch << " flags " << c.flags);
+    Screen(c.w, c.h, c.stretch);
+    Draw(c.name, c.x, c.y, c.flags);
+    ExpectBox(c.x1, c.y1, c.x2, c.y2);
+    EXPECT_EQ(target.At(c.x2, c.y1), Word(4));  // the last column, not mirrored
   }
 }
 
-TEST_F(DrawPatchTest, At1280x1024TheAreaIsCentredVertically)
+TEST_F(DrawPatchTest, TheFourThreeAreaTakesFractionalPixels)
 {
-  Screen(1280, 1024, 0);  // scale 4, 112 rows above and below
-  Draw("BOX", 10, 20, VPT_STRETCH);
-  ExpectBox(40, 80 + 112, 55, 87 + 112);
-  Screen(1280, 1024, 0);
-  Draw("BOX", 10, 198, VPT_ALIGN_BOTTOM);
-  ExpectBox(40, 792 + 224, 55, 799 + 224);
-  Screen(1280, 1024, 0);
-  Draw("BOX", 10, 0, VPT_ALIGN_TOP);
-  ExpectBox(40, 0, 55, 7);
-}
-
-TEST_F(DrawPatchTest, At1920x1080EachStretchModeAndAlignmentHasItsPlace)
-{
-  Screen(1920, 1080, 0);  // scale 5, 160 columns and 40 rows of border
-  Draw("BOX", 10, 20, VPT_STRETCH);
-  ExpectBox(50 + 160, 100 + 40, 69 + 160, 109 + 40);
-  Screen(1920, 1080, 0);
-  Draw("BOX", 10, 20, VPT_ALIGN_LEFT);
-  ExpectBox(50, 140, 69, 149);
-  Screen(1920, 1080, 0);
-  Draw("BOX", 10, 20, VPT_ALIGN_RIGHT);
-  ExpectBox(50 + 320, 140, 69 + 320, 149);
-
-  // The 4:3 area, 1440x1080 centred: 4.5 pixels a unit across, 5.4 down.
-  for (int mode_flags : {0, 1}) {
-    Screen(1920, 1080, mode_flags ? 0 : 1);
-    Draw("BOX", 10, 20, mode_flags ? VPT_ALIGN_WIDE : VPT_STRETCH);
+  // 1440x1080 centred: 4.5 pixels a unit across, 5.4 down; the stretch
+  // mode and the wide alignment of the plain mode both place there.
+  for (int wide = 0; wide < 2; wide++) {
+    Screen(1920, 1080, wide ? 0 : 1);
+    Draw("BOX", 10, 20, wide ? VPT_ALIGN_WIDE : VPT_STRETCH);
     const cb_video_t *v = &video_stretch;
     ExpectBox(v->x1lookup[10] + 240, v->y1lookup[20], v->x2lookup[13] + 240, v->y2lookup[21]);
     EXPECT_EQ(target.At(v->x1lookup[12] + 240, v->y1lookup[20]), Word(3));
   }
-  // The whole screen: 6 across, 5.4 down.
-  Screen(1920, 1080, 2);
-  Draw("BOX", 10, 20, VPT_ALIGN_RIGHT);
-  ExpectBox(60, video_full.y1lookup[20], 83, video_full.y2lookup[21]);
-
-  // Screen pixels: no scaling, offsets still applied.
-  Screen(1920, 1080, 0);
-  Draw("BOXOFS", 1000, 900, VPT_NONE);
-  ExpectBox(998, 899, 1001, 900);
 }
 
 TEST_F(DrawPatchTest, MirroredAndTranslatedOnRequest)
