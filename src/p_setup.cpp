@@ -40,6 +40,7 @@
 #include "p_overflow.h"
 #include "p_standin.h"
 #include "p_things.h"
+#include "p_user.h"
 #include "p_walkcam.h"
 #include "r_data.h"
 #include "r_main.h"

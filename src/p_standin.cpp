@@ -28,7 +28,6 @@ void P_SpawnSpecials(void) {}
 void P_InitSwitchList(void) {}
 void P_InitPicAnims(void) {}
 void P_SpawnBrainTargets(void) {}
-void P_RegisterFunctions(void) {}
 
 void TracerClearStarts(void) {}
 void TracerAddPlayerStart(int, int) {}

@@ -44,7 +44,6 @@ void P_InitPicAnims(void);
 void P_SpawnBrainTargets(void);
 
 // Script functions of the message queue (p_user).
-void P_RegisterFunctions(void);
 
 // Tracers (screens): nothing is traced.
 void TracerClearStarts(void);

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <set>
 #include <unistd.h>
@@ -119,10 +120,14 @@ TEST(WindowX11, OstrelOpensItsWindow)
     usleep(100000);
     ok = CaptureWindow(display, "Ostrel v0", &pic, &err);
   }
+  // Ended by a signal while it presents frames, it leaves at once: the
+  // signal may have stopped it inside SDL, whose locks it then holds.
+  bool ended = EndsOnSignal(&run, SIGTERM, 3000);
   std::string log = StopBackground(&run);
   if (!ok && log.find("I_InitGraphics: ") == std::string::npos)
     GTEST_SKIP() << "the start-up does not open the window yet:\n"
                  << log.substr(log.size() > 400 ? log.size() - 400 : 0);
+  EXPECT_TRUE(ended) << log;
   ASSERT_TRUE(ok) << err << "\n" << log;
   EXPECT_NE(log.find("I_InitGraphics: 400x300"), std::string::npos) << log;
   EXPECT_EQ(pic.width, 400);
