@@ -10,6 +10,5 @@ void SV_BroadcastMessage(const char *) {}
 void SV_BroadcastPrintf(const char *, ...) {}
 void SV_BroadcastPlayerNameChanged(int, const char *) {}
 
-void X_Init(void) {}
 vboolean CheckDemoExDemo(void) { return vfalse; }
 vboolean CheckAutoDemo(void) { return vfalse; }

@@ -9,13 +9,11 @@
 #include "n_network.h"
 #include "s_sound.h"
 #include "vtypes.h"
+#include "x_main.h"
 
 // The network client.
 void CL_SendMessage(const char *text);
 void CL_SendNameChange(const char *name);
-
-// The script host.
-void X_Init(void);
 
 // The extended demo footer: a demo named on the command line with a footer,
 // else an automatic demo; either may add resource files.

@@ -28,7 +28,6 @@ void P_SpawnSpecials(void) {}
 void P_InitSwitchList(void) {}
 void P_InitPicAnims(void) {}
 void P_SpawnBrainTargets(void) {}
-void P_RegisterFunctions(void) {}
 
 void TracerClearStarts(void) {}
 void TracerAddPlayerStart(int, int) {}
@@ -39,9 +38,7 @@ void CheckThingsHealthTracer(mobj_t *) {}
 
 void R_SetBoxSkybox(int) {}
 int R_BoxSkyboxNumForName(const char *) { return -1; }
-void R_InitSprites(const char *const *) {}
 void R_StopAllInterpolations(void) {}
-void R_PrecacheLevel(void) {}
 
 vboolean demo_warp;
 int demo_skiptics;

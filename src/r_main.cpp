@@ -45,7 +45,7 @@ angle_t viewangle;
 fixed_t viewsin, viewcos;
 player_t *viewplayer;
 int extralight;
-int viewangleoffset;
+// viewangleoffset is set by the start-up (d_main) from "-viewangle".
 int validcount = 1;
 int r_frame_count;
 

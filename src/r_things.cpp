@@ -46,6 +46,7 @@ fixed_t spryscale;
 int64_t sprtopscreen;
 const lighttable_t **spritelights;
 fixed_t r_near_clip_plane = 4 * FRACUNIT;
+const byte *tranmap;
 
 // The wall ranges with a silhouette or masked texture: all of them, those
 // reaching left of the centre column and those reaching right of it.

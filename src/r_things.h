@@ -52,6 +52,9 @@ extern fixed_t spryscale;
 extern int64_t sprtopscreen;
 extern const lighttable_t **spritelights;
 extern fixed_t r_near_clip_plane;
+// The translucency map the translucent pipeline is set up with (the 32-bit
+// drawers blend without it; a map lump a line names is locked meanwhile).
+extern const byte *tranmap;
 
 void R_InitSpritesRes(void);
 void R_ClearSprites(void);

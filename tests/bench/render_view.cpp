@@ -3,7 +3,7 @@
 //
 //   render_view [-iwad FILE] [-file PWAD]... [-warp MAP] [-width W] [-height H]
 //               -x X -y Y [-angle DEG] [-pitch DEG] [-eye HEIGHT] [-weapon STATE]
-//               [-o OUT.png]
+//               [-nothings 1] [-o OUT.png]
 //
 // Positions are map units; the angle is 0 east, 90 north; a positive pitch
 // looks down. The eye is HEIGHT (41) above the floor under it.
@@ -21,7 +21,7 @@ static void Usage(void)
   fprintf(stderr,
           "usage: render_view [-iwad FILE] [-file PWAD]... [-warp MAP] [-width W] [-height H]\n"
           "                   -x X -y Y [-angle DEG] [-pitch DEG] [-eye HEIGHT] [-weapon STATE]\n"
-          "                   [-o OUT.png]\n");
+          "                   [-nothings 1] [-o OUT.png]\n");
   exit(2);
 }
 
@@ -31,7 +31,7 @@ int main(int argc, char **argv)
   std::vector<std::string> pwads;
   int map = 1, width = 640, height = 480, weapon = 0;
   double x = 0, y = 0, angle = 0, pitch = 0, eye = 41;
-  bool have_x = false, have_y = false;
+  bool have_x = false, have_y = false, nothings = false;
 
   for (int i = 1; i < argc; i++) {
     const char *a = argv[i];
@@ -60,6 +60,8 @@ int main(int argc, char **argv)
       eye = atof(v);
     else if (!strcmp(a, "-weapon"))
       weapon = atoi(v);
+    else if (!strcmp(a, "-nothings"))
+      nothings = atoi(v) != 0;
     else if (!strcmp(a, "-o"))
       out = v;
     else
@@ -71,6 +73,8 @@ int main(int argc, char **argv)
   RS_SetResolution(width, height);
   RS_LoadData(pwads, iwad);
   RS_StartLevel(map);
+  if (nothings)
+    RS_RemoveThings();
   RS_SetView(x, y, angle, pitch, eye);
   RS_SetWeapon(weapon);
   RS_Render();

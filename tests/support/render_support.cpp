@@ -22,6 +22,8 @@
 #include "m_configvars.h"
 #include "m_md5.h"
 #include "p_maputl.h"
+#include "p_mobj.h"
+#include "p_tick.h"
 #include "p_setup.h"
 #include "r_data.h"
 #include "r_draw.h"
@@ -134,6 +136,16 @@ void RS_StartLevel(int map)
   G_InitNew(sk_medium, 1, map);
   gamestate = GS_LEVEL;
   RS_SetWeapon(0);
+}
+
+void RS_RemoveThings(void)
+{
+  std::vector<mobj_t *> doomed;
+  for (thinker_t *th = P_NextThinker(NULL, th_all); th; th = P_NextThinker(th, th_all))
+    if (th->function == P_MobjThinker && (mobj_t *)th != players[0].mo)
+      doomed.push_back((mobj_t *)th);
+  for (mobj_t *mo : doomed)
+    P_RemoveMobj(mo);
 }
 
 void RS_SetView(double x, double y, double angle, double pitch, double eyeheight)

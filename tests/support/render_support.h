@@ -23,6 +23,9 @@ void RS_SetResolution(int width, int height);
 // Starts map MAPnn of the loaded data with player 1 in the game.
 void RS_StartLevel(int map);
 
+// Removes every map object but player 1's body.
+void RS_RemoveThings(void);
+
 // Places the viewer: map units and degrees (angle 0 east, 90 north; pitch
 // positive looks down). The eye is `eyeheight` above the floor under it.
 void RS_SetView(double x, double y, double angle, double pitch = 0, double eyeheight = 41);

@@ -165,6 +165,19 @@ bool StillRunning(Background *b)
   return true;
 }
 
+bool EndsOnSignal(Background *b, int sig, int ms)
+{
+  if (!StillRunning(b))
+    return true;
+  kill(b->pid, sig);
+  for (int waited = 0; waited < ms; waited += 10) {
+    if (!StillRunning(b))
+      return true;
+    usleep(10000);
+  }
+  return false;
+}
+
 std::string StopBackground(Background *b)
 {
   if (StillRunning(b)) {
