@@ -330,12 +330,14 @@ void R_SetupFreelook(void)
       pitch = (int32_t)ANG90;
     else if (pitch < lowest)
       pitch = lowest;
-    int dy = FixedMul(focallength, finetangent[(ANG90 - (angle_t)pitch) >> ANGLETOFINESHIFT]) >> FRACBITS;
+    // In 64 bits: near a quarter turn the tangent overflows FixedMul.
+    int64_t dy = ((int64_t)focallength * finetangent[(ANG90 - (angle_t)pitch) >> ANGLETOFINESHIFT]) >>
+                 (2 * FRACBITS);
     if (dy > MAX_CENTERY_SHIFT)
       dy = MAX_CENTERY_SHIFT;
     else if (dy < -MAX_CENTERY_SHIFT)
       dy = -MAX_CENTERY_SHIFT;
-    centery += dy;
+    centery += (int)dy;
   }
   centeryfrac = centery << FRACBITS;
 
