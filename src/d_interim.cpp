@@ -32,4 +32,3 @@ void P_RemoveMobj(mobj_t *mobj)
 }
 
 void P_RespawnSpecials(void) {}
-void P_PlayerThink(player_t *) {}

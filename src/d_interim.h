@@ -23,6 +23,5 @@ void P_MobjThinker(void *mobj);
 mobj_t *P_SpawnMobj(fixed_t x, fixed_t y, fixed_t z, mobjtype_t type);
 void P_RemoveMobj(mobj_t *mobj);
 void P_RespawnSpecials(void);
-void P_PlayerThink(player_t *player);
 
 #endif

@@ -1,6 +1,4 @@
-// The player record. It holds the fields that the tic driver, the game flow,
-// the message queue and the names use so far; the rest arrive with player
-// thinking.
+// The player record.
 #ifndef D_PLAYER_H
 #define D_PLAYER_H
 
@@ -31,6 +29,22 @@ typedef enum {
 } powertype_t;
 
 struct player_message_s;
+
+// A player sprite: the weapon and its muzzle flash.
+typedef struct pspdef_s {
+  state_t *state;  // null when the sprite is off
+  int tics;        // -1: the state never ends
+  fixed_t sx, sy;  // screen offsets; sy 32 units is fully raised, 128 fully lowered
+} pspdef_t;
+
+enum { ps_weapon, ps_flash, NUMPSPRITES };
+
+// cheats
+#define CF_NOCLIP 1
+#define CF_GODMODE 2
+#define CF_NOMOMENTUM 4
+#define CF_NOTARGET 8
+#define CF_FLY 16
 
 typedef struct player_s {
   mobj_t *mo;  // the player's body in the world
@@ -64,9 +78,11 @@ typedef struct player_s {
   int extralight;
   int fixedcolormap;
   int colormap;
+  pspdef_t psprites[NUMPSPRITES];
   vboolean didsecret;
   fixed_t momx, momy;
   int resurectedkillcount;
+  char *centermessage;  // nothing sets it; it stays null
   fixed_t prev_viewz;
   angle_t prev_viewangle;
   angle_t prev_viewpitch;
@@ -75,6 +91,29 @@ typedef struct player_s {
   byte team;
   int missed_command_count;
 } player_t;
+
+// The level-end record of one player for the intermission.
+typedef struct {
+  vboolean in;     // whether the player is in the game
+  int skills;      // kills
+  int sitems;
+  int ssecret;
+  int stime;       // level tics
+  int frags[4];
+  int score;
+} wbplayerstruct_t;
+
+// The level-end record handed to the intermission.
+typedef struct wbstartstruct_s {
+  int epsd;        // episode - 1
+  vboolean didsecret;
+  int last, next;  // this map and the next, 0-based
+  int maxkills, maxitems, maxsecret, maxfrags;
+  int partime;     // tics
+  int pnum;        // the console player
+  wbplayerstruct_t plyr[MAXPLAYERS];
+  int totaltimes;  // tics of the whole game
+} wbstartstruct_t;
 
 extern player_t players[MAXPLAYERS];
 extern vboolean playeringame[MAXPLAYERS];
