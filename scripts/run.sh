@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the engine. Extra arguments go to
-# the engine.
+# the engine; without "-iwad" it plays the generated sample data file.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
 "$top/scripts/build.sh"
-exec "${BUILD_DIR:-$top/build}/ostrel" "$@"
+build=${BUILD_DIR:-$top/build}
+args=("$@")
+iwad=0
+for a in "$@"; do
+  if [ "${a,,}" = "-iwad" ]; then iwad=1; fi
+done
+if [ "$iwad" = 0 ]; then
+  args=(-iwad "$build/ostrel-sample.wad" "${args[@]}")
+fi
+exec "$build/ostrel" "${args[@]}"

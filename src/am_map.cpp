@@ -7,3 +7,5 @@ int mapcolor_plyr[4] = {112, 88, 64, 32};
 vboolean AM_Responder(event_t *) { return vfalse; }
 void AM_Drawer(void) {}
 void AM_Ticker(void) {}
+void AM_Stop(void) { automapmode &= ~am_active; }
+void AM_clearMarks(void) {}

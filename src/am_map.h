@@ -21,5 +21,7 @@ extern int map_always_updates;
 vboolean AM_Responder(event_t *ev);
 void AM_Drawer(void);
 void AM_Ticker(void);
+void AM_Stop(void);
+void AM_clearMarks(void);
 
 #endif

@@ -31,3 +31,11 @@ vboolean solonet;
 vboolean netserver;
 net_sync_type_e netsync = NET_SYNC_TYPE_NONE;
 int menuactive;
+
+vboolean respawnmonsters;
+vboolean nomonsters, clnomonsters;
+vboolean respawnparm, clrespawnparm;
+vboolean fastparm, clfastparm;
+
+int totalkills, totalitems, totalsecret, totallive;
+int totalleveltimes;

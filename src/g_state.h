@@ -36,6 +36,15 @@ typedef enum {
 } gameaction_t;
 
 typedef enum {
+  sk_none = -1,  // no skill chosen: the configured default
+  sk_baby,
+  sk_easy,
+  sk_medium,
+  sk_hard,
+  sk_nightmare,
+} skill_t;
+
+typedef enum {
   NET_SYNC_TYPE_NONE,
   NET_SYNC_TYPE_COMMAND,
   NET_SYNC_TYPE_DELTA,
@@ -71,5 +80,15 @@ extern vboolean solonet;       // "-solo-net": a network game of one, run locall
 extern vboolean netserver;
 extern net_sync_type_e netsync;
 extern int menuactive;     // 0 none, 1 over the game, 2 a full-screen page
+
+// Game options of the running game.
+extern vboolean respawnmonsters;  // dead monsters come back (nightmare or "-respawn")
+extern vboolean nomonsters, clnomonsters;  // "-nomonsters"; cl: as the command line gave it
+extern vboolean respawnparm, clrespawnparm;
+extern vboolean fastparm, clfastparm;
+
+// Level totals, and the tics of all finished levels of this game.
+extern int totalkills, totalitems, totalsecret, totallive;
+extern int totalleveltimes;
 
 #endif

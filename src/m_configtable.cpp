@@ -16,6 +16,8 @@
 #include "i_timer.h"
 #include "i_video.h"
 #include "m_configvars.h"
+#include "p_overflow.h"
+#include "r_data.h"
 #include "r_fps.h"
 #include "s_sound.h"
 #include "v_palette.h"

@@ -119,11 +119,6 @@ int mus_opl_gain;
 // Owned by mus_portmidi (the PortMidi player).
 const char *snd_mididev;
 
-// Owned by p_overflow (the overflow emulation).
-overrun_param_t overflows[OVERFLOW_MAX];
-
-// Owned by r_data (textures, flats and the translucency map).
-int default_translucency, tran_filter_pct;
 
 // Owned by r_draw (the column and span drawers (fields of their drawing state)).
 int drawvars_filter_wall, drawvars_filter_floor, drawvars_filter_sprite,

@@ -6,26 +6,6 @@
 
 #include "sounds.h"
 
-// The overflow kinds and their switches (owned by p_overflow).
-enum {
-  OVERFLOW_SPECHIT,
-  OVERFLOW_REJECT,
-  OVERFLOW_INTERCEPT,
-  OVERFLOW_PLYERINGAME,
-  OVERFLOW_DONUT,
-  OVERFLOW_MISSEDBACKSIDE,
-  OVERFLOW_MAX
-};
-
-typedef struct overrun_param_s {
-  int warn;            // report the overflow (configuration)
-  int emulate;         // reproduce it (configuration)
-  int footer;          // a demo footer gave its own setting
-  int footer_emulate;  // that setting
-  int promted;         // warned about in this run
-  int shit_happens;    // happened in this run
-} overrun_param_t;
-
 // Owned by am_map (the automap).
 extern int mapcolor_back, mapcolor_grid, mapcolor_wall, mapcolor_fchg, mapcolor_cchg,
     mapcolor_clsd, mapcolor_rkey, mapcolor_bkey, mapcolor_ykey, mapcolor_rdor, mapcolor_bdor,
@@ -143,12 +123,6 @@ extern int mus_opl_gain;
 
 // Owned by mus_portmidi (the PortMidi player).
 extern const char *snd_mididev;
-
-// Owned by p_overflow (the overflow emulation).
-extern overrun_param_t overflows[OVERFLOW_MAX];
-
-// Owned by r_data (textures, flats and the translucency map).
-extern int default_translucency, tran_filter_pct;
 
 // Owned by r_draw (the column and span drawers (fields of their drawing state)).
 extern int drawvars_filter_wall, drawvars_filter_floor, drawvars_filter_sprite,

@@ -9,10 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "d_interim.h"
+#include "d_player.h"
 #include "g_state.h"
 #include "i_posix.h"
 #include "lprintf.h"
+#include "m_md5.h"
 
 static void p_checksum_nop(int) {}
 

@@ -1,7 +1,8 @@
-// Map geometry queries and blockmap iteration: point and box sides of lines,
-// line openings, linking things into sectors and cells, and the trace walker
-// that hands the lines and things along a segment to a callback, nearest
-// first.
+// Map geometry queries and blockmap iteration: the primitives that collision,
+// attacks, sight and monsters are built from (point and box sides of lines,
+// line openings, distances), the linking of objects into their sector's thing
+// list and their blockmap block, and the trace walker that hands the lines
+// and things along a segment to a callback, nearest first.
 #ifndef P_MAPUTL_H
 #define P_MAPUTL_H
 
@@ -17,8 +18,9 @@ typedef struct {
   fixed_t dx, dy;
 } divline_t;
 
+// One crossing along a trace.
 typedef struct intercept_s {
-  fixed_t frac;  // along the trace, 0x10000 = its end
+  fixed_t frac;  // along the trace, 0x10000 at its end
   vboolean isaline;
   union {
     mobj_t *thing;
@@ -54,9 +56,12 @@ fixed_t P_InterceptVector2(const divline_t *v2, const divline_t *v1);
 fixed_t P_InterceptVector(const divline_t *v2, const divline_t *v1);
 void P_LineOpening(const line_t *linedef);
 
+// Unlinks an object from its sector's thing list and its blockmap block.
 void P_UnsetThingPosition(mobj_t *thing);
+// Links an object into the sector and the block at its x, y.
 void P_SetThingPosition(mobj_t *thing);
 
+// The block column (row) of a coordinate relative to the blockmap origin.
 int P_GetSafeBlockX(int coord);
 int P_GetSafeBlockY(int coord);
 vboolean P_BlockLinesIterator(int x, int y, vboolean func(line_t *));

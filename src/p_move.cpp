@@ -16,11 +16,13 @@
 #include "d_player.h"
 #include "g_compat.h"
 #include "g_game.h"
+#include "g_level.h"
 #include "g_state.h"
 #include "m_bbox.h"
 #include "p_heights.h"
 #include "p_map.h"
 #include "p_maputl.h"
+#include "p_setup.h"
 #include "p_moveinterim.h"
 #include "s_sound.h"
 

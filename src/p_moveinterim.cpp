@@ -1,7 +1,6 @@
 // Stand-ins for the neighbours of movement that are not built yet; see
-// p_moveinterim.h. The level's arrays are empty until something loads a level;
-// the point queries and the thing links are the real rules; everything else
-// does the least its callers rely on.
+// p_moveinterim.h. Each does the least its callers rely on; the command step
+// is the real single-play routine.
 
 #include "p_moveinterim.h"
 
@@ -15,134 +14,9 @@
 #include "p_player.h"
 #include "s_sound.h"
 
-// --- the loaded level
-
-int numvertexes, numsectors, numsides, numlines, numsubsectors, numnodes;
-vertex_t *vertexes;
-sector_t *sectors;
-side_t *sides;
-line_t *lines;
-subsector_t *subsectors;
-node_t *nodes;
-
-int bmapwidth, bmapheight;
-int *blockmap;
-int *blockmaplump;
-fixed_t bmaporgx, bmaporgy;
-mobj_t **blocklinks;
-int blockmapxneg = -257, blockmapyneg = -257;
-
-int P_BlockIndex(int x, int y)
-{
-  if (x < 0 || y < 0 || x >= bmapwidth || y >= bmapheight)
-    return -1;
-  return y * bmapwidth + x;
-}
-
-int skyflatnum;
 int validcount = 1;
-int totallive;
-
-// --- the renderer's point queries
-
-int R_PointOnSide(fixed_t x, fixed_t y, const node_t *node)
-{
-  if (!node->dx)
-    return x <= node->x ? node->dy > 0 : node->dy < 0;
-  if (!node->dy)
-    return y <= node->y ? node->dx < 0 : node->dx > 0;
-  x -= node->x;
-  y -= node->y;
-  if ((node->dy ^ node->dx ^ x ^ y) < 0)
-    return (node->dy ^ x) < 0;
-  return FixedMul(y, node->dx >> FRACBITS) >= FixedMul(node->dy >> FRACBITS, x);
-}
-
-subsector_t *R_PointInSubsector(fixed_t x, fixed_t y)
-{
-  if (numnodes == 0)
-    return subsectors;
-  int nodenum = numnodes - 1;
-  while (!(nodenum & NF_SUBSECTOR))
-    nodenum = nodes[nodenum].children[R_PointOnSide(x, y, nodes + nodenum)];
-  return &subsectors[nodenum & ~NF_SUBSECTOR];
-}
-
-// --- thing links
-
-void P_UnsetThingPosition(mobj_t *thing)
-{
-  if (!(thing->flags & MF_NOSECTOR)) {
-    mobj_t **sprev = thing->sprev;
-    mobj_t *snext = thing->snext;
-    if ((*sprev = snext))
-      snext->sprev = sprev;
-    // The nodes wait in sector_list for the next link to reclaim them.
-    sector_list = thing->touching_sectorlist;
-    thing->touching_sectorlist = NULL;
-  }
-  if (!(thing->flags & MF_NOBLOCKMAP) && thing->bprev) {
-    mobj_t **bprev = thing->bprev;
-    mobj_t *bnext = thing->bnext;
-    if ((*bprev = bnext))
-      bnext->bprev = bprev;
-  }
-}
-
-void P_SetThingPosition(mobj_t *thing)
-{
-  subsector_t *ss = thing->subsector = R_PointInSubsector(thing->x, thing->y);
-  if (!(thing->flags & MF_NOSECTOR)) {
-    mobj_t **link = &ss->sector->thinglist;
-    mobj_t *snext = *link;
-    if ((thing->snext = snext))
-      snext->sprev = &thing->snext;
-    thing->sprev = link;
-    *link = thing;
-    P_CreateSecNodeList(thing, thing->x, thing->y);
-    thing->touching_sectorlist = sector_list;
-    sector_list = NULL;
-  }
-  if (!(thing->flags & MF_NOBLOCKMAP)) {
-    int cell = P_BlockIndex(P_GetSafeBlockX(thing->x - bmaporgx), P_GetSafeBlockY(thing->y - bmaporgy));
-    if (cell >= 0) {
-      mobj_t **link = &blocklinks[cell];
-      mobj_t *bnext = *link;
-      if ((thing->bnext = bnext))
-        bnext->bprev = &thing->bnext;
-      thing->bprev = link;
-      *link = thing;
-    } else {
-      thing->bnext = NULL;
-      thing->bprev = NULL;
-    }
-  }
-}
 
 // --- map objects, damage and pickups, projectiles
-
-vboolean P_SetMobjState(mobj_t *mobj, statenum_t state)
-{
-  // A bounded walk through zero-tic states, without the cycle warning.
-  for (int guard = 0; guard < NUMSTATES; guard++) {
-    if (state == S_NULL) {
-      mobj->state = NULL;
-      P_RemoveMobj(mobj);
-      return vfalse;
-    }
-    state_t *st = &states[state];
-    mobj->state = st;
-    mobj->tics = st->tics;
-    mobj->sprite = st->sprite;
-    mobj->frame = st->frame;
-    if (st->action.acp1)
-      st->action.acp1(mobj);
-    state = (statenum_t)st->nextstate;
-    if (mobj->tics)
-      break;
-  }
-  return vtrue;
-}
 
 void P_DamageMobj(mobj_t *target, mobj_t *, mobj_t *, int damage)
 {
@@ -169,15 +43,12 @@ void P_ExplodeMissile(mobj_t *mo)
 
 int monsters_infight;
 
-// --- specials, the overflow emulation, the tracers
+// --- specials, the line tracer
 
 void P_CrossSpecialLine(line_t *, int, mobj_t *) {}
 void P_PlayerInSpecialSector(player_t *) {}
-void SpechitOverrun(spechit_overrun_param_t *) {}
-void InterceptsOverrun(int, struct intercept_s *) {}
 void CheckLinesCrossTracer(line_t *) {}
 void ClearLinesCrossTracer(void) {}
-void CheckThingsHealthTracer(mobj_t *) {}
 
 // --- weapons, use, queued commands
 
@@ -241,8 +112,6 @@ void P_RunPlayerCommands(int playernum)
 }
 
 // --- view pitch and the demo's view helpers
-
-int viewangleoffset;
 
 void CheckPitch(angle_t *pitch)
 {

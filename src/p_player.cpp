@@ -9,14 +9,16 @@
 #include "g_compat.h"
 #include "g_demo.h"
 #include "g_game.h"
+#include "g_level.h"
 #include "g_state.h"
 #include "m_configvars.h"
 #include "m_settings.h"
 #include "p_maputl.h"
 #include "p_moveinterim.h"
 #include "p_move.h"
+#include "p_standin.h"
 #include "p_walkcam.h"
-#include "s_standin.h"
+#include "r_main.h"
 #include "r_fps.h"
 
 vboolean onground;

@@ -86,7 +86,11 @@ void S_ReloadChannelOrigins(void);
 void S_ResetSoundLog(void);
 void S_TrimSoundLog(int tic, int command_index);
 
-// The map music changers' countdown, once a tic.
+// The map music changers: the map's "MUSINFO" section read at level set-up,
+// a changer taking over when the displayed player enters its sector, and the
+// countdown once a tic.
+void S_ParseMusInfo(const char *mapid);
+void MusInfoThinker(struct mobj_s *thing);
 void T_MAPMusic(void);
 
 #endif

@@ -8,19 +8,6 @@
 
 #include "s_sound.h"
 
-// The direction from (x1, y1) to (x2, y2) as a binary angle. Exact enough for
-// stereo placement until the table-driven version arrives with the geometry.
-angle_t R_PointToAngle2(fixed_t x1, fixed_t y1, fixed_t x2, fixed_t y2)
-{
-  double dx = (double)x2 - x1, dy = (double)y2 - y1;
-  if (dx == 0 && dy == 0)
-    return 0;
-  double turns = atan2(dy, dx) / (2 * M_PI);
-  if (turns < 0)
-    turns += 1;
-  return (angle_t)(uint64_t)llround(turns * 4294967296.0);
-}
-
 vboolean cl_running_nonconsoleplayer_commands;
 int cl_current_command_index;
 vboolean CL_RunningNonConsoleplayerCommands(void)
@@ -53,5 +40,20 @@ void PCSound_Mix_Callback(void *udata, uint8_t *stream, int len)
   (void)udata, (void)stream, (void)len;
 }
 
-// The map music changers are not built: no changer counts down.
+// The map music changers are not built: no map names a changer track and no
+// changer counts down.
+void S_ParseMusInfo(const char *mapid)
+{
+  (void)mapid;
+  musinfo.mapthing = musinfo.lastmapthing = nullptr;
+  musinfo.tics = 0;
+  musinfo.current_item = -1;
+  for (int &item : musinfo.items)
+    item = -1;
+  S_music[mus_musinfo].lumpnum = -1;
+}
+void MusInfoThinker(mobj_t *thing)
+{
+  (void)thing;
+}
 void T_MAPMusic(void) {}

@@ -1,6 +1,6 @@
 // The neighbours that the sound front end and the mixer call but that are not
-// built yet: the geometry's angle function, the network client's command
-// index, the PC speaker and the map music changers. Each declaration
+// built yet: the network client's command index, the PC speaker and the map music changers (S_ParseMusInfo,
+// MusInfoThinker and T_MAPMusic, declared in s_sound.h). Each declaration
 // moves to its own module's header, and its stand-in body out of
 // s_standin.cpp, when that module is built.
 #ifndef S_STANDIN_H
@@ -17,11 +17,9 @@
 #include "p_ident.h"
 #include "p_mobj.h"
 #include "p_walkcam.h"
+#include "r_main.h"
 #include "tables.h"
 #include "vtypes.h"
-
-// The direction from one point to another.
-angle_t R_PointToAngle2(fixed_t x1, fixed_t y1, fixed_t x2, fixed_t y2);
 
 // The network client: whether the command being run is another player's,
 // and the index of the local command being run (0 outside netplay).

@@ -10,12 +10,6 @@
 #include "lprintf.h"
 
 const lighttable_t **colormaps;
-int firstflat;
-int R_FlatNumForName(const char *name)
-{
-  (void)name;
-  return 0;
-}
 
 const struct rpatch_s *R_CachePatchNum(int lump)
 {

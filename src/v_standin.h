@@ -26,8 +26,6 @@
 // Textures, flats and colormaps.
 typedef byte lighttable_t;
 extern const lighttable_t **colormaps;
-extern int firstflat;
-int R_FlatNumForName(const char *name);
 
 // Patch cache.
 struct rpatch_s;

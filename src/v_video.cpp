@@ -17,6 +17,7 @@
 #include "i_video.h"
 #include "lprintf.h"
 #include "v_palette.h"
+#include "r_data.h"
 #include "v_standin.h"
 #include "z_zone.h"
 

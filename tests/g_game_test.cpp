@@ -15,6 +15,7 @@
 #include "g_game.h"
 #include "g_save.h"
 #include "g_state.h"
+#include "level_support.h"
 #include "game_support.h"
 #include "m_settings.h"
 #include "p_tick.h"
@@ -367,6 +368,7 @@ struct TickerTest : ::testing::Test {
   void SetUp() override
   {
     ResetGameState();
+    LoadBareLevel();  // levels load and objects spawn on a map of one room
     playeringame[0] = vtrue;
     compatibility_level = 17;
     savedescription[0] = 0;

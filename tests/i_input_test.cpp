@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "c_console.h"
+#include "d_display.h"
 #include "d_event.h"
+#include "g_game.h"
+#include "game_support.h"
 #include "g_state.h"
 #include "i_input.h"
 #include "i_video.h"
@@ -22,6 +25,11 @@ std::vector<event_t> posted;
 void Record(event_t *ev)
 {
   posted.push_back(*ev);
+}
+void RecordAndRespond(event_t *ev)
+{
+  posted.push_back(*ev);
+  D_RespondToEvent(ev);
 }
 
 unsigned char app_state;
@@ -219,6 +227,32 @@ TEST_F(InputTest, JoystickNumberBeyondTheDevicesIsRefused)
   EXPECT_TRUE(posted.empty());
   EXPECT_EQ(joyleft, 0);
   usejoystick = 0;
+}
+
+// Through the real responder chain: the game's responder keeps the keys and
+// buttons that the next tic command reads.
+TEST_F(InputTest, EventsReachTheGamesResponder)
+{
+  ResetGameState();  // the configured key bindings
+  nodrawers = vfalse;
+  D_RouteEvent = RecordAndRespond;
+  mouse_enabled = vtrue;
+  Key(SDL_KEYDOWN, SDLK_w, KMOD_NONE, 'w');
+  Key(SDL_KEYDOWN, SDLK_RIGHT, KMOD_NONE);
+  Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);
+  I_StartTic();
+  EXPECT_TRUE(gamekeydown[SDLK_w]);
+  EXPECT_TRUE(gamekeydown[275]);
+  EXPECT_TRUE(mousebuttons[0]);
+  Key(SDL_KEYUP, SDLK_w, KMOD_NONE);
+  Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT);
+  I_StartTic();
+  EXPECT_FALSE(gamekeydown[SDLK_w]);
+  EXPECT_TRUE(gamekeydown[275]);
+  EXPECT_FALSE(mousebuttons[0]);
+  gamekeydown[275] = vfalse;
+  gamestate = GS_DEMOSCREEN;
+  D_RouteEvent = Record;
 }
 
 TEST(InputConversions, MouseButtonMask)

@@ -148,3 +148,43 @@ TEST(WindowX11, OstrelOpensItsWindow)
 }
 
 }  // namespace
+
+namespace {
+
+// The OpenGL mode opens an OpenGL window (the renderer itself is not built
+// yet) and reports the pixel format SDL gives. It runs in a process of its
+// own, since a process opens its window once.
+void OpenGLWindowChild(const std::string &display)
+{
+  StdoutToStderr();
+  setenv("DISPLAY", display.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  LoadVideoData(OSTREL_BUILD_DIR "/ostrel.wad");
+  static std::vector<std::string> text = {"ostrel", "-vidmode", "gl"};
+  static std::vector<char *> ptrs = {text[0].data(), text[1].data(), text[2].data()};
+  myargc = 3;
+  myargv = ptrs.data();
+  screen_resolution = "400x300";
+  I_PreInitGraphics();
+  I_InitScreenResolution();
+  I_InitGraphics();
+  bool ok = V_GetMode() == VID_MODEGL && screen && (screen->flags & SDL_OPENGL) &&
+            screen->w == 400 && V_Palette32 == nullptr;
+  I_FinishUpdate();
+  fflush(stdout);
+  exit(ok ? 0 : 1);
+}
+
+TEST(WindowX11, OpenGLModeOpensAnOpenGLWindow)
+{
+  std::string display = StartXvfb(1024, 768);
+  if (display.empty())
+    GTEST_SKIP() << "Xvfb is not available";
+  // A fresh process: one forked from here would share this one's X connection.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(OpenGLWindowChild(display), ::testing::ExitedWithCode(0),
+              "V_InitMode: using OpenGL video mode.*I_UpdateVideoMode: 0x.*SDL OpenGL "
+              "PixelFormat:.*SDL_GL_DOUBLEBUFFER: 1");
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "d_interim.h"
 #include "g_state.h"
 #include "game_support.h"
+#include "level_support.h"
 #include "p_tick.h"
 #include "z_zone.h"
 
@@ -62,6 +63,7 @@ struct ThinkerTest : ::testing::Test {
   void SetUp() override
   {
     ResetGameState();
+    LoadBareLevel();  // objects need a map to stand in
     trace.clear();
     victim = nullptr;
   }

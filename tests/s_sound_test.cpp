@@ -161,7 +161,7 @@ TEST_F(SoundTest, StereoFollowsTheAngle)
   } cases[] = {
     {0, 0, 500, 33},          // facing east, source north: left
     {0, 0, -500, 224},        // south: right
-    {0, -500, 0, 129},        // behind
+    {0, -500, 0, 128},        // behind: the table's angle is one short of half a turn
     {ANG90, 500, 0, 224},     // facing north, source east: right
     {ANG90, -500, 0, 33},     // west: left
     {ANG180, 0, 500, 224},    // facing west, source north: right
@@ -268,7 +268,7 @@ TEST_F(SoundTest, SoundsFollowAMovingSourceAndStopWhenItIsRemoved)
     double x, y;
     int vol, sep;
   } path[] = {
-    {100, 0, 120, 129}, {0, -300, 103, 224}, {-600, 0, 69, 129}, {0, 1000, 23, 33},
+    {100, 0, 120, 129}, {0, -300, 103, 224}, {-600, 0, 69, 128}, {0, 1000, 23, 33},
   };
   for (const auto &p : path) {
     Place(m, p.x, p.y);

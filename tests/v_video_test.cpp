@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "r_data.h"
 #include "v_palette.h"
 #include "video_data.h"
 #include "w_wad.h"

@@ -116,10 +116,11 @@ void I_GetEvent(void)
       // SDL's own state already holds a real press; an injected one is added
       // from the event itself.
       unsigned int state = SDL_GetMouseState(NULL, NULL);
+      unsigned int bit = button >= 1 && button <= 32 ? SDL_BUTTON(button) : 0;
       if (down)
-        state |= SDL_BUTTON(button);
+        state |= bit;
       else
-        state &= ~SDL_BUTTON(button);
+        state &= ~bit;
       event.type = ev_mouse;
       event.data1 = I_SDLtoVornMouseState(state);
       event.data2 = event.data3 = 0;

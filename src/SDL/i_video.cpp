@@ -459,7 +459,7 @@ void I_UpdateVideoMode(void)
   }
 
   // Without enlarging or locking, the renderer draws straight into the surface.
-  if (screen_multiply == 1 && !SDL_MUSTLOCK(screen) && V_GetMode() == VID_MODE32) {
+  if (screen_multiply == 1 && !SDL_MUSTLOCK(screen)) {
     screens[0].not_on_heap = vtrue;
     screens[0].data = (byte *)screen->pixels;
     screens[0].byte_pitch = screen->pitch;
@@ -756,4 +756,6 @@ void I_LoadCustomFonts(void)
   if (!config || !FcConfigAppFontAddDir(config, (const FcChar8 *)folder))
     I_Error("  Error loading font folder '%s'", folder);
   FcConfigSetCurrent(config);
+  // The current configuration holds its own reference now.
+  FcConfigDestroy(config);
 }

@@ -1,0 +1,47 @@
+// Stand-ins for the neighbours of map loading and the level life cycle; see
+// p_standin.h. Each does the least its callers rely on.
+
+#include "p_standin.h"
+
+#include "g_k7n.h"
+#include "m_argv.h"
+
+fixed_t bulletslope;
+void P_SetupPsprites(player_t *) {}
+
+int initial_health = 100;
+int initial_bullets = 50;
+int maxammo[NUMAMMO] = {200, 50, 300, 50};
+
+void P_SpawnSpecials(void) {}
+void P_InitSwitchList(void) {}
+void P_InitPicAnims(void) {}
+void P_SpawnBrainTargets(void) {}
+void P_RegisterFunctions(void) {}
+
+void TracerClearStarts(void) {}
+void TracerAddPlayerStart(int, int) {}
+void TracerAddDeathmatchStart(int, int) {}
+int TracerGetPlayerStart(int) { return 0; }
+int TracerGetDeathmatchStart(int) { return 0; }
+void CheckThingsHealthTracer(mobj_t *) {}
+
+int skytexture;
+int viewangleoffset;
+void R_InitSkyMap(void) {}
+void R_SetBoxSkybox(int) {}
+int R_BoxSkyboxNumForName(const char *) { return -1; }
+void R_InitSprites(const char *const *) {}
+void R_StopAllInterpolations(void) {}
+void R_PrecacheLevel(void) {}
+
+vboolean demo_warp;
+int demo_skiptics;
+int startskill = -1, startepisode = 1, startmap = 1;
+void k7n_InitCommandLine(void) { stats_level = M_CheckParm("-levelstat") != 0; }
+
+vboolean netdemo;
+const char *vornverstr;
+
+vboolean CL_LoadingState(void) { return vfalse; }
+void SV_ResyncPeers(void) {}

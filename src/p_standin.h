@@ -1,0 +1,71 @@
+// The neighbours that map loading, spawning and the level life cycle call
+// but that are not built yet: weapons,
+// specials, monsters, the tracers and the automap of the screens, the
+// renderer's sky, sprites, interpolation and precaching, the demo skip, the
+// start-up's choices and the network server. Each declaration moves to its
+// own module's header, and its stand-in body out of p_standin.cpp, when that
+// module is built.
+#ifndef P_STANDIN_H
+#define P_STANDIN_H
+
+#include "d_items.h"
+#include "d_player.h"
+#include "m_fixed.h"
+#include "p_mobj.h"
+#include "r_defs.h"
+#include "vtypes.h"
+
+// Weapons (p_pspr): no weapon sprites.
+extern fixed_t bulletslope;
+void P_SetupPsprites(player_t *player);
+
+// Pickups and damage (p_inter): the patchable starting values.
+extern int initial_health;
+extern int initial_bullets;
+extern int maxammo[NUMAMMO];
+
+// Specials, switches and animations (p_spec, p_switch): none.
+void P_SpawnSpecials(void);
+void P_InitSwitchList(void);
+void P_InitPicAnims(void);
+
+// Bosses (p_enemy): no brain targets.
+void P_SpawnBrainTargets(void);
+
+// Script functions of the message queue (p_user).
+void P_RegisterFunctions(void);
+
+// Tracers (screens): nothing is traced.
+void TracerClearStarts(void);
+void TracerAddPlayerStart(int num, int index);
+void TracerAddDeathmatchStart(int num, int index);
+int TracerGetPlayerStart(int index);
+int TracerGetDeathmatchStart(int index);
+void CheckThingsHealthTracer(mobj_t *t);
+
+// Renderer: sky, sprites, interpolation, precaching.
+extern int skytexture;
+extern int viewangleoffset;
+void R_InitSkyMap(void);
+void R_SetBoxSkybox(int texture);
+int R_BoxSkyboxNumForName(const char *name);
+void R_InitSprites(const char *const *namelist);
+void R_StopAllInterpolations(void);
+void R_PrecacheLevel(void);
+
+// The demo skip (g_demo) and the start-up's choices (d_main).
+extern vboolean demo_warp;
+extern int demo_skiptics;
+extern int startskill, startepisode, startmap;
+// Reads the options of the demo extras; here only "-levelstat".
+void k7n_InitCommandLine(void);
+
+// The demo record's network flag (g_demo) and the game's title (d_main).
+extern vboolean netdemo;
+extern const char *vornverstr;
+
+// The network client and server: no peers.
+vboolean CL_LoadingState(void);
+void SV_ResyncPeers(void);
+
+#endif

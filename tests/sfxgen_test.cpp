@@ -1,0 +1,106 @@
+// The generated effects of the sample data: one for every effect row, in a
+// form the mixer takes, audible, of the pitch asked for, and each plays
+// through the sound code for exactly its length.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "g_state.h"
+#include "i_music.h"
+#include "i_sound.h"
+#include "s_sound.h"
+#include "sfx_lumps.h"
+#include "sfxgen.h"
+#include "sounds.h"
+#include "w_wad.h"
+
+namespace {
+
+TEST(SfxGen, OneLumpPerEffectRowInTheMixersForm)
+{
+  ASSERT_EQ(sg_num_effects, NUMSFX - 2) << "every row but none and the linked chgun";
+  int e = 0;
+  for (int i = 1; i < NUMSFX; i++) {
+    if (S_sfx[i].link)
+      continue;
+    ASSERT_STREQ(sg_effects[e].name, S_sfx[i].name);
+    std::vector<uint8_t> b = SG_MakeEffect(sg_effects[e]);
+    size_t n = (size_t)sg_effects[e].ms * SG_RATE / 1000;
+    ASSERT_EQ(b.size(), 8 + n + 8) << sg_effects[e].name;
+    EXPECT_EQ(b[0] | b[1] << 8, 3);
+    EXPECT_EQ(b[2] | b[3] << 8, SG_RATE);
+    EXPECT_EQ((size_t)(b[4] | b[5] << 8 | b[6] << 16 | b[7] << 24), b.size() - 8);
+    for (size_t k = b.size() - 8; k < b.size(); k++)
+      EXPECT_EQ(b[k], 128) << "the unheard tail is silence";
+    int peak = 0;
+    for (size_t k = 8; k < b.size(); k++)
+      peak = std::max(peak, abs(b[k] - 128));
+    EXPECT_GE(peak, 30) << sg_effects[e].name << " is audible";
+    EXPECT_LE(peak, 100) << sg_effects[e].name;
+    e++;
+  }
+}
+
+TEST(SfxGen, TonesHaveTheirPitch)
+{
+  for (const char *name : {"tink", "radio"}) {
+    const sg_effect_t *fx = nullptr;
+    for (int i = 0; i < sg_num_effects; i++)
+      if (std::string(sg_effects[i].name) == name)
+        fx = &sg_effects[i];
+    ASSERT_NE(fx, nullptr);
+    ASSERT_EQ(fx->f0, fx->f1);
+    std::vector<uint8_t> b = SG_MakeEffect(*fx);
+    // Sign changes over the first 40 ms, while the click is still loud.
+    int changes = 0, last = 0;
+    size_t n = (size_t)SG_RATE * 40 / 1000;
+    for (size_t k = 8; k < 8 + n; k++) {
+      int s = b[k] - 128;
+      if (s && last && (s > 0) != (last > 0))
+        changes++;
+      if (s)
+        last = s;
+    }
+    double expected = 2.0 * fx->f0 * 0.040;
+    EXPECT_NEAR(changes, expected, expected * 0.05) << name;
+  }
+}
+
+TEST(SfxGen, EachPlaysThroughTheSoundCodeForItsLength)
+{
+  snd_card = 1;
+  nosfxparm = vfalse;
+  snd_samplerate = 22050;
+  pitched_sounds = 0;
+  use_experimental_music = 0;
+  std::vector<TestLump> lumps;
+  for (int i = 0; i < sg_num_effects; i++)
+    lumps.push_back({std::string("ds") + sg_effects[i].name, SG_MakeEffect(sg_effects[i])});
+  LoadTestLumps(lumps, true);
+  default_numChannels = 8;
+  S_Init(15, 8);
+
+  std::vector<int16_t> buf;
+  for (int i = 1; i < NUMSFX; i++) {
+    S_StartSound(nullptr, i);
+    const channel_t *c = nullptr;
+    for (const channel_t &ch : channels)
+      if (ch.sfxinfo == &S_sfx[i])
+        c = &ch;
+    ASSERT_NE(c, nullptr) << S_sfx[i].name;
+    int handle = c->handle;
+    int lump = S_sfx[i].lumpnum;
+    int frames = 2 * (W_LumpLength(lump) - 17);  // half steps at twice the rate
+    buf.assign((size_t)frames * 2, 0);
+    update_sound(nullptr, (uint8_t *)buf.data(), (frames - 1) * 4);
+    EXPECT_TRUE(I_SoundIsPlaying(handle)) << S_sfx[i].name;
+    update_sound(nullptr, (uint8_t *)buf.data(), 4);
+    EXPECT_FALSE(I_SoundIsPlaying(handle)) << S_sfx[i].name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+// Levels for tests.
+
+#include "level_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "d_files.h"
+#include "g_state.h"
+#include "p_setup.h"
+#include "r_data.h"
+#include "tables.h"
+#include "test_support.h"
+#include "w_wad.h"
+#include "wad_fixtures.h"
+
+std::string SampleWadPath(void)
+{
+  std::string path = OSTREL_WAD_PATH;
+  return path.substr(0, path.rfind('/') + 1) + "ostrel-sample.wad";
+}
+
+std::string WriteMapWad(const std::string &path,
+                        const std::vector<std::pair<std::string, std::string>> &maps, mb_nodes_e nodes,
+                        mb_gl_e gl)
+{
+  ww_wad_t wad;
+  WW_Init(&wad, "PWAD");
+  for (const auto &m : maps) {
+    mb_map_t map;
+    mb_level_t level;
+    std::string err;
+    if (!MB_ParseText(m.second, &map, &err) || !MB_Build(&map, &level, &err) ||
+        !MB_WriteLevel(&level, m.first, nodes, gl, &wad, nullptr, &err)) {
+      fprintf(stderr, "fixture map %s: %s\n", m.first.c_str(), err.c_str());
+      abort();
+    }
+  }
+  return WriteWad(path, wad);
+}
+
+void LoadLevelWads(const std::vector<std::string> &pwads)
+{
+  W_ReleaseAllWads();
+  D_AddFile(SampleWadPath().c_str(), source_iwad);
+  D_AddFile(OSTREL_WAD_PATH, source_auto_load);
+  for (const std::string &p : pwads)
+    D_AddFile(p.c_str(), source_pwad);
+  W_Init();
+  R_LoadTrigTables();
+  R_InitData();
+  gamemode = commercial;
+  gamemission = vorn2;
+  // The sample has no music and the tests play no sound.
+  nomusicparm = nosfxparm = vtrue;
+}
+
+void LoadBareLevel(void)
+{
+  static std::string wad = WriteMapWad(MakeTempDir() + "/bare.wad",
+                                       {{"MAP01",
+                                         "sector floorflat=FLOOR1 ceilflat=CEIL1 wall=STONE1\n"
+                                         "  rect 0,0 256,256\n"
+                                         "thing 1 128,128\n"}});
+  LoadLevelWads({wad});
+  for (int i = 0; i < 4; i++)
+    playeringame[i] = vfalse;
+  P_SetupLevel(1, 1, 0, 2);
+}

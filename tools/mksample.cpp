@@ -1,0 +1,105 @@
+// mksample: generates the sample main data file.
+//
+//   mksample OUTPUT MAPDIR
+//
+// An IWAD of the second game's kind (30 maps named MAP01..MAP30, which is what
+// identifies that game mode): the reference palette and its light maps
+// (palettegen), the sound effects (sfxgen), wall textures with their patches,
+// flats, switch pairs and animations (mksample_art), the drawn maps
+// MAPDIR/map01.txt.. (text form, see mapbuilder.h) and generated ones
+// (mksample_maps) up to MAP30.
+//
+// Lump order: PLAYPAL, COLORMAP, SWITCHES, ANIMATED, the maps, the sound
+// effects, TEXTURE1, PNAMES, the wall patches, the screen pictures, the
+// sprites between S_START and S_END, the (empty) extra colormap range, and
+// the flats between F_START and F_END. Screen pictures and sprites are still
+// to come.
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+
+#include "mapbuilder.h"
+#include "mksample_art.h"
+#include "mksample_maps.h"
+#include "palettegen.h"
+#include "sfxgen.h"
+
+static const int NUM_MAPS = 30;
+
+static bool FileExists(const std::string &path)
+{
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+int main(int argc, char **argv)
+{
+  if (argc != 3) {
+    fprintf(stderr, "usage: mksample OUTPUT MAPDIR\n");
+    return 2;
+  }
+  std::string output = argv[1], mapdir = argv[2];
+
+  sa_art_t art;
+  SA_MakeArt(&art);
+
+  ww_wad_t wad;
+  WW_Init(&wad, "IWAD");
+  std::vector<uint8_t> playpal = PG_Playpal();
+  WW_AddLump(&wad, "PLAYPAL", playpal);
+  WW_AddLump(&wad, "COLORMAP", PG_Colormap(playpal.data()));
+  WW_AddLump(&wad, "SWITCHES", SA_SwitchesLump(&art));
+  WW_AddLump(&wad, "ANIMATED", SA_AnimatedLump(&art));
+
+  int drawn = 0;
+  for (int m = 1; m <= NUM_MAPS; m++) {
+    char name[16], file[16];
+    snprintf(name, sizeof(name), "MAP%02d", m);
+    snprintf(file, sizeof(file), "/map%02d.txt", m);
+    std::string path = mapdir + file, err;
+    mb_map_t map;
+    if (FileExists(path)) {
+      if (!MB_ParseFile(path, &map, &err)) {
+        fprintf(stderr, "mksample: %s\n", err.c_str());
+        return 1;
+      }
+      drawn++;
+    } else {
+      SM_MakeChainMap(m, &map);
+    }
+    mb_level_t level;
+    if (!MB_Build(&map, &level, &err) ||
+        !MB_WriteLevel(&level, name, MB_NODES_CLASSIC, MB_GL_NONE, &wad, nullptr, &err)) {
+      fprintf(stderr, "mksample: %s: %s\n", name, err.c_str());
+      return 1;
+    }
+  }
+
+  SG_AddEffectLumps(&wad);
+  WW_AddLump(&wad, "TEXTURE1", SA_Texture1Lump(&art));
+  WW_AddLump(&wad, "PNAMES", SA_PnamesLump(&art));
+  for (const sa_named_picture_t &p : art.patches)
+    WW_AddLump(&wad, p.name, SA_PictureLump(p.pic));
+  for (const sa_named_picture_t &p : art.graphics)
+    WW_AddLump(&wad, p.name, SA_PictureLump(p.pic));
+  WW_AddMarker(&wad, "S_START");
+  for (const sa_named_picture_t &p : art.sprites)
+    WW_AddLump(&wad, p.name, SA_PictureLump(p.pic));
+  WW_AddMarker(&wad, "S_END");
+  WW_AddMarker(&wad, "C_START");
+  WW_AddMarker(&wad, "C_END");
+  WW_AddMarker(&wad, "F_START");
+  for (const sa_flat_t &f : art.flats)
+    WW_AddLump(&wad, f.name, f.pixels);
+  WW_AddMarker(&wad, "F_END");
+
+  std::string err;
+  if (!WW_WriteFile(&wad, output, &err)) {
+    fprintf(stderr, "mksample: %s\n", err.c_str());
+    return 1;
+  }
+  printf("mksample: %s: %d maps (%d drawn), %zu textures, %zu flats\n", output.c_str(), NUM_MAPS, drawn,
+         art.textures.size(), art.flats.size());
+  return 0;
+}
