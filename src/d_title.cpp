@@ -6,6 +6,17 @@
 #include "d_loop.h"
 #include "g_state.h"
 
+int demosequence = -1;
+
+void D_StartTitle(void)
+{
+  gameaction = ga_nothing;
+  demosequence = -1;
+  D_AdvanceDemo();
+}
+
+void D_AdvanceDemo(void) { advancedemo = vtrue; }
+
 void D_DoAdvanceDemo(void)
 {
   advancedemo = vfalse;

@@ -4,9 +4,12 @@
 
 #include <initializer_list>
 
+#include "g_k7n.h"
 #include "g_state.h"
 #include "lprintf.h"
+#include "i_sysfile.h"
 #include "m_argv.h"
+#include "z_zone.h"
 
 vboolean doSkip;
 vboolean demo_stoponnext;
@@ -52,3 +55,32 @@ int IsDemoPlayback(void)
   }
   return 0;
 }
+
+vboolean netdemo;
+const char *defdemoname;
+
+int IsDemoContinue(void)
+{
+  int p = M_CheckParm("-recordfromto");
+  if (!p || p >= myargc - 2)
+    return 0;
+  char *found = I_FindFile(myargv[p + 1], ".lmp");
+  if (!found)
+    return 0;
+  Z_Free(found);
+  return p;
+}
+
+void G_DeferedPlayDemo(const char *name)
+{
+  defdemoname = name;
+  gameaction = ga_playdemo;
+}
+
+// Recording and continuing arrive with the demo format; until then nothing
+// is written.
+void G_RecordDemo(const char *) {}
+void G_BeginRecording(void) {}
+void G_CheckDemoContinue(void) {}
+// Of the demo extras' options only "-levelstat" is read so far.
+void k7n_InitCommandLine(void) { stats_level = M_CheckParm("-levelstat") != 0; }

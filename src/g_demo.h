@@ -19,6 +19,20 @@ vboolean G_CheckDemoStatus(void);
 int IsDemoPlayback(void);
 void I_DemoExShutdown(void);
 
+extern vboolean netdemo;
+extern const char *defdemoname;  // the demo that the next ga_playdemo loads
+
+// The position of "-recordfromto" when two values follow it and the first
+// names an existing demo file, else 0.
+int IsDemoContinue(void);
+// Asks for the named demo to be played at the start of the next tic.
+void G_DeferedPlayDemo(const char *name);
+void G_RecordDemo(const char *name);
+void G_BeginRecording(void);
+void G_CheckDemoContinue(void);
+// The demo and extra options of the command line, read once at start-up.
+void k7n_InitCommandLine(void);
+
 void G_DoPlayDemo(void);
 void G_ReadDemoTiccmd(ticcmd_t *cmd);
 void G_ReadDemoContinueTiccmd(ticcmd_t *cmd);

@@ -18,6 +18,7 @@
 #include "g_level.h"
 #include "g_state.h"
 #include "i_sysfile.h"
+#include "d_main.h"
 #include "lprintf.h"
 #include "p_setup.h"
 #include "p_standin.h"

@@ -11,6 +11,7 @@
 #include "am_map.h"
 #include "d_display.h"
 #include "d_files.h"
+#include "d_main.h"
 #include "f_finale.h"
 #include "g_compat.h"
 #include "g_demo.h"
@@ -433,6 +434,22 @@ int G_GetHelpers(void)
   return j + 1 < myargc ? atoi(myargv[j + 1]) : 1;
 }
 
+// "-complevel" with a level from -1 (the best) to the last one overrides the
+// configured level; anything else is refused and the configured level kept.
+static int G_CompatibilityLevel(void)
+{
+  int level = default_compatibility_level;
+  int p = M_CheckParm("-complevel");
+  if (p && p < myargc - 1) {
+    int asked = atoi(myargv[p + 1]);
+    if (asked >= -1 && asked < MAX_COMPATIBILITY_LEVEL)
+      level = asked;
+    else if (asked >= MAX_COMPATIBILITY_LEVEL)
+      lprintf(LO_WARN, "G_ReloadDefaults: -complevel %d is not a level, ignored\n", asked);
+  }
+  return level == -1 || level >= MAX_COMPATIBILITY_LEVEL ? best_compatibility : level;
+}
+
 void G_ReloadDefaults(void)
 {
   weapon_recoil = default_weapon_recoil;
@@ -458,25 +475,12 @@ void G_ReloadDefaults(void)
   if (startskill == sk_none)
     startskill = defaultskill - 1;
 
-  demoplayback = vfalse;
-  singledemo = vfalse;
-  netdemo = vfalse;
+  demoplayback = singledemo = netdemo = vfalse;
   for (int i = 1; i < MAXPLAYERS; i++)
     playeringame[i] = vfalse;
   consoleplayer = 0;
 
-  compatibility_level = default_compatibility_level;
-  int p = M_CheckParm("-complevel");
-  if (p && p + 1 < myargc) {
-    int l = atoi(myargv[p + 1]);
-    // A level the tables do not have is refused like one below -1.
-    if (l >= -1 && l < MAX_COMPATIBILITY_LEVEL)
-      compatibility_level = l;
-    else if (l >= MAX_COMPATIBILITY_LEVEL)
-      lprintf(LO_WARN, "G_ReloadDefaults: -complevel %d is not a level; ignored\n", l);
-  }
-  if (compatibility_level == -1 || compatibility_level >= MAX_COMPATIBILITY_LEVEL)
-    compatibility_level = best_compatibility;
+  compatibility_level = G_CompatibilityLevel();
 
   if (compatibility_level > parnix_1_compatibility)
     memcpy(comp, default_comp, sizeof(comp));

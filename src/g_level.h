@@ -31,6 +31,7 @@ extern std::deque<mobj_t *> *corpse_queue;
 
 void G_DeferedInitNew(skill_t skill, int episode, int map);
 void G_DoNewGame(void);
+// Starts a game at once, at the given skill, episode and map.
 void G_InitNew(skill_t skill, int episode, int map);
 void G_DoLoadLevel(void);
 void G_ExitLevel(void);
@@ -39,7 +40,11 @@ void G_DoCompleted(void);
 void G_PlayerFinishLevel(int player);
 void G_WorldDone(void);
 void G_DoWorldDone(void);
+// Reloads the game options from their configured defaults and the command
+// line, and derives the compatibility switches.
 void G_ReloadDefaults(void);
+// Helper dogs for a single player: "-dog" or "-dogs" with a number (1 when
+// none follows), else the configured number.
 int G_GetHelpers(void);
 void G_SetFastParms(int fast_pending);
 

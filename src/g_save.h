@@ -9,6 +9,9 @@ extern char savedescription[32];
 extern vboolean forced_loadgame;
 extern vboolean command_loadgame;
 
+// Asks for the savegame of a slot to be loaded; command marks a load asked
+// for on the command line.
+void G_LoadGame(int slot, vboolean command);
 void G_DoLoadGame(void);
 void G_DoSaveGame(vboolean menu);
 

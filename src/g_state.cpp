@@ -15,6 +15,8 @@ int paused;
 vboolean usergame;
 int deathmatch;
 int gameskill, gameepisode, gamemap;
+vboolean respawnmonsters;
+vboolean nomonsters, respawnparm, fastparm;
 
 vboolean nodrawers;
 vboolean noblit;
@@ -31,11 +33,6 @@ vboolean solonet;
 vboolean netserver;
 net_sync_type_e netsync = NET_SYNC_TYPE_NONE;
 int menuactive;
-
-vboolean respawnmonsters;
-vboolean nomonsters, clnomonsters;
-vboolean respawnparm, clrespawnparm;
-vboolean fastparm, clfastparm;
 
 int totalkills, totalitems, totalsecret, totallive;
 int totalleveltimes;

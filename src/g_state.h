@@ -16,6 +16,15 @@ typedef enum {
 typedef enum { vorn, vorn2, pack_rux, pack_kast, pack_vulme, dask, quop, none } GameMission_t;
 
 typedef enum {
+  sk_none = -1,  // the configured default skill
+  sk_baby,
+  sk_easy,
+  sk_medium,
+  sk_hard,
+  sk_nightmare,
+} skill_t;
+
+typedef enum {
   GS_BAD = -1,
   GS_LEVEL,
   GS_INTERMISSION,
@@ -34,15 +43,6 @@ typedef enum {
   ga_victory,
   ga_worlddone,
 } gameaction_t;
-
-typedef enum {
-  sk_none = -1,  // no skill chosen: the configured default
-  sk_baby,
-  sk_easy,
-  sk_medium,
-  sk_hard,
-  sk_nightmare,
-} skill_t;
 
 typedef enum {
   NET_SYNC_TYPE_NONE,
@@ -64,6 +64,8 @@ extern int paused;         // bit 0: the synchronised pause; bit 1: the local pa
 extern vboolean usergame;
 extern int deathmatch;
 extern int gameskill, gameepisode, gamemap;
+extern vboolean respawnmonsters;
+extern vboolean nomonsters, respawnparm, fastparm;  // "-nomonsters", "-respawn", "-fast"
 
 extern vboolean nodrawers;     // "-nodraw": no frame is drawn
 extern vboolean noblit;
@@ -80,12 +82,6 @@ extern vboolean solonet;       // "-solo-net": a network game of one, run locall
 extern vboolean netserver;
 extern net_sync_type_e netsync;
 extern int menuactive;     // 0 none, 1 over the game, 2 a full-screen page
-
-// Game options of the running game.
-extern vboolean respawnmonsters;  // dead monsters come back (nightmare or "-respawn")
-extern vboolean nomonsters, clnomonsters;  // "-nomonsters"; cl: as the command line gave it
-extern vboolean respawnparm, clrespawnparm;
-extern vboolean fastparm, clfastparm;
 
 // Level totals, and the tics of all finished levels of this game.
 extern int totalkills, totalitems, totalsecret, totallive;

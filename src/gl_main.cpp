@@ -10,3 +10,4 @@ int show_alive;
 
 int glq_SetGammaRamp(int) { return 0; }
 void glq_PreprocessLevel(void) {}
+void glq_InitCommandLine(void) {}

@@ -12,6 +12,8 @@ extern int gl_hardware_gamma;  // the light mode uses the hardware gamma ramp
 extern int useglgamma;         // 0..32
 extern int show_alive;         // 0 off, 1 and 2 the two marking modes
 
+// Reads the OpenGL renderer's command-line options; it has none.
+void glq_InitCommandLine(void);
 int glq_SetGammaRamp(int level);
 void glq_PreprocessLevel(void);
 

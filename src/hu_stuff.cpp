@@ -14,3 +14,4 @@ void HU_Ticker(void) {}
 void HU_NextHud(void) {}
 void HU_MoveHud(int) {}
 vboolean HU_DrawDemoProgress(vboolean) { return vfalse; }
+void HU_Init(void) {}

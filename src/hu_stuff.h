@@ -9,6 +9,8 @@ extern vboolean BorderNeedRefresh;
 // The players' name labels, "Player 1: " to "Player 4: ".
 extern const char *player_names[4];
 
+// Loads the display's fonts, once.
+void HU_Init(void);
 vboolean HU_Responder(event_t *ev);
 void HU_Drawer(void);
 void HU_Erase(void);

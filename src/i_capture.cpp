@@ -5,3 +5,4 @@
 vboolean capturing_video;
 
 void I_CaptureFrame(void) {}
+void I_CapturePrep(const char *) {}

@@ -6,6 +6,8 @@
 
 extern vboolean capturing_video;
 
+// Prepares capture of the video to a file.
+void I_CapturePrep(const char *file);
 void I_CaptureFrame(void);
 
 #endif

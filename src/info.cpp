@@ -605,7 +605,7 @@ state_t states[NUMSTATES] = {
   {SPR_BOS2, 11, 8, A_Fall, S_BOS2_DIE5, 0, 0},  // S_BOS2_DIE4
   {SPR_BOS2, 12, 8, {}, S_BOS2_DIE6, 0, 0},  // S_BOS2_DIE5
   {SPR_BOS2, 13, 8, {}, S_BOS2_DIE7, 0, 0},  // S_BOS2_DIE6
-  {SPR_BOS2, 14, -1, A_BossDeath, S_NULL, 0, 0},  // S_BOS2_DIE7
+  {SPR_BOS2, 14, -1, {}, S_NULL, 0, 0},  // S_BOS2_DIE7
   {SPR_BOS2, 14, 8, {}, S_BOS2_RAISE2, 0, 0},  // S_BOS2_RAISE1
   {SPR_BOS2, 13, 8, {}, S_BOS2_RAISE3, 0, 0},  // S_BOS2_RAISE2
   {SPR_BOS2, 12, 8, {}, S_BOS2_RAISE4, 0, 0},  // S_BOS2_RAISE3

@@ -39,6 +39,8 @@ int lprintf(unsigned pri, const char *s, ...)
   return r;
 }
 
+void (*I_ErrorHook)(const char *message);
+
 void I_Error(const char *error, ...)
 {
   char errmsg[2048];
@@ -47,6 +49,8 @@ void I_Error(const char *error, ...)
   vorn_vsnprintf(errmsg, sizeof(errmsg), error, va);
   va_end(va);
   lprintf(LO_ERROR, "%s\n", errmsg);
+  if (I_ErrorHook)
+    I_ErrorHook(errmsg);
   I_SafeExit(-1);
 }
 

@@ -29,6 +29,9 @@ int vlprintf(unsigned pri, const char *s, va_list va);
 
 // Does not return, except when called while the program is already exiting.
 void I_Error(const char *error, ...) VORN_PRINTF(1, 2);
+// Called with the message once it is printed, before the exit; null in the
+// engine. A fuzz target sets it to go on with its next input; it must not return.
+extern void (*I_ErrorHook)(const char *message);
 
 int vorn_vsnprintf(char *buf, size_t max, const char *fmt, va_list va);
 int vorn_snprintf(char *buf, size_t max, const char *fmt, ...) VORN_PRINTF(3, 4);

@@ -44,3 +44,4 @@ void M_SizeDisplay(int choice)
     screenSize--;
   }
 }
+void M_Init(void) {}

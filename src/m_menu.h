@@ -12,6 +12,8 @@ extern vboolean inhelpscreens;
 extern int screenSize;  // the view size step, 0..8
 extern int hud_displayed;
 
+// Menu start-up, once.
+void M_Init(void);
 vboolean M_Responder(event_t *ev);
 void M_Ticker(void);
 void M_Drawer(void);

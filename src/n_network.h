@@ -23,6 +23,14 @@ typedef struct netpeer_iter_s netpeer_iter_t;
 vboolean N_PeerIter(netpeer_iter_t **it, netpeer_t **peer);
 netpeer_t *CL_GetServerPeer(void);
 
+// Decides the network role at start-up and prepares every player's message
+// queue and name.
+void N_InitNetGame(void);
+// Fetching a missing data file from the server is not offered: always false.
+vboolean N_GetWad(const char *name);
+// A client takes the newest state the server sent.
+void N_LoadLatestState(vboolean force);
+
 void N_ServiceNetwork(void);
 void N_Disconnect(void);
 void N_SaveState(void);

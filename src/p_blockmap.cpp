@@ -208,6 +208,7 @@ void P_CreateBlockMap(void)
   blockmaplump[2] = bmapwidth = ncols;
   blockmaplump[3] = bmapheight = nrows;
 
+  blockmap = blockmaplump + 4;
   size_t pos = 4 + (size_t)nblocks;
   for (int k = 0; k < nblocks; k++) {
     const std::vector<int> &list = b.lists[(size_t)k];
@@ -280,10 +281,10 @@ void P_ClearBlockLinks(void)
 
 // --- Reject
 
+// Map lumps are read in place from the mapped files; the reject lump is
+// recorded for the level but never locked.
 void P_LoadReject(int lumpnum, int totallines)
 {
-  if (rejectlump != -1)
-    W_UnlockLumpNum(rejectlump);
   rejectlump = lumpnum + ML_REJECT;
   rejectmatrix = (const byte *)W_CacheLumpNum(rejectlump);
   RejectOverrun(rejectlump, &rejectmatrix, totallines);

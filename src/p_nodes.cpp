@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "g_state.h"
+#include "d_main.h"
 #include "lprintf.h"
 #include "p_overflow.h"
 #include "p_setup.h"

@@ -242,7 +242,6 @@ void RejectOverrun(int rejectlump, const byte **rejectmatrix, int totallines)
   if (length)
     memcpy(newreject, *rejectmatrix, length);
   memset(newreject + length, turvel_comp[ZC_REJECT_PAD_WITH_FF].state ? 0xff : 0, required - length);
-  W_UnlockLumpNum(rejectlump);
   *rejectmatrix = newreject;
 
   if (compatibility_level <= wirplan_compatibility && PROCESS(OVERFLOW_REJECT)) {

@@ -12,6 +12,7 @@
 #include "p_setup.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -39,6 +40,7 @@
 #include "p_overflow.h"
 #include "p_standin.h"
 #include "p_things.h"
+#include "p_user.h"
 #include "p_walkcam.h"
 #include "r_data.h"
 #include "r_main.h"
@@ -81,7 +83,6 @@ vboolean samelevel;
 static int current_episode = -1;
 static int current_map = -1;
 static int current_nodesVersion = -1;
-vboolean forceOldBsp;
 
 char currentmap[9];
 
@@ -667,10 +668,9 @@ void P_SetupLevel(int episode, int map, int playermask, int skill)
   S_Start();
 
   Z_FreeTags(PU_LEVEL, PU_LEVSPEC);
-  if (rejectlump != -1) {
-    W_UnlockLumpNum(rejectlump);
-    rejectlump = -1;
-  }
+  // The reject table is read in place, never locked: there is nothing to
+  // unlock, and the lump directory may have changed since.
+  rejectlump = -1;
 
   P_InitThinkers();
 
@@ -684,6 +684,8 @@ void P_SetupLevel(int episode, int map, int playermask, int skill)
     snprintf(glname, sizeof(glname), "GL_E%iM%i", episode, map);
   }
   snprintf(currentmap, sizeof(currentmap), "%.8s", name);
+  for (char *c = currentmap; *c; c++)
+    *c = (char)toupper((unsigned char)*c);
   int lumpnum = W_GetNumForName(name);
   int gl_lumpnum = W_CheckNumForName(glname, ns_global);
 

@@ -54,7 +54,6 @@ extern int num_deathmatchstarts;
 // The node format in use: 0, or the bytes "gNd2" read as a little-endian number.
 extern int nodesVersion;
 extern vboolean samelevel;
-extern vboolean forceOldBsp;  // "-forceoldbsp": never the GL nodes
 
 // The marker name of the map being set up, for messages.
 extern char currentmap[9];

@@ -3,8 +3,6 @@
 
 #include "p_standin.h"
 
-#include "g_k7n.h"
-#include "m_argv.h"
 
 fixed_t bulletslope;
 void P_SetupPsprites(player_t *) {}
@@ -17,7 +15,6 @@ void P_SpawnSpecials(void) {}
 void P_InitSwitchList(void) {}
 void P_InitPicAnims(void) {}
 void P_SpawnBrainTargets(void) {}
-void P_RegisterFunctions(void) {}
 
 void TracerClearStarts(void) {}
 void TracerAddPlayerStart(int, int) {}
@@ -27,7 +24,6 @@ int TracerGetDeathmatchStart(int) { return 0; }
 void CheckThingsHealthTracer(mobj_t *) {}
 
 int skytexture;
-int viewangleoffset;
 void R_InitSkyMap(void) {}
 void R_SetBoxSkybox(int) {}
 int R_BoxSkyboxNumForName(const char *) { return -1; }
@@ -37,11 +33,6 @@ void R_PrecacheLevel(void) {}
 
 vboolean demo_warp;
 int demo_skiptics;
-int startskill = -1, startepisode = 1, startmap = 1;
-void k7n_InitCommandLine(void) { stats_level = M_CheckParm("-levelstat") != 0; }
-
-vboolean netdemo;
-const char *vornverstr;
 
 vboolean CL_LoadingState(void) { return vfalse; }
 void SV_ResyncPeers(void) {}

@@ -33,7 +33,6 @@ void P_InitPicAnims(void);
 void P_SpawnBrainTargets(void);
 
 // Script functions of the message queue (p_user).
-void P_RegisterFunctions(void);
 
 // Tracers (screens): nothing is traced.
 void TracerClearStarts(void);
@@ -45,7 +44,6 @@ void CheckThingsHealthTracer(mobj_t *t);
 
 // Renderer: sky, sprites, interpolation, precaching.
 extern int skytexture;
-extern int viewangleoffset;
 void R_InitSkyMap(void);
 void R_SetBoxSkybox(int texture);
 int R_BoxSkyboxNumForName(const char *name);
@@ -53,16 +51,9 @@ void R_InitSprites(const char *const *namelist);
 void R_StopAllInterpolations(void);
 void R_PrecacheLevel(void);
 
-// The demo skip (g_demo) and the start-up's choices (d_main).
+// The demo skip (g_demo).
 extern vboolean demo_warp;
 extern int demo_skiptics;
-extern int startskill, startepisode, startmap;
-// Reads the options of the demo extras; here only "-levelstat".
-void k7n_InitCommandLine(void);
-
-// The demo record's network flag (g_demo) and the game's title (d_main).
-extern vboolean netdemo;
-extern const char *vornverstr;
 
 // The network client and server: no peers.
 vboolean CL_LoadingState(void);

@@ -9,6 +9,7 @@
 #include "g_level.h"
 #include "g_state.h"
 #include "hu_stuff.h"
+#include "d_main.h"
 #include "lprintf.h"
 #include "m_random.h"
 #include "p_overflow.h"

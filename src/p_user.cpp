@@ -13,7 +13,13 @@
 #include "lprintf.h"
 #include "s_sound.h"
 #include "sounds.h"
+#include "x_main.h"
 #include "z_zone.h"
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
 
 // Escapes text for the markup of the text widgets: the five markup
 // characters become entities, and control characters other than tab, line
@@ -227,4 +233,27 @@ void P_SendMessage(const char *message)
     P_Printf(consoleplayer, "<Player %d>: %s\n", consoleplayer, message);
 
   S_StartSound(NULL, gamemode == commercial ? sfx_radio : sfx_tink);
+}
+
+//
+// Script functions
+//
+
+// Each takes one string, which the host insists on, and returns nothing.
+static int XF_Name(lua_State *L)
+{
+  P_SetPlayerName(consoleplayer, luaL_checkstring(L, 1));
+  return 0;
+}
+
+static int XF_Say(lua_State *L)
+{
+  P_SendMessage(luaL_checkstring(L, 1));
+  return 0;
+}
+
+void P_RegisterFunctions(void)
+{
+  X_RegisterFunc("name", XF_Name);
+  X_RegisterFunc("say", XF_Say);
 }

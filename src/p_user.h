@@ -67,5 +67,7 @@ void P_SetName(int playernum, char *name);
 void P_SetPlayerName(int playernum, const char *name);
 // The console player says something to everyone.
 void P_SendMessage(const char *message);
+// Registers the script functions "name" and "say" with the script host.
+void P_RegisterFunctions(void);
 
 #endif

@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include "d_files.h"
+#include "d_main.h"
 #include "lprintf.h"
 #include "p_standin.h"
 #include "w_wad.h"

@@ -2,6 +2,7 @@
 
 #include "r_fps.h"
 
+#include "d_loop.h"
 #include "i_timer.h"
 
 // The renderer that draws interpolated frames and counts them comes later;
@@ -14,4 +15,9 @@ int interpolation_maxobjects;
 void R_InitInterpolation(void)
 {
   tic_vars.msec = (float)realtic_clock_rate * 35 / 100000;
+}
+
+void M_ChangeUncappedFrameRate(void)
+{
+  movement_smooth = singletics ? 0 : movement_smooth_default;
 }

@@ -9,5 +9,7 @@ extern int interpolation_maxobjects;   // 0: no limit
 
 // Sets the interpolation's tic rate, tics per millisecond, from the game speed.
 void R_InitInterpolation(void);
+// Interpolation follows the setting, and stays off in single-tic mode.
+void M_ChangeUncappedFrameRate(void);
 
 #endif

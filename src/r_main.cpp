@@ -4,7 +4,10 @@
 
 #include "r_main.h"
 
+#include "lprintf.h"
 #include "p_setup.h"
+#include "r_data.h"
+#include "tables.h"
 
 vboolean setsizeneeded;
 int viewheight;
@@ -25,6 +28,16 @@ void R_DrawViewBorder(void) {}
 void R_ClearStats(void) {}
 void R_ShowStats(void) {}
 void R_RenderPlayerView(player_t *) {}
+
+// The renderer's start-up as far as it is built: the tables, and the texture
+// and flat names.
+void R_Init(void)
+{
+  lprintf(LO_INFO, "\nR_LoadTrigTables: ");
+  R_LoadTrigTables();
+  lprintf(LO_INFO, "\nR_InitData: ");
+  R_InitData();
+}
 
 // --- Geometry
 

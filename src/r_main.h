@@ -29,6 +29,8 @@ void R_FillBackScreen(void);
 void R_DrawViewBorder(void);
 void R_ClearStats(void);
 void R_ShowStats(void);
+// The renderer's one-time set-up. Only its tables are read so far.
+void R_Init(void);
 void R_RenderPlayerView(player_t *player);
 
 // Geometry. These are pure and bit-exact: object linking, sight and every

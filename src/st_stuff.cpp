@@ -7,3 +7,4 @@ vboolean ST_Responder(event_t *) { return vfalse; }
 void ST_Drawer(vboolean, vboolean, vboolean) {}
 void ST_Ticker(void) {}
 void ST_Start(void) {}
+void ST_Init(void) {}

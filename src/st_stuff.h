@@ -5,6 +5,8 @@
 #include "d_event.h"
 #include "vtypes.h"
 
+// Loads the status bar's graphics, once.
+void ST_Init(void);
 vboolean ST_Responder(event_t *ev);
 void ST_Drawer(vboolean statusbaron, vboolean refresh, vboolean fullmenu);
 void ST_Ticker(void);

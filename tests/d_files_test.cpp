@@ -11,6 +11,7 @@
 #include "d_files.h"
 #include "g_state.h"
 #include "m_argv.h"
+#include "run_until.h"
 #include "test_support.h"
 #include "w_wad.h"
 #include "wad_fixtures.h"
@@ -360,19 +361,22 @@ TEST(NormalizeSlashes, OneTrailingSeparatorAndBackslashes)
 
 // The whole road through the engine: loose files sorted into options, the
 // census, the list, the directory and the tables, as the start-up logs them.
+// The main loop never ends, so each run is interrupted once start-up is done.
+static const char kStartedUp[] = "X_Init: Init script engine.\n";
+
 TEST(FilesBinary, StartUpLogsTheFilesInLoadOrder)
 {
   std::string dir = MakeTempDir();
   for (const char *mode : {"shareware", "registered", "retail", "commercial"}) {
     std::string iwad = WriteCensusWad(dir, std::string(mode) + ".wad", mode);
-    RunResult r = RunProgram({OSTREL_BINARY, "-iwad", iwad, "-nodraw", "-nosound"});
-    EXPECT_EQ(0, r.status) << r.out;
+    RunResult r = RunProgramUntil({OSTREL_BINARY, "-iwad", iwad, "-nodraw", "-nosound"}, kStartedUp);
+    EXPECT_NE(std::string::npos, r.out.find(kStartedUp)) << r.out;
     size_t at = Find(r.out, "IWAD found: " + iwad + "\n");
     at = Find(r.out, "W_Init: Init WADfiles.\n", at);
     at = Find(r.out, " adding " + iwad + "\n", at);
     at = Find(r.out, " adding " OSTREL_BUILD_DIR "/ostrel.wad\n", at);
     at = Find(r.out, "Mapping " + iwad + " (0/2)\nW_InitCache: Mapped " + iwad + ".\n", at);
-    Find(r.out, "R_Init: Init VORN refresh daemon - Endianness...ok.", at);
+    Find(r.out, "R_Init: Init VORN refresh daemon - \nR_LoadTrigTables: Endianness...ok.\nR_InitData: Textures Flats ", at);
     EXPECT_EQ(std::string::npos, r.out.find("Unknown Game Version")) << mode;
   }
 
@@ -385,8 +389,9 @@ TEST(FilesBinary, StartUpLogsTheFilesInLoadOrder)
   // The response file holds the loose names (one without its extension); what
   // follows it on the command line stays.
   WriteFileText(dir + "/args.rsp", dir + "/addon " + dir + "/run.lmp -file " + extra + " -nodraw");
-  RunResult r = RunProgram({OSTREL_BINARY, "@" + dir + "/args", "-iwad", dir + "/commercial.wad", "-nosound"});
-  EXPECT_EQ(0, r.status) << r.out;
+  RunResult r = RunProgramUntil(
+      {OSTREL_BINARY, "@" + dir + "/args", "-iwad", dir + "/commercial.wad", "-nosound"}, kStartedUp);
+  EXPECT_NE(std::string::npos, r.out.find(kStartedUp)) << r.out;
   size_t at = Find(r.out, "Playing demo " + dir + "/run.lmp\n");
   at = Find(r.out, " adding " + dir + "/commercial.wad\n", at);
   at = Find(r.out, " adding " OSTREL_BUILD_DIR "/ostrel.wad\n", at);

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <set>
 #include <unistd.h>
@@ -19,6 +20,8 @@
 #include "v_palette.h"
 #include "v_video.h"
 #include "video_data.h"
+#include "d_files.h"
+#include "w_wad.h"
 #include "wad_fixtures.h"
 #include "xvfb.h"
 
@@ -91,9 +94,10 @@ TEST(WindowX11, ShowsTheFrameInPaletteColours)
 
 namespace {
 
-// The program itself: started on a generated main data file under Xvfb, its
-// window has the configured size and every pixel of it is a palette colour
-// at full brightness through the gamma table in use.
+// The program itself, started on the sample data file the project's tools
+// make: under Xvfb its window has the configured size, and every pixel of it
+// is a colour of that file's palettes at full brightness through the gamma
+// table in use.
 TEST(WindowX11, OstrelOpensItsWindow)
 {
   if (!HaveProgram("xwd"))
@@ -102,20 +106,12 @@ TEST(WindowX11, OstrelOpensItsWindow)
   if (display.empty())
     GTEST_SKIP() << "Xvfb is not available";
 
+  const char *sample = OSTREL_BUILD_DIR "/ostrel-sample.wad";
   std::string dir = MakeTempDir();
-  ww_wad_t wad;
-  WW_Init(&wad, "IWAD");
-  AddCensusMaps(&wad, "commercial");
-  WW_AddLump(&wad, "PLAYPAL", TestPlaypal());
-  WW_AddLump(&wad, "COLORMAP", PG_Colormap(TestPlaypal().data()));
-  WW_AddMarker(&wad, "F_START");
-  WW_AddLump(&wad, "TESTFLAT", TestFlat());
-  WW_AddMarker(&wad, "F_END");
-  std::string iwad = WriteWad(dir + "/test.wad", wad);
   WriteFileText(dir + "/ostrel.cfg", "screen_resolution \"400x300\"\nusegamma 3\n");
 
   Background run = StartInBackground(
-    {OSTREL_BINARY, "-iwad", iwad, "-config", dir + "/ostrel.cfg", "-nosound", "-window"},
+    {OSTREL_BINARY, "-iwad", sample, "-config", dir + "/ostrel.cfg", "-nosound", "-window"},
     {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "HOME=" + dir}, dir);
   WindowPicture pic;
   std::string err;
@@ -124,18 +120,29 @@ TEST(WindowX11, OstrelOpensItsWindow)
     usleep(100000);
     ok = CaptureWindow(display, "Ostrel v0", &pic, &err);
   }
+  // Ended by a signal while it presents frames, it leaves at once: the
+  // signal may have stopped it inside SDL, whose locks it then holds.
+  bool ended = EndsOnSignal(&run, SIGTERM, 3000);
   std::string log = StopBackground(&run);
   if (!ok && log.find("I_InitGraphics: ") == std::string::npos)
-    GTEST_SKIP() << "the start-up does not open the window yet";
+    GTEST_SKIP() << "the start-up does not open the window yet:\n"
+                 << log.substr(log.size() > 400 ? log.size() - 400 : 0);
+  EXPECT_TRUE(ended) << log;
   ASSERT_TRUE(ok) << err << "\n" << log;
   EXPECT_NE(log.find("I_InitGraphics: 400x300"), std::string::npos) << log;
   EXPECT_EQ(pic.width, 400);
   EXPECT_EQ(pic.height, 300);
 
-  std::vector<uint8_t> pal = TestPlaypal();
+  // The palettes as the program read them.
+  W_ReleaseAllWads();
+  D_AddFile(sample, source_iwad);
+  W_Init();
+  int lump = W_GetNumForName("PLAYPAL");
+  const uint8_t *pal = (const uint8_t *)W_CacheLumpNum(lump);
+  int count = W_LumpLength(lump) / 768;
   std::vector<uint8_t> gamma = PG_GammaTables();
   std::set<uint32_t> colours;
-  for (int p = 0; p < 14; p++)
+  for (int p = 0; p < count; p++)
     for (int c = 0; c < 256; c++) {
       const uint8_t *rgb = &pal[p * 768 + c * 3];
       colours.insert((uint32_t)gamma[3 * 256 + rgb[0]] << 16 |
@@ -145,6 +152,7 @@ TEST(WindowX11, OstrelOpensItsWindow)
   for (uint32_t px : pic.pixels)
     outside += !colours.count(px);
   EXPECT_EQ(outside, 0);
+  W_ReleaseAllWads();
 }
 
 }  // namespace

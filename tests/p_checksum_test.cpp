@@ -3,15 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "d_loop.h"
 #include "g_state.h"
 #include "game_support.h"
 #include "p_checksum.h"
 #include "test_support.h"
+#include "wad_fixtures.h"
 
 namespace {
 
@@ -86,6 +93,47 @@ TEST_F(ChecksumTest, IdenticalRunsWriteIdenticalFiles)
   std::string a = ReadFileText(files[0]);
   EXPECT_EQ(Lines(a).size(), 71u);
   EXPECT_EQ(a, ReadFileText(files[1]));
+}
+
+// The engine itself, headless, until an interrupt ends the main loop: one
+// line per tic from tic 0, and a second run writes the same lines.
+TEST(ChecksumRun, EngineWritesALinePerTicAndRunsAgree)
+{
+  std::string dir = MakeTempDir();
+  std::string iwad = WriteCensusWad(dir, "sw.wad", "shareware");
+  std::vector<std::string> files[2];
+  for (int run = 0; run < 2; run++) {
+    std::string sums = dir + "/sums" + std::to_string(run) + ".txt";
+    std::string log = dir + "/log" + std::to_string(run) + ".txt";
+    int logfd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(logfd, 0);
+    pid_t pid = fork();
+    if (pid == 0)
+      ExecProgram({OSTREL_BINARY, "-iwad", iwad, "-nodraw", "-nosound", "-config", dir + "/x.cfg",
+                   "-checksum", sums},
+                  {}, "", logfd);
+    close(logfd);
+    // The file fills a block at a time: its first block is some hundred tics
+    // (about three seconds); at most 30 s on a loaded machine.
+    for (int i = 0; i < 600 && ReadFileText(sums).empty(); i++)
+      usleep(50000);
+    kill(pid, SIGINT);  // the loop never returns; the interrupt exits through the handlers
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::string out = ReadFileText(log);
+    EXPECT_NE(out.find("Exiting on signal 2"), std::string::npos) << out;
+    files[run] = Lines(ReadFileText(sums));
+    ASSERT_GE(files[run].size(), 35u) << out;
+    const std::regex line("^ *[0-9]+, [0-9a-f]{16,32}$");
+    for (size_t i = 0; i < files[run].size(); i++) {
+      EXPECT_TRUE(std::regex_match(files[run][i], line)) << files[run][i];
+      EXPECT_EQ(atoi(files[run][i].c_str()), (int)i);
+    }
+  }
+  // The runs were stopped by the clock, so one may hold more tics.
+  size_t common = std::min(files[0].size(), files[1].size());
+  for (size_t i = 0; i < common; i++)
+    EXPECT_EQ(files[0][i], files[1][i]);
 }
 
 TEST_F(ChecksumTest, UnwritableFileIsFatal)

@@ -180,6 +180,23 @@ TEST_F(ThinkerTest, ClassFollowsLifeAndFriendship)
   EXPECT_EQ(P_NextThinker(&dog->thinker, th_friends), &monster->thinker);
 }
 
+// Under delta synchronisation player bodies think once per queued command,
+// never in the pass; under command synchronisation they think in it.
+TEST_F(ThinkerTest, DeltaSyncPassSkipsPlayerBodies)
+{
+  mobj_t *body = SpawnMobj(0, 100);
+  body->player = &players[0];
+  mobj_t *imp = SpawnMobj(0, 100, MT_TROOP);
+  for (net_sync_type_e sync : {NET_SYNC_TYPE_COMMAND, NET_SYNC_TYPE_DELTA}) {
+    netsync = sync;
+    body->PrevX = imp->PrevX = 7;  // a thinking object copies its position here first
+    P_RunThinkers();
+    EXPECT_EQ(imp->PrevX, imp->x) << sync;
+    EXPECT_EQ(body->PrevX == body->x, sync != NET_SYNC_TYPE_DELTA) << sync;
+  }
+  netsync = NET_SYNC_TYPE_NONE;
+}
+
 TEST_F(ThinkerTest, PlayTicRunsOnlyWhenTheWorldMoves)
 {
   playeringame[0] = vtrue;

@@ -538,6 +538,28 @@ TEST_F(SoundTest, MusicSwitching)
               "W_GetNumForName: d_e1m4 not found");
 }
 
+TEST_F(SoundTest, OnlyTracksOfTheMainDataFileLookForAReplacementFile)
+{
+  std::string file = MakeTempDir() + "/mysong.mp3";
+  WriteFileText(file, "not really music");
+  const char *saved = S_music_files[mus_e1m1];
+  S_music_files[mus_e1m1] = file.c_str();
+  for (bool iwad : {false, true}) {
+    S_StopMusic();
+    I_SetChannels();
+    LoadTestLumps({{"d_e1m1", {'M', 'I', 'D', 'I'}}}, iwad);
+    S_music[mus_e1m1].lumpnum = 0;
+    testing::internal::CaptureStdout();
+    S_ChangeMusic(mus_e1m1, 1);
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log.find(" found " + file) != std::string::npos, iwad) << log;
+    // No player takes the file yet, so the lump is registered instead.
+    EXPECT_EQ(mus_playing, &S_music[mus_e1m1]);
+    EXPECT_EQ(S_music[mus_e1m1].data, W_CacheLumpNum(S_music[mus_e1m1].lumpnum));
+  }
+  S_music_files[mus_e1m1] = saved;
+}
+
 TEST(SoundTables, ReplacementFileDefaults)
 {
   const std::pair<int, const char *> moved[] = {

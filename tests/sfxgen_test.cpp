@@ -1,6 +1,6 @@
 // The generated effects of the sample data: one for every effect row, in a
-// form the mixer takes, audible, of the pitch asked for, and each plays
-// through the sound code for exactly its length.
+// form the mixer takes, audible, of the pitch asked for, and each, read from
+// the built sample data file, plays through the sound code for its length.
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "d_files.h"
 #include "g_state.h"
 #include "i_music.h"
 #include "i_sound.h"
 #include "s_sound.h"
-#include "sfx_lumps.h"
 #include "sfxgen.h"
 #include "sounds.h"
+#include "tables.h"
 #include "w_wad.h"
 
 namespace {
@@ -70,17 +71,19 @@ TEST(SfxGen, TonesHaveTheirPitch)
   }
 }
 
-TEST(SfxGen, EachPlaysThroughTheSoundCodeForItsLength)
+// The sample main data file, as built, carries them: each is found and plays.
+TEST(SfxGen, EachPlaysFromTheSampleDataForItsLength)
 {
   snd_card = 1;
   nosfxparm = vfalse;
   snd_samplerate = 22050;
   pitched_sounds = 0;
   use_experimental_music = 0;
-  std::vector<TestLump> lumps;
-  for (int i = 0; i < sg_num_effects; i++)
-    lumps.push_back({std::string("ds") + sg_effects[i].name, SG_MakeEffect(sg_effects[i])});
-  LoadTestLumps(lumps, true);
+  W_ReleaseAllWads();
+  D_AddFile(OSTREL_BUILD_DIR "/ostrel-sample.wad", source_iwad);
+  D_AddFile(OSTREL_BUILD_DIR "/ostrel.wad", source_auto_load);
+  W_Init();
+  R_LoadTrigTables();
   default_numChannels = 8;
   S_Init(15, 8);
 
@@ -94,6 +97,7 @@ TEST(SfxGen, EachPlaysThroughTheSoundCodeForItsLength)
     ASSERT_NE(c, nullptr) << S_sfx[i].name;
     int handle = c->handle;
     int lump = S_sfx[i].lumpnum;
+    EXPECT_EQ(W_GetLumpInfoByNum(lump)->source, source_iwad);
     int frames = 2 * (W_LumpLength(lump) - 17);  // half steps at twice the rate
     buf.assign((size_t)frames * 2, 0);
     update_sound(nullptr, (uint8_t *)buf.data(), (frames - 1) * 4);

@@ -285,7 +285,7 @@ static const char *const joystick_prefix = "I_InitJoystick : ";
 void I_EndJoystick(void)
 {
   lprintf(LO_DEBUG, "I_EndJoystick : closing joystick\n");
-  if (joystick)
+  if (joystick && !exiting_on_signal)
     SDL_JoystickClose(joystick);
   joystick = NULL;
 }

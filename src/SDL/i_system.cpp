@@ -17,6 +17,7 @@
 #include "m_config.h"
 
 int has_exited;
+volatile int exiting_on_signal;
 int process_priority;
 int process_affinity_mask;
 int showenvorn;
@@ -57,6 +58,7 @@ void I_Quit(void)
 void I_DebugSignalHandler(int signum)
 {
   signal(signum, SIG_DFL);
+  exiting_on_signal = signum;
   fprintf(stderr, "Exiting on signal %d\n", signum);
   fflush(stderr);
   exit(-1);

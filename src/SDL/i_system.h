@@ -10,6 +10,11 @@
 // 0 running; 1 a clean exit has begun; 2 an exit with a non-zero code has begun.
 extern int has_exited;
 
+// The signal whose handler is ending the process, 0 otherwise. The signal
+// may have stopped the main thread inside the platform library, holding its
+// locks: exit handlers that call into it skip that while this is set.
+extern volatile int exiting_on_signal;
+
 extern int process_priority;       // 0 leave alone, 1 high, 2 real-time
 extern int process_affinity_mask;  // computed at start, never configured
 extern int showenvorn;             // show the end text screen at a clean exit

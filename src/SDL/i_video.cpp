@@ -21,6 +21,7 @@
 
 #include "g_state.h"
 #include "i_input.h"
+#include "i_system.h"
 #include "lprintf.h"
 #include "m_argv.h"
 #include "v_palette.h"
@@ -57,7 +58,9 @@ static uint32_t video_flags;
 
 static void I_ShutdownSDL(void)
 {
-  SDL_Quit();
+  // A signal may have stopped a frame inside SDL with its locks held.
+  if (!exiting_on_signal)
+    SDL_Quit();
 }
 
 // setenv copies; putenv would keep a pointer into a buffer we reuse.
@@ -537,6 +540,8 @@ void I_InitGraphics(void)
 
 void I_ShutdownGraphics(void)
 {
+  if (exiting_on_signal)
+    return;  // see I_ShutdownSDL
   I_FreeCursors();
   DeactivateMouse();
 }

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "d_files.h"
+#include "g_compat.h"
+#include "g_level.h"
 #include "g_state.h"
+#include "game_support.h"
 #include "p_setup.h"
 #include "r_data.h"
 #include "tables.h"
@@ -22,23 +25,59 @@ std::string SampleWadPath(void)
   return path.substr(0, path.rfind('/') + 1) + "ostrel-sample.wad";
 }
 
-std::string WriteMapWad(const std::string &path,
-                        const std::vector<std::pair<std::string, std::string>> &maps, mb_nodes_e nodes,
-                        mb_gl_e gl)
+void AddMaps(ww_wad_t *wad, const map_texts_t &maps, mb_nodes_e nodes, mb_gl_e gl)
 {
-  ww_wad_t wad;
-  WW_Init(&wad, "PWAD");
   for (const auto &m : maps) {
     mb_map_t map;
     mb_level_t level;
     std::string err;
     if (!MB_ParseText(m.second, &map, &err) || !MB_Build(&map, &level, &err) ||
-        !MB_WriteLevel(&level, m.first, nodes, gl, &wad, nullptr, &err)) {
+        !MB_WriteLevel(&level, m.first, nodes, gl, wad, nullptr, &err)) {
       fprintf(stderr, "fixture map %s: %s\n", m.first.c_str(), err.c_str());
       abort();
     }
   }
+}
+
+std::vector<uint8_t> &MapLump(ww_wad_t *wad, const std::string &marker, int offset)
+{
+  int i = WW_FindLump(wad, marker);
+  if (i < 0 || i + offset >= (int)wad->lumps.size()) {
+    fprintf(stderr, "fixture: no lump %d after %s\n", offset, marker.c_str());
+    abort();
+  }
+  return wad->lumps[(size_t)(i + offset)].data;
+}
+
+std::string WriteMapWad(const std::string &path, const map_texts_t &maps, mb_nodes_e nodes, mb_gl_e gl)
+{
+  ww_wad_t wad;
+  WW_Init(&wad, "PWAD");
+  AddMaps(&wad, maps, nodes, gl);
   return WriteWad(path, wad);
+}
+
+std::string SampleMapText(int map)
+{
+  char name[64];
+  snprintf(name, sizeof(name), "/tools/maps/map%02d.txt", map);
+  return ReadFileText(std::string(OSTREL_SOURCE_DIR) + name);
+}
+
+void PrepareGame(int level)
+{
+  ResetGameState();
+  gamemode = commercial;
+  nomusicparm = nosfxparm = vtrue;
+  playeringame[0] = vtrue;
+  compatibility_level = level;
+  G_Compatibility();
+}
+
+void StartLevel(int map, int skill, int level)
+{
+  PrepareGame(level);
+  G_InitNew((skill_t)skill, 1, map);
 }
 
 void LoadLevelWads(const std::vector<std::string> &pwads)

@@ -13,11 +13,31 @@
 // The sample main data file the build makes.
 std::string SampleWadPath(void);
 
-// A PWAD holding each map (marker name, text form) built in one node format.
-// The test fails at once when a map does not build.
+typedef std::vector<std::pair<std::string, std::string>> map_texts_t;
+
+// Appends each map (marker name, text form) built in one node format to a
+// WAD being made; the process stops at once when a map does not build.
+void AddMaps(ww_wad_t *wad, const map_texts_t &maps, mb_nodes_e nodes = MB_NODES_CLASSIC,
+             mb_gl_e gl = MB_GL_NONE);
+// The data of lump `offset` after the marker of a map in a WAD being made.
+std::vector<uint8_t> &MapLump(ww_wad_t *wad, const std::string &marker, int offset);
+
+// A PWAD holding each map built in one node format.
 std::string WriteMapWad(const std::string &path,
-                        const std::vector<std::pair<std::string, std::string>> &maps,
-                        mb_nodes_e nodes = MB_NODES_CLASSIC, mb_gl_e gl = MB_GL_NONE);
+                        const map_texts_t &maps, mb_nodes_e nodes = MB_NODES_CLASSIC,
+                        mb_gl_e gl = MB_GL_NONE);
+
+// The text of one of the drawn maps of the sample (1 to 3).
+std::string SampleMapText(int map);
+
+// Resets the game state for a game of the second game's mode with the first
+// player in it at a compatibility level (ResetGameState captures standard
+// output for a moment, so a test's own capture comes after it).
+void PrepareGame(int level = 17);
+// Starts a new game on a map of the loaded WADs with the first player in
+// it, at a compatibility level, as the game actions do: the game state is
+// reset first.
+void StartLevel(int map, int skill = 2, int level = 17);
 
 // The sample, ostrel.wad and the PWADs become the resource files; the lump
 // directory, the trigonometric tables and the texture and flat names are

@@ -20,6 +20,28 @@ void StdoutToStderr(void)
   dup2(2, 1);
 }
 
+void ExecProgram(const std::vector<std::string> &argv, const std::vector<std::string> &env,
+                 const std::string &cwd, int outfd)
+{
+  dup2(outfd, 1);
+  dup2(outfd, 2);
+  if (outfd > 2)
+    close(outfd);
+  int devnull = open("/dev/null", O_RDONLY);
+  if (devnull >= 0)
+    dup2(devnull, 0);
+  if (!cwd.empty() && chdir(cwd.c_str()) != 0)
+    _exit(126);
+  for (const auto &e : env)
+    putenv(strdup(e.c_str()));
+  std::vector<char *> av;
+  for (const auto &a : argv)
+    av.push_back(const_cast<char *>(a.c_str()));
+  av.push_back(nullptr);
+  execv(av[0], av.data());
+  _exit(127);
+}
+
 RunResult RunProgram(const std::vector<std::string> &argv, const std::vector<std::string> &env,
                      const std::string &cwd, int timeout_s)
 {
@@ -28,24 +50,9 @@ RunResult RunProgram(const std::vector<std::string> &argv, const std::vector<std
     return {-1, "pipe failed"};
   pid_t pid = fork();
   if (pid == 0) {
-    dup2(pipefd[1], 1);
-    dup2(pipefd[1], 2);
     close(pipefd[0]);
-    close(pipefd[1]);
-    int devnull = open("/dev/null", O_RDONLY);
-    if (devnull >= 0)
-      dup2(devnull, 0);
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0)
-      _exit(126);
-    for (const auto &e : env)
-      putenv(strdup(e.c_str()));
-    std::vector<char *> av;
-    for (const auto &a : argv)
-      av.push_back(const_cast<char *>(a.c_str()));
-    av.push_back(nullptr);
     alarm((unsigned)timeout_s);
-    execv(av[0], av.data());
-    _exit(127);
+    ExecProgram(argv, env, cwd, pipefd[1]);
   }
   close(pipefd[1]);
   std::string out;

@@ -15,6 +15,10 @@ struct RunResult {
   int status;       // exit code, or 128 + signal when it was killed
   std::string out;  // stdout and stderr, interleaved
 };
+// In a forked child: runs the program with its output on outfd and its
+// input from /dev/null. Never returns.
+void ExecProgram(const std::vector<std::string> &argv, const std::vector<std::string> &env,
+                 const std::string &cwd, int outfd);
 RunResult RunProgram(const std::vector<std::string> &argv, const std::vector<std::string> &env = {},
                      const std::string &cwd = "", int timeout_s = 60);
 

@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "d_files.h"
 #include "m_argv.h"
+#include "mapbuilder.h"
 #include "tables.h"
 #include "w_wad.h"
 #include "z_zone.h"
@@ -35,12 +37,70 @@ void AddCensusMaps(ww_wad_t *wad, const std::string &mode)
     }
 }
 
+void AddPictureTables(ww_wad_t *wad)
+{
+  // No patch names. Texture 0 stands for "no texture"; the skies of every
+  // episode follow. Each record: name, flags, width, height, column
+  // directory, picture count (none).
+  WW_AddLump(wad, "PNAMES", std::vector<uint8_t>{0, 0, 0, 0});
+  const char *names[] = {"-NOTEX", "SKY1", "SKY2", "SKY3", "SKY4"};
+  const int n = 5;
+  std::vector<uint8_t> tex1 = {(uint8_t)n, 0, 0, 0};
+  for (int i = 0; i < n; i++) {
+    uint32_t offset = 4 + 4 * n + 22 * i;
+    for (int b = 0; b < 4; b++)
+      tex1.push_back((uint8_t)(offset >> (8 * b)));
+  }
+  for (const char *name : names) {
+    uint8_t record[22] = {0};
+    memcpy(record, name, strlen(name));
+    record[12] = 64;  // width
+    record[14] = 128; // height
+    tex1.insert(tex1.end(), record, record + sizeof(record));
+  }
+  WW_AddLump(wad, "TEXTURE1", tex1);
+  WW_AddMarker(wad, "F_START");
+  for (const char *flat : {"-N0_TEX-", "F_SKY1", "FLAT1"})
+    WW_AddLump(wad, flat, std::vector<uint8_t>(4096, 0));
+  WW_AddMarker(wad, "F_END");
+}
+
+// A room with the first player's start, built once.
+static const mb_level_t &CensusRoom(void)
+{
+  static mb_level_t level;
+  static bool built = false;
+  if (!built) {
+    mb_map_t map;
+    std::string err;
+    if (!MB_ParseText("sector floorflat=FLAT1 ceilflat=F_SKY1\n  rect 0,0 256,256\nthing 1 128,128\n",
+                      &map, &err) ||
+        !MB_Build(&map, &level, &err)) {
+      fprintf(stderr, "fixture: %s\n", err.c_str());
+      abort();
+    }
+    built = true;
+  }
+  return level;
+}
+
 std::string WriteCensusWad(const std::string &dir, const std::string &name, const std::string &mode)
 {
   ww_wad_t wad;
   WW_Init(&wad, "IWAD");
   WW_AddText(&wad, "PLAYPAL", "palette");
-  AddCensusMaps(&wad, mode);
+  // The census maps, each a room a game can start in.
+  ww_wad_t markers;
+  WW_Init(&markers, "PWAD");
+  AddCensusMaps(&markers, mode);
+  for (const ww_lump_t &m : markers.lumps) {
+    std::string err;
+    if (!MB_WriteLevel(&CensusRoom(), m.name, MB_NODES_CLASSIC, MB_GL_NONE, &wad, nullptr, &err)) {
+      fprintf(stderr, "fixture: %s\n", err.c_str());
+      abort();
+    }
+  }
+  AddPictureTables(&wad);
   return WriteWad(dir + "/" + name, wad);
 }
 

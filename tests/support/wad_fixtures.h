@@ -16,7 +16,12 @@ std::string WriteWad(const std::string &path, const ww_wad_t &wad);
 // MAP01-MAP32 (with the two secret levels).
 void AddCensusMaps(ww_wad_t *wad, const std::string &mode);
 
-// An "IWAD" holding only the census markers of a mode, at dir/name.
+// The least of a texture directory and a flat range that the renderer's
+// start-up reads: no patches, one texture, the placeholder flat.
+void AddPictureTables(ww_wad_t *wad);
+
+// An "IWAD" holding the census maps of a mode (each a room with the first
+// player's start) and the least picture tables, at dir/name.
 std::string WriteCensusWad(const std::string &dir, const std::string &name, const std::string &mode);
 
 // Loads the built ostrel.wad as the only resource file and reads the

@@ -147,20 +147,7 @@ Background StartInBackground(const std::vector<std::string> &argv,
   pid_t pid = fork();
   if (pid == 0) {
     int fd = open(b.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int devnull = open("/dev/null", O_RDONLY);
-    dup2(devnull, 0);
-    dup2(fd, 1);
-    dup2(fd, 2);
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0)
-      _exit(126);
-    for (const auto &e : env)
-      putenv(strdup(e.c_str()));
-    std::vector<char *> av;
-    for (const auto &a : argv)
-      av.push_back(const_cast<char *>(a.c_str()));
-    av.push_back(nullptr);
-    execv(av[0], av.data());
-    _exit(127);
+    ExecProgram(argv, env, cwd, fd);
   }
   b.pid = pid;
   return b;
@@ -176,6 +163,19 @@ bool StillRunning(Background *b)
     return false;
   }
   return true;
+}
+
+bool EndsOnSignal(Background *b, int sig, int ms)
+{
+  if (!StillRunning(b))
+    return true;
+  kill(b->pid, sig);
+  for (int waited = 0; waited < ms; waited += 10) {
+    if (!StillRunning(b))
+      return true;
+    usleep(10000);
+  }
+  return false;
 }
 
 std::string StopBackground(Background *b)

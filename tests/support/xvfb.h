@@ -35,6 +35,8 @@ Background StartInBackground(const std::vector<std::string> &argv,
                              const std::vector<std::string> &env, const std::string &cwd);
 // Whether it is still running.
 bool StillRunning(Background *b);
+// Sends it a signal; whether it has ended within `ms` milliseconds.
+bool EndsOnSignal(Background *b, int sig, int ms);
 // Ends it (if still running) and returns its output.
 std::string StopBackground(Background *b);
 

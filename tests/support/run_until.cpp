@@ -1,0 +1,57 @@
+// Runs the engine until its output shows a line, then interrupts it.
+
+#include "run_until.h"
+
+#include <chrono>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+RunResult RunProgramUntil(const std::vector<std::string> &argv, const std::string &marker,
+                          const std::vector<std::string> &env, const std::string &cwd,
+                          int timeout_s)
+{
+  int pipefd[2];
+  if (pipe(pipefd) != 0)
+    return {-1, "pipe failed"};
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(pipefd[0]);
+    ExecProgram(argv, env, cwd, pipefd[1]);
+  }
+  close(pipefd[1]);
+
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+  std::string out;
+  bool interrupted = false, killed = false;
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0 && !killed) {
+      kill(pid, SIGKILL);
+      killed = true;
+    }
+    struct pollfd pfd = {pipefd[0], POLLIN, 0};
+    int ready = poll(&pfd, 1, left > 0 ? (int)left : 100);
+    if (ready < 0)
+      break;
+    if (ready == 0)
+      continue;
+    char buf[4096];
+    ssize_t n = read(pipefd[0], buf, sizeof(buf));
+    if (n <= 0)
+      break;
+    out.append(buf, (size_t)n);
+    if (!interrupted && out.find(marker) != std::string::npos) {
+      kill(pid, SIGINT);
+      interrupted = true;
+    }
+  }
+  close(pipefd[0]);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  int status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  return {status, out};
+}
