@@ -16,7 +16,7 @@
 #include "p_maputl.h"
 #include "p_moveinterim.h"
 #include "p_move.h"
-#include "p_standin.h"
+#include "d_main.h"
 #include "p_walkcam.h"
 #include "r_main.h"
 #include "r_fps.h"
@@ -269,7 +269,7 @@ void P_PlayerThink(int playernum)
 
   if (movement_smooth) {
     player->prev_viewz = player->viewz;
-    player->prev_viewangle = R_SmoothPlaying_Get(player) + viewangleoffset;
+    player->prev_viewangle = R_SmoothPlaying_Get(player) + (angle_t)viewangleoffset;
     player->prev_viewpitch = mo->pitch;
     if (player == &players[displayplayer])
       P_ResetWalkcam();

@@ -3,7 +3,6 @@
 
 #include "p_standin.h"
 
-
 fixed_t bulletslope;
 void P_SetupPsprites(player_t *) {}
 

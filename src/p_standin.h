@@ -1,8 +1,7 @@
 // The neighbours that map loading, spawning and the level life cycle call
-// but that are not built yet: weapons,
-// specials, monsters, the tracers and the automap of the screens, the
-// renderer's sky, sprites, interpolation and precaching, the demo skip, the
-// start-up's choices and the network server. Each declaration moves to its
+// but that are not built yet: weapons, specials, monsters, the tracers and
+// the automap of the screens, the renderer's sky, sprites, interpolation and
+// precaching, the demo skip, the start-up's choices and the network server. Each declaration moves to its
 // own module's header, and its stand-in body out of p_standin.cpp, when that
 // module is built.
 #ifndef P_STANDIN_H
