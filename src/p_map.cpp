@@ -93,6 +93,40 @@ static void box_blocks(const fixed_t *box, fixed_t widen, int *xl, int *xh, int 
   *yh = P_GetSafeBlockY(box[BOXTOP] - bmaporgy + widen);
 }
 
+// Runs func on the things of the blocks of the box widened by `widen`
+// (columns outer, rows inner); false as soon as func returns false.
+static vboolean box_things(const fixed_t *box, fixed_t widen, vboolean func(mobj_t *))
+{
+  int xl, xh, yl, yh;
+  box_blocks(box, widen, &xl, &xh, &yl, &yh);
+  for (int bx = xl; bx <= xh; bx++)
+    for (int by = yl; by <= yh; by++)
+      if (!P_BlockThingsIterator(bx, by, func))
+        return vfalse;
+  return vtrue;
+}
+
+// The same for the lines of the blocks under the box itself.
+static vboolean box_lines(const fixed_t *box, vboolean func(line_t *))
+{
+  int xl, xh, yl, yh;
+  box_blocks(box, 0, &xl, &xh, &yl, &yh);
+  for (int bx = xl; bx <= xh; bx++)
+    for (int by = yl; by <= yh; by++)
+      if (!P_BlockLinesIterator(bx, by, func))
+        return vfalse;
+  return vtrue;
+}
+
+// Whether the thing is tmthing itself or its box does not overlap tmthing's
+// at the spot being checked.
+static vboolean out_of_reach(const mobj_t *thing)
+{
+  fixed_t blockdist = thing->radius + tmthing->radius;
+  return D_abs(thing->x - tmx) >= blockdist || D_abs(thing->y - tmy) >= blockdist ||
+         thing == tmthing;
+}
+
 // ---------------------------------------------------------------------------
 // 2. Position checks
 // ---------------------------------------------------------------------------
@@ -165,10 +199,7 @@ static vboolean PIT_CheckThing(mobj_t *thing)
   if (!(thing->flags & (MF_SOLID | MF_SPECIAL | MF_SHOOTABLE | MF_TOUCHY)))
     return vtrue;
 
-  fixed_t blockdist = thing->radius + tmthing->radius;
-  if (D_abs(thing->x - tmx) >= blockdist || D_abs(thing->y - tmy) >= blockdist)
-    return vtrue;
-  if (thing == tmthing)
+  if (out_of_reach(thing))
     return vtrue;
 
   // A touchy thing dies when a solid one walks into it; a pain elemental and
@@ -280,18 +311,8 @@ vboolean P_CheckPosition(mobj_t *thing, fixed_t x, fixed_t y)
 
   // Things are linked by their centres only, so the search is widened by
   // the largest radius to meet every overlap.
-  int xl, xh, yl, yh;
-  box_blocks(tmbbox, MAXRADIUS, &xl, &xh, &yl, &yh);
-  for (int bx = xl; bx <= xh; bx++)
-    for (int by = yl; by <= yh; by++)
-      if (!P_BlockThingsIterator(bx, by, PIT_CheckThing))
-        return vfalse;
-
-  box_blocks(tmbbox, 0, &xl, &xh, &yl, &yh);
-  for (int bx = xl; bx <= xh; bx++)
-    for (int by = yl; by <= yh; by++)
-      if (!P_BlockLinesIterator(bx, by, PIT_CheckLine))
-        return vfalse;
+  if (!box_things(tmbbox, MAXRADIUS, PIT_CheckThing) || !box_lines(tmbbox, PIT_CheckLine))
+    return vfalse;
 
   ClearLinesCrossTracer();
   return vtrue;
@@ -402,12 +423,7 @@ vboolean P_TryMove(mobj_t *thing, fixed_t x, fixed_t y, int dropoff)
 
 static vboolean PIT_StompThing(mobj_t *thing)
 {
-  if (!(thing->flags & MF_SHOOTABLE))
-    return vtrue;
-  fixed_t blockdist = thing->radius + tmthing->radius;
-  if (D_abs(thing->x - tmx) >= blockdist || D_abs(thing->y - tmy) >= blockdist)
-    return vtrue;
-  if (thing == tmthing)
+  if (!(thing->flags & MF_SHOOTABLE) || out_of_reach(thing))
     return vtrue;
   if (!telefrag)
     return vfalse;
@@ -422,12 +438,8 @@ vboolean P_TeleportMove(mobj_t *thing, fixed_t x, fixed_t y, vboolean boss)
   ceilingline = NULL;
   start_check(thing, x, y);
 
-  int xl, xh, yl, yh;
-  box_blocks(tmbbox, MAXRADIUS, &xl, &xh, &yl, &yh);
-  for (int bx = xl; bx <= xh; bx++)
-    for (int by = yl; by <= yh; by++)
-      if (!P_BlockThingsIterator(bx, by, PIT_StompThing))
-        return vfalse;
+  if (!box_things(tmbbox, MAXRADIUS, PIT_StompThing))
+    return vfalse;
 
   P_UnsetThingPosition(thing);
   thing->floorz = tmfloorz;
@@ -473,14 +485,8 @@ vboolean Check_Sides(mobj_t *actor, fixed_t x, fixed_t y)
   tmbbox[BOXTOP] = pe_y > y ? pe_y : y;
   tmbbox[BOXBOTTOM] = pe_y < y ? pe_y : y;
 
-  int xl, xh, yl, yh;
-  box_blocks(tmbbox, 0, &xl, &xh, &yl, &yh);
   validcount++;
-  for (int bx = xl; bx <= xh; bx++)
-    for (int by = yl; by <= yh; by++)
-      if (!P_BlockLinesIterator(bx, by, PIT_CrossLine))
-        return vtrue;
-  return vfalse;
+  return !box_lines(tmbbox, PIT_CrossLine);
 }
 
 // ---------------------------------------------------------------------------

@@ -15,12 +15,6 @@
 
 namespace {
 
-const char *kRoom =
-    "defaults wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1\n"
-    "sector ceil=256\n"
-    "  rect 0,0 1024,1024\n"
-    "thing 1 512,512 angle=0\n";
-
 // Beyond x = 256: a ceiling of 50 (under the player's 56); a step of 16
 // under a ceiling of 64 (an opening of 48).
 const char *kLowCeiling =
@@ -48,7 +42,7 @@ const char *kMonsterLine =
 
 TEST(Position, ASolidThingStopsTheRunningPlayer)
 {
-  SimStart(kRoom, best_compatibility);
+  SimStart(kSimRoom, best_compatibility);
   mobj_t *mo = SimBody();
   mobj_t *barrel = SimSpawn(MT_BARREL, 700, 512);
   SimTics(30, SimCmd(50));
@@ -73,7 +67,7 @@ TEST(Position, TooLowCeilingsKeepThePlayerOut)
 TEST(Position, OnlyThePlayersOwnBodyLeavesAWallItIsStuckIn)
 {
   for (int level : {(int)parnix_1_compatibility, (int)jov_compatibility}) {
-    SimStart(kRoom, level);
+    SimStart(kSimRoom, level);
     mobj_t *mo = SimBody();
     mobj_t *guy = SimSpawn(MT_POSSESSED, 300, 300);
     P_MapStart();
@@ -111,7 +105,7 @@ TEST(Position, FriendsAndPlayersPassLinesThatBlockMonsters)
 
 TEST(Position, AProjectileSparesItsShooterAndItsKind)
 {
-  SimStart(kRoom, best_compatibility);
+  SimStart(kSimRoom, best_compatibility);
   mobj_t *imp = SimSpawn(MT_TROOP, 300, 300);
   mobj_t *other = SimSpawn(MT_TROOP, 400, 300);
   mobj_t *mo = SimBody();
@@ -137,7 +131,7 @@ TEST(Position, AProjectileSparesItsShooterAndItsKind)
 
 TEST(Position, ATeleportMoveKillsWhatItLandsOnOnlyForPlayers)
 {
-  SimStart(kRoom, best_compatibility);
+  SimStart(kSimRoom, best_compatibility);
   mobj_t *mo = SimBody();
   mobj_t *guy = SimSpawn(MT_POSSESSED, 200, 200);
   mobj_t *other = SimSpawn(MT_POSSESSED, 800, 800);
@@ -170,7 +164,7 @@ TEST(Position, LinesBetweenTwoPoints)
 TEST(Position, ASpawnInsideACheckLeavesTheCheckOnItAtLevels7To13)
 {
   for (int level = 0; level < MAX_COMPATIBILITY_LEVEL; level++) {
-    SimStart(kRoom, level);
+    SimStart(kSimRoom, level);
     mobj_t *mo = SimBody();
     P_MapStart();
     P_CheckPosition(mo, mo->x, mo->y);
@@ -186,7 +180,7 @@ TEST(Position, ASpawnInsideACheckLeavesTheCheckOnItAtLevels7To13)
 
 TEST(Position, TheBracketRefusesToOpenDuringACheck)
 {
-  SimStart(kRoom, best_compatibility);
+  SimStart(kSimRoom, best_compatibility);
   P_MapStart();
   P_CheckPosition(SimBody(), Units(500), Units(500));
   EXPECT_DEATH(

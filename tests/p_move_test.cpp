@@ -17,12 +17,6 @@
 
 namespace {
 
-const char *kRoom =
-    "defaults wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1\n"
-    "sector ceil=256\n"
-    "  rect 0,0 1024,1024\n"
-    "thing 1 512,512 angle=0\n";
-
 // A long hall to run in.
 const char *kHall =
     "defaults wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1\n"
@@ -118,7 +112,7 @@ TEST(Movement, RunningAcceleratesToItsTopSpeedAndFrictionStopsIt)
 
 TEST(Movement, HugeMomentumIsClampedAndTriedInHalfSteps)
 {
-  SimStart(kRoom, best_compatibility);
+  SimStart(kSimRoom, best_compatibility);
   mobj_t *mo = SimBody();
   fixed_t x0 = mo->x;
   mo->momx = 40 * FRACUNIT;  // clamped to 30 and tried as two steps of 15
@@ -129,7 +123,7 @@ TEST(Movement, HugeMomentumIsClampedAndTriedInHalfSteps)
 
   // With comp_moveblock a large negative move is tried in one step.
   for (int moveblock : {0, 1}) {
-    SimStart(kRoom, best_compatibility);
+    SimStart(kSimRoom, best_compatibility);
     comp[comp_moveblock] = moveblock;
     mo = SimBody();
     x0 = mo->x;
@@ -312,7 +306,7 @@ TEST(Movement, ACorpseHalfOverALedgeTipsOff)
 TEST(Movement, BouncingThingsOnAZeroLengthWallStop)
 {
   // A line shorter than a unit both ways has no direction to bounce along.
-  SimStart(kRoom, best_compatibility);
+  SimStart(kSimRoom, best_compatibility);
   mobj_t *ball = SimSpawn(MT_BARREL, 30, 100);
   ball->flags |= MF_BOUNCES;
   line_t *west = nullptr;
@@ -357,7 +351,7 @@ TEST(Movement, StandingStillRunsOnlyAtTheLevelsThatThrustEveryCommand)
   // Levels 7 to 10 run the whole move for an empty command: a standing
   // body enters its running state; the other levels leave it standing.
   for (int level = 0; level < MAX_COMPATIBILITY_LEVEL; level++) {
-    SimStart(kRoom, level);
+    SimStart(kSimRoom, level);
     mobj_t *mo = SimBody();
     ASSERT_EQ(mo->state, &states[S_PLAY]);
     SimTic(SimCmd(0));
@@ -371,7 +365,7 @@ TEST(Movement, AFailedSlideStopsThePlayerOnlyAtLevel8)
   // Things block both axes, so the slide finds no wall and both stair
   // steps fail.
   for (int level : {(int)zell_202_compatibility, (int)zell_201_compatibility}) {
-    SimStart(kRoom, level);
+    SimStart(kSimRoom, level);
     mobj_t *mo = SimBody();
     SimSpawn(MT_BARREL, 512 + 30, 512);
     SimSpawn(MT_BARREL, 512, 512 + 30);

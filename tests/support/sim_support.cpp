@@ -19,6 +19,12 @@
 #include "p_tick.h"
 #include "test_support.h"
 
+const char *const kSimRoom =
+    "defaults wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1\n"
+    "sector ceil=256\n"
+    "  rect 0,0 1024,1024\n"
+    "thing 1 512,512 angle=0\n";
+
 void SimStart(const std::string &maptext, int complevel)
 {
   // One WAD per drawing, written once per test program.

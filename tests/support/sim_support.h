@@ -13,6 +13,10 @@
 #include "d_ticcmd.h"
 #include "p_mobj.h"
 
+// A square room of 1024 units, 256 high, the player in its middle facing
+// east.
+extern const char *const kSimRoom;
+
 // Starts a new single-player game on MAP01 drawn by `maptext` (the map
 // builder's text form, over the sample data's textures and flats) at the
 // compatibility level, on medium skill. Player 1 spawns at its start. The
