@@ -9,6 +9,7 @@
 
 #include "d_files.h"
 #include "g_compat.h"
+#include "g_game.h"
 #include "g_level.h"
 #include "g_state.h"
 #include "game_support.h"
@@ -70,6 +71,8 @@ void PrepareGame(int level)
   gamemode = commercial;
   nomusicparm = nosfxparm = vtrue;
   playeringame[0] = vtrue;
+  nomonsters = respawnmonsters = respawnparm = fastparm = vfalse;
+  dogs = 0;
   compatibility_level = level;
   G_Compatibility();
 }
