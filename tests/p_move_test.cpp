@@ -7,6 +7,7 @@
 #include "d_player.h"
 #include "g_compat.h"
 #include "g_game.h"
+#include "m_bbox.h"
 #include "p_heights.h"
 #include "p_map.h"
 #include "p_move.h"
@@ -301,6 +302,38 @@ TEST(Movement, ACorpseHalfOverALedgeTipsOff)
       EXPECT_EQ(body->z, 0);
     }
   }
+}
+
+TEST(Movement, TippingIgnoresALedgeLineOfNoLength)
+{
+  // The ledge's line shrunk to one point under the body: no slope to tip
+  // along, so the body stays put instead of reading past the angle table.
+  SimStart(kLedge, best_compatibility);
+  line_t *ledge = nullptr;
+  for (int i = 0; i < numlines; i++)
+    if (lines[i].backsector)
+      ledge = &lines[i];
+  ASSERT_NE(ledge, nullptr);
+  static vertex_t point = {256 * FRACUNIT, 128 * FRACUNIT, 0, 0};
+  line_t saved = *ledge;
+  ledge->v1 = ledge->v2 = &point;
+  ledge->dx = ledge->dy = 0;
+  ledge->slopetype = ST_VERTICAL;
+  ledge->bbox[BOXTOP] = ledge->bbox[BOXBOTTOM] = point.y;
+  ledge->bbox[BOXLEFT] = ledge->bbox[BOXRIGHT] = point.x;
+
+  mobj_t *body = SimSpawn(MT_POSSESSED, 262, 128);
+  body->health = 0;
+  body->flags = (body->flags & ~(MF_SOLID | MF_SHOOTABLE | MF_COUNTKILL)) | MF_CORPSE;
+  body->z = 128 * FRACUNIT;
+  body->floorz = 128 * FRACUNIT;
+  body->dropoffz = 0;
+  P_MapStart();
+  P_ApplyTorque(body);
+  P_MapEnd();
+  EXPECT_EQ(body->momx, 0);
+  EXPECT_EQ(body->momy, 0);
+  *ledge = saved;
 }
 
 TEST(Movement, BouncingThingsOnAZeroLengthWallStop)

@@ -33,7 +33,6 @@ void SimStart(const std::string &maptext, int complevel)
   if (wad.empty())
     wad = WriteMapWad(MakeTempDir() + "/sim.wad", {{"MAP01", maptext}});
 
-  P_MapEnd();  // a test that checked positions directly may leave its context
   ResetGameState();
   LoadLevelWads({wad});
   default_compatibility_level = complevel;
