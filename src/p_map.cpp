@@ -386,6 +386,18 @@ static vboolean move_allowed(mobj_t *thing, int dropoff, vboolean *result)
   return vtrue;
 }
 
+// Moves the thing to (x, y) with the heights the check found there.
+static void relink(mobj_t *thing, fixed_t x, fixed_t y)
+{
+  P_UnsetThingPosition(thing);
+  thing->floorz = tmfloorz;
+  thing->ceilingz = tmceilingz;
+  thing->dropoffz = tmdropoffz;
+  thing->x = x;
+  thing->y = y;
+  P_SetThingPosition(thing);
+}
+
 vboolean P_TryMove(mobj_t *thing, fixed_t x, fixed_t y, int dropoff)
 {
   felldown = floatok = vfalse;
@@ -398,14 +410,8 @@ vboolean P_TryMove(mobj_t *thing, fixed_t x, fixed_t y, int dropoff)
       return result;
   }
 
-  P_UnsetThingPosition(thing);
   fixed_t oldx = thing->x, oldy = thing->y;
-  thing->floorz = tmfloorz;
-  thing->ceilingz = tmceilingz;
-  thing->dropoffz = tmdropoffz;
-  thing->x = x;
-  thing->y = y;
-  P_SetThingPosition(thing);
+  relink(thing, x, y);
 
   // The last line touched is crossed first. A crossing may run a nested
   // check, which restarts the list.
@@ -441,13 +447,7 @@ vboolean P_TeleportMove(mobj_t *thing, fixed_t x, fixed_t y, vboolean boss)
   if (!box_things(tmbbox, MAXRADIUS, PIT_StompThing))
     return vfalse;
 
-  P_UnsetThingPosition(thing);
-  thing->floorz = tmfloorz;
-  thing->ceilingz = tmceilingz;
-  thing->dropoffz = tmdropoffz;
-  thing->x = x;
-  thing->y = y;
-  P_SetThingPosition(thing);
+  relink(thing, x, y);
 
   // No drawing between the old and the new spot.
   thing->PrevX = x;

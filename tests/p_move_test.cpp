@@ -18,13 +18,6 @@
 
 namespace {
 
-// A long hall to run in.
-const char *kHall =
-    "defaults wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1\n"
-    "sector ceil=128\n"
-    "  rect 0,0 2048,256\n"
-    "thing 1 64,128 angle=0\n";
-
 // A lane along x: a 24-unit step up, then a 25-unit one.
 const char *kSteps =
     "defaults wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1\n"
@@ -69,7 +62,7 @@ TEST(Movement, RunningAcceleratesToItsTopSpeedAndFrictionStopsIt)
 {
   for (int level : {(int)zell_201_compatibility, (int)best_compatibility}) {
     SCOPED_TRACE(level);
-    SimStart(kHall, level);
+    SimStart(kSimHall, level);
     mobj_t *mo = SimBody();
     // The thrust of a running forward move on a normal floor.
     const fixed_t tx = FixedMul(50 * ORIG_FRICTION_FACTOR, finecosine[0]);

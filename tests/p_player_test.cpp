@@ -17,12 +17,6 @@
 
 namespace {
 
-const char *kHall =
-    "defaults wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1\n"
-    "sector ceil=128\n"
-    "  rect 0,0 2048,256\n"
-    "thing 1 64,128 angle=0\n";
-
 TEST(PlayerView, TheEyeBobsByTheFormulaOfEachLevel)
 {
   struct Case {
@@ -39,7 +33,7 @@ TEST(PlayerView, TheEyeBobsByTheFormulaOfEachLevel)
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << "level " << c.level << " bobbing " << c.bobbing);
-    SimStart(kHall, c.level);
+    SimStart(kSimHall, c.level);
     player_bobbing = c.bobbing;
     player_t *p = SimPlayer();
     mobj_t *mo = SimBody();
@@ -77,7 +71,7 @@ TEST(PlayerView, TheEyeBobsByTheFormulaOfEachLevel)
 
 TEST(PlayerView, TheEyeStaysFourUnitsUnderTheCeiling)
 {
-  SimStart(kHall, best_compatibility);
+  SimStart(kSimHall, best_compatibility);
   player_t *p = SimPlayer();
   mobj_t *mo = SimBody();
   // A ceiling pressed down to 40 units over the player's head.
@@ -97,7 +91,7 @@ TEST(PlayerView, TheEyeStaysFourUnitsUnderTheCeiling)
 TEST(PlayerMove, JumpsNeedTheToleranceTheGroundAndEighteenCommands)
 {
   for (int allow : {0, 1}) {
-    SimStart(kHall, best_compatibility);
+    SimStart(kSimHall, best_compatibility);
     default_comperr[comperr_allowjump] = allow;
     player_t *p = SimPlayer();
     mobj_t *mo = SimBody();
@@ -130,7 +124,7 @@ TEST(PlayerMove, JumpsNeedTheToleranceTheGroundAndEighteenCommands)
 
 TEST(PlayerDeath, ADeadPlayerTurnsToItsKillerAndSinks)
 {
-  SimStart(kHall, best_compatibility);
+  SimStart(kSimHall, best_compatibility);
   player_t *p = SimPlayer();
   mobj_t *mo = SimBody();
   mobj_t *killer = SimSpawn(MT_POSSESSED, 64, 40);  // due south
@@ -169,7 +163,7 @@ TEST(PlayerDeath, ADeadPlayerTurnsToItsKillerAndSinks)
 
 TEST(PlayerThink, PowersCountAndColourTheView)
 {
-  SimStart(kHall, best_compatibility);
+  SimStart(kSimHall, best_compatibility);
   player_t *p = SimPlayer();
   mobj_t *mo = SimBody();
   p->powers[pw_strength] = 1;

@@ -25,6 +25,12 @@ const char *const kSimRoom =
     "  rect 0,0 1024,1024\n"
     "thing 1 512,512 angle=0\n";
 
+const char *const kSimHall =
+    "defaults wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1\n"
+    "sector ceil=128\n"
+    "  rect 0,0 2048,256\n"
+    "thing 1 64,128 angle=0\n";
+
 void SimStart(const std::string &maptext, int complevel)
 {
   // One WAD per drawing, written once per test program.

@@ -16,6 +16,9 @@
 // A square room of 1024 units, 256 high, the player in its middle facing
 // east.
 extern const char *const kSimRoom;
+// A hall 2048 units long and 256 wide, 128 high, the player at its west end
+// facing east.
+extern const char *const kSimHall;
 
 // Starts a new single-player game on MAP01 drawn by `maptext` (the map
 // builder's text form, over the sample data's textures and flats) at the
