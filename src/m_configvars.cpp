@@ -120,10 +120,6 @@ int mus_opl_gain;
 const char *snd_mididev;
 
 
-// Owned by r_draw (the column and span drawers (fields of their drawing state)).
-int drawvars_filter_wall, drawvars_filter_floor, drawvars_filter_sprite,
-    drawvars_filter_patch, drawvars_filter_z, drawvars_filter_threshold,
-    drawvars_sprite_edges, drawvars_patch_edges;
 
 // Owned by r_main (the renderer's frame driver).
 int flashing_hom, precache, render_vorn_lightmaps, fake_contrast, render_fov;
@@ -147,5 +143,3 @@ int sts_always_red, sts_pct_always_gray, sts_traditional_keys, palette_ondamage,
 // Owned by sv_main (the network server).
 int sv_limit_player_commands;
 
-// Owned by v_video (the video layer).
-int render_aspect, render_stretch_hud_default, render_patches_scalex, render_patches_scaley;

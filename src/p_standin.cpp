@@ -40,9 +40,7 @@ int skytexture;
 void R_InitSkyMap(void) {}
 void R_SetBoxSkybox(int) {}
 int R_BoxSkyboxNumForName(const char *) { return -1; }
-void R_InitSprites(const char *const *) {}
 void R_StopAllInterpolations(void) {}
-void R_PrecacheLevel(void) {}
 
 vboolean demo_warp;
 int demo_skiptics;

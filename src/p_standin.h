@@ -1,8 +1,8 @@
 // The neighbours that map loading, spawning and the level life cycle call
 // but that are not built yet: movement and sector-node lists, weapons,
 // specials, monsters, the tracers and the automap of the screens, the
-// renderer's sky, sprites, interpolation and precaching, the demo skip, the
-// start-up's choices and the network server. Each declaration moves to its
+// renderer's sky and interpolation, the demo skip, the start-up's choices
+// and the network server. Each declaration moves to its
 // own module's header, and its stand-in body out of p_standin.cpp, when that
 // module is built.
 #ifndef P_STANDIN_H
@@ -53,14 +53,12 @@ int TracerGetPlayerStart(int index);
 int TracerGetDeathmatchStart(int index);
 void CheckThingsHealthTracer(mobj_t *t);
 
-// Renderer: sky, sprites, interpolation, precaching.
+// Renderer: sky and interpolation.
 extern int skytexture;
 void R_InitSkyMap(void);
 void R_SetBoxSkybox(int texture);
 int R_BoxSkyboxNumForName(const char *name);
-void R_InitSprites(const char *const *namelist);
 void R_StopAllInterpolations(void);
-void R_PrecacheLevel(void);
 
 // The demo skip (g_demo).
 extern vboolean demo_warp;

@@ -6,13 +6,27 @@
 
 #include "r_data.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "d_files.h"
 #include "d_main.h"
+#include "g_state.h"
+#include "i_sysfile.h"
+#include "info.h"
 #include "lprintf.h"
+#include "p_mobj.h"
+#include "p_setup.h"
 #include "p_standin.h"
+#include "p_tick.h"
+#include "r_patch.h"
+#include "v_palette.h"
 #include "w_wad.h"
 #include "z_zone.h"
 
@@ -24,9 +38,17 @@ int *texturetranslation;
 int firstflat, lastflat, numflats;
 int *flattranslation;
 
-int firstcolormaplump = -1, lastcolormaplump = -1;
+int firstspritelump, lastspritelump, numspritelumps;
 
+int firstcolormaplump = -1, lastcolormaplump = -1, numcolormaps;
+const lighttable_t **colormaps;
+
+const byte *main_tranmap;
+static byte *own_tranmap;  // the map when computed or read here, not a lump
 int default_translucency, tran_filter_pct;
+
+int numsprites;
+spritedef_t *sprites;
 
 static inline int32_t R_LE32(const byte *p)
 {
@@ -107,6 +129,14 @@ void R_InitTextures(void)
       memcpy(tex->name, mtex, 8);
       tex->width = (unsigned short)R_LE16(mtex + 12);
       tex->height = (unsigned short)R_LE16(mtex + 14);
+      // Nothing can be drawn of an empty texture, but walls wrap and divide
+      // by its size: it is taken as 1 pixel.
+      if (!tex->width || !tex->height) {
+        lprintf(LO_WARN, "\nR_InitTextures: texture %.8s is %dx%d; taken as at least 1x1",
+                tex->name, tex->width, tex->height);
+        tex->width = std::max<unsigned short>(tex->width, 1);
+        tex->height = std::max<unsigned short>(tex->height, 1);
+      }
       tex->patchcount = (short)patchcount;
       tex->patches = (texpatch_t *)Z_Malloc(sizeof(texpatch_t) * (size_t)(patchcount ? patchcount : 1),
                                             PU_STATIC, NULL);
@@ -135,6 +165,16 @@ void R_InitTextures(void)
     lprintf(LO_INFO, "\nR_InitTextures: The file %s seems to be incompatible with \"%s\".\n",
             R_LumpFileName(names_lump), R_GameTitle());
     I_Error("R_InitTextures: %d errors", errors);
+  }
+
+  // In development mode every composite is built once, so that a bad
+  // picture shows at start-up.
+  if (devparm) {
+    R_InitPatches();
+    for (int i = 0; i < numtextures; i++) {
+      R_CacheTextureCompositePatchNum(i);
+      R_UnlockTextureCompositePatchNum(i);
+    }
   }
 
   texturetranslation = (int *)Z_Malloc(sizeof(int) * (size_t)(numtextures + 1), PU_STATIC, NULL);
@@ -226,6 +266,402 @@ int R_ColormapNumForName(const char *name)
   return i - firstcolormaplump;
 }
 
+
+// The light tables of the drawers take rows 0..33 of a colormap.
+#define COLORMAP_BYTES (34 * 256)
+
+static const lighttable_t *R_ColormapLump(int lump)
+{
+  if (W_LumpLength(lump) < COLORMAP_BYTES)
+    I_Error("R_InitColormaps: colormap %.8s holds %d bytes, less than the %d of 34 light levels",
+            lumpinfo[lump].name, W_LumpLength(lump), COLORMAP_BYTES);
+  return (const lighttable_t *)W_CacheLumpNum(lump);
+}
+
+void R_InitColormaps(void)
+{
+  firstcolormaplump = W_GetNumForName("C_START");
+  lastcolormaplump = W_GetNumForName("C_END");
+  numcolormaps = std::max(lastcolormaplump - firstcolormaplump, 1);
+  colormaps = (const lighttable_t **)Z_Malloc(sizeof(*colormaps) * (size_t)numcolormaps, PU_STATIC, NULL);
+  colormaps[0] = R_ColormapLump(W_GetNumForName("COLORMAP"));
+  for (int i = 1; i < numcolormaps; i++)
+    colormaps[i] = R_ColormapLump(firstcolormaplump + i);
+}
+
+// --- Sprite lumps
+
+void R_InitSpriteLumps(void)
+{
+  firstspritelump = W_GetNumForName("S_START") + 1;
+  lastspritelump = W_GetNumForName("S_END") - 1;
+  numspritelumps = std::max(lastspritelump - firstspritelump + 1, 0);
+}
+
+// --- The translucency map
+
+#define TRANMAP_SIZE (256 * 256)
+
+// "tranmap.dat": the percentage, the first 256 bytes of the palette it was
+// computed from, then the map.
+static std::string R_TranMapPath(void)
+{
+  return std::string(I_VornExeDir()) + "/tranmap.dat";
+}
+
+static bool R_ReadTranMapCache(const std::string &path, const byte *playpal, byte *map)
+{
+  FILE *f = fopen(path.c_str(), "rb");
+  if (!f)
+    return false;
+  byte header[257];
+  bool ok = fread(header, 1, sizeof(header), f) == sizeof(header) && header[0] == tran_filter_pct &&
+            !memcmp(header + 1, playpal, 256) && fread(map, 1, TRANMAP_SIZE, f) == TRANMAP_SIZE;
+  fclose(f);
+  return ok;
+}
+
+// Written whole under another name and then renamed, so that a reader never
+// takes a half-written file, whatever else runs from the same folder.
+static void R_WriteTranMapCache(const std::string &path, const byte *playpal, const byte *map)
+{
+  std::string temp = path + ".XXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd < 0)
+    return;
+  fchmod(fd, 0644);  // as any file the program writes, not mkstemp's private mode
+  FILE *f = fdopen(fd, "wb");
+  if (!f) {
+    close(fd);
+    unlink(temp.c_str());
+    return;
+  }
+  byte pct = (byte)tran_filter_pct;
+  bool ok = fwrite(&pct, 1, 1, f) == 1 && fwrite(playpal, 1, 256, f) == 256 &&
+            fwrite(map, 1, TRANMAP_SIZE, f) == TRANMAP_SIZE;
+  ok = fclose(f) == 0 && ok;
+  if (!ok || rename(temp.c_str(), path.c_str()) != 0)
+    unlink(temp.c_str());
+}
+
+// Each entry is the palette colour nearest to the mix of its column's colour
+// (weight tran_filter_pct) over its row's; ties go to the highest index.
+static void R_ComputeTranMap(const byte *playpal, byte *map, int progress)
+{
+  const int64_t w1 = (int64_t)tran_filter_pct * 4096 / 100, w2 = 4096 - w1;
+  int64_t r[256], g[256], b[256], t[256];
+  for (int c = 0; c < 256; c++) {
+    r[c] = playpal[3 * c];
+    g[c] = playpal[3 * c + 1];
+    b[c] = playpal[3 * c + 2];
+    t[c] = (r[c] * r[c] + g[c] * g[c] + b[c] * b[c]) << 11;
+  }
+  if (progress)
+    lprintf(LO_INFO, "Tranmap build [        ]\b\b\b\b\b\b\b\b\b");
+  for (int i = 0; i < 256; i++) {
+    if (progress && !(i & 31))
+      lprintf(LO_INFO, ".");
+    for (int j = 0; j < 256; j++) {
+      const int64_t R = r[j] * w1 + r[i] * w2, G = g[j] * w1 + g[i] * w2, B = b[j] * w1 + b[i] * w2;
+      int64_t best = INT64_MAX;
+      int color = 255;
+      for (int c = 255; c >= 0; c--) {
+        int64_t d = t[c] - (r[c] * R + g[c] * G + b[c] * B);
+        if (d < best) {
+          best = d;
+          color = c;
+        }
+      }
+      map[i * 256 + j] = (byte)color;
+    }
+  }
+}
+
+void R_InitTranMap(int progress)
+{
+  int lump = W_CheckNumForName("TRANMAP", ns_global);
+  if (lump >= 0) {
+    if (W_LumpLength(lump) < TRANMAP_SIZE)
+      I_Error("R_InitTranMap: TRANMAP holds %d bytes, less than %d", W_LumpLength(lump), TRANMAP_SIZE);
+    main_tranmap = (const byte *)W_CacheLumpNum(lump);
+    return;
+  }
+  if (W_CheckNumForName("PLAYPAL", ns_global) < 0)
+    return;
+  const byte *playpal = V_GetPlaypal();
+
+  if (!own_tranmap)
+    own_tranmap = (byte *)Z_Malloc(TRANMAP_SIZE, PU_STATIC, NULL);
+  main_tranmap = own_tranmap;
+  std::string path = R_TranMapPath();
+  if (R_ReadTranMapCache(path, playpal, own_tranmap))
+    return;
+  R_ComputeTranMap(playpal, own_tranmap, progress);
+  R_WriteTranMapCache(path, playpal, own_tranmap);
+}
+
+// --- Sprite definitions
+
+typedef struct {
+  int rotate;  // -1 while no lump is installed
+  int lump[16];
+  unsigned flip;
+} workframe_t;
+
+static void R_InstallSpriteLump(workframe_t *frames, int *maxframe, int lump, unsigned frame,
+                                char rotchar, vboolean flipped)
+{
+  unsigned rotation = rotchar >= '0' && rotchar <= '9' ? (unsigned)(rotchar - '0')
+                      : rotchar >= 'A'                 ? (unsigned)(rotchar - 55)
+                                                       : 17;
+  if (frame >= MAX_SPRITE_FRAMES || rotation > 16)
+    I_Error("R_InstallSpriteLump: Bad frame characters in lump %i", lump);
+  if ((int)frame > *maxframe)
+    *maxframe = (int)frame;
+
+  workframe_t *f = &frames[frame];
+  const int relative = lump - firstspritelump;
+  if (rotation == 0) {
+    for (int pos = 14; pos >= 0; pos -= 2) {
+      if (f->lump[pos] == -1) {
+        f->lump[pos] = relative;
+        if (flipped)
+          f->flip |= 1u << pos;
+      }
+    }
+    f->rotate = 0;
+    return;
+  }
+  const int pos = rotation <= 8 ? 2 * ((int)rotation - 1) : 2 * ((int)rotation - 9) + 1;
+  if (f->lump[pos] == -1) {
+    f->lump[pos] = relative;
+    if (flipped)
+      f->flip |= 1u << pos;
+  }
+  f->rotate = 1;
+}
+
+static unsigned R_SpriteNameHash(const char *s, int n)
+{
+  const byte *c = (const byte *)s;
+  return (unsigned)(((c[3] * 2 + c[2] - c[1] * 3) * 2 + c[0])) % (unsigned)n;
+}
+
+void R_InitSpriteDefs(const char *const *namelist)
+{
+  if (!numspritelumps || !namelist || !namelist[0])
+    return;
+  numsprites = 0;
+  while (namelist[numsprites])
+    numsprites++;
+  sprites = (spritedef_t *)Z_Calloc((size_t)numsprites, sizeof(*sprites), PU_STATIC, NULL);
+
+  // Chains by the first four characters; pushed in directory order, so a
+  // chain meets later lumps first, and a later lump's picture wins.
+  const int n = numspritelumps;
+  std::vector<int> head((size_t)n, -1), next((size_t)n, -1);
+  for (int i = 0; i < n; i++) {
+    unsigned h = R_SpriteNameHash(lumpinfo[firstspritelump + i].name, n);
+    next[(size_t)i] = head[h];
+    head[h] = i;
+  }
+
+  for (int s = 0; s < numsprites; s++) {
+    const char *spritename = namelist[s];
+    workframe_t frames[MAX_SPRITE_FRAMES];
+    for (workframe_t &f : frames) {
+      f.rotate = -1;
+      f.flip = 0;
+      for (int &l : f.lump)
+        l = -1;
+    }
+    int maxframe = -1;
+
+    for (int j = head[R_SpriteNameHash(spritename, n)]; j != -1; j = next[(size_t)j]) {
+      const int lump = firstspritelump + j;
+      const char *name = lumpinfo[lump].name;
+      if (memcmp(name, spritename, 4))
+        continue;
+      R_InstallSpriteLump(frames, &maxframe, lump, (unsigned)(name[4] - 'A'), name[5], vfalse);
+      if (name[6])
+        R_InstallSpriteLump(frames, &maxframe, lump, (unsigned)(name[6] - 'A'), name[7], vtrue);
+    }
+
+    sprites[s].numframes = maxframe + 1;
+    if (maxframe < 0)
+      continue;
+    for (int fr = 0; fr <= maxframe; fr++) {
+      workframe_t *f = &frames[fr];
+      switch (f->rotate) {
+      case -1:  // a gap in the frame letters: an empty frame
+        for (int &l : f->lump)
+          l = 0;
+        f->flip = 0;
+        f->rotate = 0;
+        break;
+      case 0:
+        for (int &l : f->lump)
+          l = f->lump[0];
+        f->flip = (f->flip & 1) ? 0xFFFF : 0;
+        break;
+      default:
+        for (int k = 0; k < 16; k += 2) {
+          if (f->lump[k] == -1) {
+            f->lump[k] = f->lump[k + 1];
+            f->flip |= ((f->flip >> (k + 1)) & 1) << k;
+          }
+          if (f->lump[k + 1] == -1) {
+            f->lump[k + 1] = f->lump[k];
+            f->flip |= ((f->flip >> k) & 1) << (k + 1);
+          }
+        }
+        for (int k = 0; k < 16; k++)
+          if (f->lump[k] == -1)
+            I_Error("R_InitSprites: Sprite %.8s frame %c is missing rotations", spritename, 'A' + fr);
+        break;
+      }
+    }
+
+    sprites[s].spriteframes =
+        (spriteframe_t *)Z_Malloc(sizeof(spriteframe_t) * (size_t)(maxframe + 1), PU_STATIC, NULL);
+    for (int fr = 0; fr <= maxframe; fr++) {
+      spriteframe_t *out = &sprites[s].spriteframes[fr];
+      out->rotate = frames[fr].rotate;
+      for (int k = 0; k < 16; k++)
+        out->lump[k] = (short)frames[fr].lump[k];
+      out->flip = (uint16_t)frames[fr].flip;
+    }
+  }
+}
+
+void R_InitSprites(const char *const *namelist)
+{
+  // negonearray, the sprites' clip row of -1s, belongs to their
+  // per-resolution arrays and is filled with them.
+  R_InitSpriteDefs(namelist);
+}
+
+// --- Precaching
+
+void R_PrecacheLevel(void)
+{
+  if (timingdemo)
+    return;
+
+  // One mark per flat, texture or sprite, reused for each.
+  const int most = std::max(std::max(numflats, numtextures), numsprites);
+  std::vector<byte> hit((size_t)std::max(most, 1));
+  auto mark = [&](int n) {
+    if (n >= 0 && n < most)
+      hit[(size_t)n] = 1;
+  };
+
+  for (int i = 0; i < numsectors; i++) {
+    mark(sectors[i].floorpic);
+    mark(sectors[i].ceilingpic);
+  }
+  for (int i = 0; i < numflats; i++) {
+    if (hit[(size_t)i]) {
+      W_LockLumpNum(firstflat + i);
+      W_UnlockLumpNum(firstflat + i);
+    }
+  }
+
+  std::fill(hit.begin(), hit.end(), 0);
+  for (int i = 0; i < numsides; i++) {
+    mark(sides[i].toptexture);
+    mark(sides[i].midtexture);
+    mark(sides[i].bottomtexture);
+  }
+  mark(skytexture);
+  for (int i = 0; i < numtextures; i++) {
+    if (!hit[(size_t)i])
+      continue;
+    const texture_t *t = textures[i];
+    for (int j = 0; j < t->patchcount; j++) {
+      W_LockLumpNum(t->patches[j].patch);
+      W_UnlockLumpNum(t->patches[j].patch);
+    }
+  }
+
+  std::fill(hit.begin(), hit.end(), 0);
+  for (thinker_t *th = P_NextThinker(NULL, th_all); th; th = P_NextThinker(th, th_all))
+    if (th->function == P_MobjThinker)
+      mark(((mobj_t *)th)->sprite);
+  for (int i = 0; i < numsprites; i++) {
+    if (!hit[(size_t)i])
+      continue;
+    for (int j = 0; j < sprites[i].numframes; j++) {
+      const short *lumps = sprites[i].spriteframes[j].lump;
+      for (int k = 0; k < 8; k++) {
+        W_LockLumpNum(firstspritelump + lumps[k]);
+        W_UnlockLumpNum(firstspritelump + lumps[k]);
+      }
+    }
+  }
+}
+
+// --- Pictures for the screens
+
+static void R_SetPatchFromLump(patchnum_t *patchnum, int lump)
+{
+  const rpatch_t *patch = R_CachePatchNum(lump);
+  patchnum->width = patch->width;
+  patchnum->height = patch->height;
+  patchnum->leftoffset = patch->leftoffset;
+  patchnum->topoffset = patch->topoffset;
+  patchnum->lumpnum = lump;
+  R_UnlockPatchNum(lump);
+}
+
+void R_SetPatchNum(patchnum_t *patchnum, const char *name)
+{
+  R_SetPatchFromLump(patchnum, W_GetNumForName(name));
+}
+
+vboolean R_SetPatchByName(patchnum_t *patchnum, const char *name)
+{
+  int lump = W_CheckNumForName(name, ns_global);
+  if (lump < 0)
+    return vfalse;
+  R_SetPatchFromLump(patchnum, lump);
+  return vtrue;
+}
+
+void R_SetSpriteByNum(patchnum_t *patchnum, int lump)
+{
+  R_SetPatchFromLump(patchnum, lump);
+}
+
+vboolean R_SetSpriteByName(patchnum_t *patchnum, const char *name)
+{
+  int lump = W_CheckNumForName(name, ns_sprites);
+  if (lump < 0) {
+    patchnum->lumpnum = -1;
+    return vfalse;
+  }
+  R_SetSpriteByNum(patchnum, lump);
+  return vtrue;
+}
+
+// A sprite without frames (no pictures in the data) gives false too.
+vboolean R_SetSpriteByIndex(patchnum_t *patchnum, int sprite)
+{
+  if (sprite < 0 || sprite >= numsprites || sprite >= NUMSPRITES || !sprites[sprite].numframes)
+    return vfalse;
+  R_SetSpriteByNum(patchnum, firstspritelump + sprites[sprite].spriteframes[0].lump[0]);
+  return vtrue;
+}
+
+void R_SetFloorNum(patchnum_t *patchnum, const char *name)
+{
+  patchnum->width = 64;
+  patchnum->height = 64;
+  patchnum->leftoffset = 0;
+  patchnum->topoffset = 0;
+  patchnum->lumpnum = R_FlatNumForName(name);
+}
+
 // --- Start-up
 
 void R_InitData(void)
@@ -234,8 +670,9 @@ void R_InitData(void)
   R_InitTextures();
   lprintf(LO_INFO, "Flats ");
   R_InitFlats();
-  // The colormaps themselves, the sprites and the translucency map are read
-  // by the renderer's own start-up; the names need only the markers.
-  firstcolormaplump = W_CheckNumForName("C_START", ns_global);
-  lastcolormaplump = W_CheckNumForName("C_END", ns_global);
+  lprintf(LO_INFO, "Sprites ");
+  R_InitSpriteLumps();
+  if (default_translucency)
+    R_InitTranMap(1);
+  R_InitColormaps();
 }

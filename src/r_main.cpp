@@ -7,10 +7,12 @@
 #include "lprintf.h"
 #include "p_setup.h"
 #include "r_data.h"
+#include "r_patch.h"
 #include "tables.h"
 
 vboolean setsizeneeded;
 int viewheight;
+int centery;
 vboolean use_zell_cm;
 int frame_fixedcolormap;
 vboolean r_have_internal_hires;
@@ -29,14 +31,16 @@ void R_ClearStats(void) {}
 void R_ShowStats(void) {}
 void R_RenderPlayerView(player_t *) {}
 
-// The renderer's start-up as far as it is built: the tables, and the texture
-// and flat names.
+// The renderer's start-up as far as it is built: the tables, the picture
+// resources and the picture cache.
 void R_Init(void)
 {
   lprintf(LO_INFO, "\nR_LoadTrigTables: ");
   R_LoadTrigTables();
   lprintf(LO_INFO, "\nR_InitData: ");
   R_InitData();
+  lprintf(LO_INFO, "R_InitPatches ");
+  R_InitPatches();
 }
 
 // --- Geometry

@@ -11,6 +11,7 @@
 
 extern vboolean setsizeneeded;
 extern int viewheight;
+extern int centery;  // the view's centre row, moved by the pitch
 extern vboolean use_zell_cm;
 extern int frame_fixedcolormap;
 // Whether the lump directory holds internal high-resolution textures (a

@@ -1,7 +1,6 @@
 // The neighbours that the video layer and the platform layer call but that are
-// not built yet: the renderer's per-resolution buffers, the patch cache and
-// 320x200 placement, the status bar, automap, menus, sound, capture and the
-// OpenGL renderer. Each declaration moves to its own module's header, and its
+// not built yet: the renderer's per-resolution buffers, the status bar,
+// automap, menus, sound, capture and the OpenGL renderer. Each declaration moves to its own module's header, and its
 // stand-in body out of v_standin.cpp, when that module is built.
 #ifndef V_STANDIN_H
 #define V_STANDIN_H
@@ -15,36 +14,20 @@
 #include "m_menu.h"
 #include "m_settings.h"
 #include "p_walkcam.h"
+#include "r_draw.h"
+#include "r_drawflush.h"
+#include "r_data.h"
 #include "r_main.h"
+#include "r_patch.h"
 #include "s_sound.h"
 #include "sounds.h"
 #include "tables.h"
+#include "v_patch.h"
 #include "v_video.h"
 #include "w_wad.h"
 #include "vtypes.h"
 
-// Textures, flats and colormaps.
-typedef byte lighttable_t;
-extern const lighttable_t **colormaps;
-
-// Patch cache.
-struct rpatch_s;
-const struct rpatch_s *R_CachePatchNum(int lump);
-void R_UnlockPatchNum(int lump);
-int R_NumPatchWidth(int lump);
-int R_NumPatchHeight(int lump);
-
-// 320x200 placement.
-extern int render_stretch_hud;
-extern int wide_offsetx, wide_offset2x, wide_offsety, wide_offset2y;
-void V_DrawMemPatch(int x, int y, int scrn, const struct rpatch_s *patch, int cm,
-                    patch_translation_e flags);
-void V_GetWideRect(int *x, int *y, int *w, int *h, patch_translation_e flags);
-
-// Drawers, buffers and the view.
-void R_FilterInit(void);
-void R_InitBuffer(int width, int height);
-void R_InitBuffersRes(void);
+// The view's per-resolution buffers.
 void R_InitMeltRes(void);
 void R_InitSpritesRes(void);
 void R_InitPlanesRes(void);

@@ -1,16 +1,382 @@
-// Texture, flat and colormap names: the directories as read, lookups and
-// their fallbacks, and the faults that stop the start-up.
+// Picture resources beyond the name tables: the start-up's log and the
+// translucency cache file of the program itself; sprite definitions from
+// crafted sprite lumps; colormaps, the TRANMAP lump, the screens' picture
+// records, textures without a size, and precaching a real level.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
-#include "d_files.h"
+#include "d_main.h"
+#include "g_state.h"
+#include "info.h"
+#include "level_support.h"
+#include "palettegen.h"
+#include "picture_lumps.h"
 #include "r_data.h"
+#include "r_patch.h"
+#include "run_until.h"
 #include "test_support.h"
+#include "video_data.h"
 #include "w_wad.h"
+#include "z_zone.h"
+#include "d_files.h"
 #include "wad_fixtures.h"
+
+namespace {
+
+//
+// The program's start-up and "tranmap.dat"
+//
+
+const char kStartedUp[] = "X_Init: Init script engine.\n";
+
+std::vector<uint8_t> ReadBytes(const std::string &path)
+{
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+// The map of the Part's rule, computed the plain way: the nearest palette
+// colour to the weighted mix, highest index on ties.
+int RefTranEntry(const uint8_t *pal, int pct, int row, int col)
+{
+  double w1 = (double)(pct * 4096 / 100) / 4096, w2 = 1 - w1;
+  double mix[3];
+  for (int ch = 0; ch < 3; ch++)
+    mix[ch] = pal[3 * col + ch] * w1 + pal[3 * row + ch] * w2;
+  int best = -1;
+  double bestd = 1e30;
+  for (int c = 255; c >= 0; c--) {
+    double d = 0;
+    for (int ch = 0; ch < 3; ch++)
+      d += (pal[3 * c + ch] - mix[ch]) * (pal[3 * c + ch] - mix[ch]);
+    if (d < bestd - 1e-9) {
+      bestd = d;
+      best = c;
+    }
+  }
+  return best;
+}
+
+struct Program {
+  std::string dir = MakeTempDir();
+  std::string binary = dir + "/ostrel";
+  Program()
+  {
+    // A copy of its own: the cache file goes beside the program.
+    std::filesystem::copy_file(OSTREL_BINARY, binary);
+  }
+  RunResult Run(const std::string &config_text = "")
+  {
+    WriteFileText(dir + "/x.cfg", config_text);
+    return RunProgramUntil({binary, "-iwad", SampleWadPath(), "-nodraw", "-nosound", "-config",
+                            dir + "/x.cfg"},
+                           kStartedUp, {"VORNWADDIR=" OSTREL_BUILD_DIR});
+  }
+};
+
+TEST(TranMapFile, WrittenOnTheFirstRunAndReusedOnTheNext)
+{
+  Program p;
+  RunResult r = p.Run();
+  const std::string log = "R_InitData: Textures Flats Sprites Tranmap build [        ]"
+                          "\b\b\b\b\b\b\b\b\b........R_InitPatches ";
+  EXPECT_NE(r.out.find(log), std::string::npos) << r.out;
+
+  std::vector<uint8_t> file = ReadBytes(p.dir + "/tranmap.dat");
+  ASSERT_EQ(file.size(), 1u + 256 + 65536);
+  std::vector<uint8_t> pal = PG_Playpal();
+  EXPECT_EQ(file[0], 66);  // the default tran_filter_pct
+  EXPECT_TRUE(std::equal(pal.begin(), pal.begin() + 256, file.begin() + 1));
+  const uint8_t *map = file.data() + 257;
+  for (int i = 0; i < 256; i++)
+    for (int j = 0; j < 256; j += 7)
+      ASSERT_EQ(map[i * 256 + j], RefTranEntry(pal.data(), 66, i, j)) << i << "," << j;
+  for (int c = 0; c < 256; c++)
+    ASSERT_EQ(pal[3 * map[c * 256 + c]], pal[3 * c]);  // a colour through itself
+
+  r = p.Run();
+  EXPECT_NE(r.out.find("R_InitData: Textures Flats Sprites R_InitPatches "), std::string::npos) << r.out;
+  EXPECT_EQ(ReadBytes(p.dir + "/tranmap.dat"), file);
+
+  // Another percentage makes the file stale: built and written again.
+  r = p.Run("tran_filter_pct 50\n");
+  EXPECT_NE(r.out.find("Tranmap build"), std::string::npos) << r.out;
+  std::vector<uint8_t> again = ReadBytes(p.dir + "/tranmap.dat");
+  ASSERT_EQ(again.size(), file.size());
+  EXPECT_EQ(again[0], 50);
+  EXPECT_EQ(again[257 + 3 * 256 + 200], RefTranEntry(pal.data(), 50, 3, 200));
+
+  // A cut file is stale too.
+  std::filesystem::resize_file(p.dir + "/tranmap.dat", 1000);
+  r = p.Run("tran_filter_pct 50\n");
+  EXPECT_NE(r.out.find("Tranmap build"), std::string::npos) << r.out;
+  EXPECT_EQ(ReadBytes(p.dir + "/tranmap.dat"), again);
+
+  // Translucency off: no map at all.
+  r = p.Run("translucency 0\n");
+  EXPECT_NE(r.out.find("R_InitData: Textures Flats Sprites R_InitPatches "), std::string::npos) << r.out;
+}
+
+//
+// Crafted data in the process
+//
+
+std::vector<std::pair<std::string, std::vector<uint8_t>>> lumps;
+
+void AddLumps(ww_wad_t *wad)
+{
+  for (const auto &l : lumps)
+    WW_AddLump(wad, l.first, l.second);
+}
+
+std::vector<uint8_t> Pic(uint8_t colour)
+{
+  return SolidPicture(1, 1, colour);
+}
+
+// Lumps between S_START and S_END, in this order.
+void Sprites(const std::vector<std::string> &names)
+{
+  lumps.push_back({"S_START", {}});
+  for (size_t i = 0; i < names.size(); i++)
+    lumps.push_back({names[i], Pic((uint8_t)(i + 1))});
+  lumps.push_back({"S_END", {}});
+}
+
+struct DataTest : ::testing::Test {
+  void TearDown() override
+  {
+    R_FlushAllPatches();
+    W_ReleaseAllWads();
+    lumps.clear();
+    sprites = nullptr;
+    numsprites = 0;
+    main_tranmap = nullptr;
+  }
+
+  static void Load()
+  {
+    LoadVideoData(nullptr, TestPlaypal(), AddLumps);
+    R_InitPatches();
+  }
+
+  static int Rel(const char *name) { return W_CheckNumForName(name, ns_sprites) - firstspritelump; }
+};
+
+TEST_F(DataTest, SpriteFramesTakeTheirRotationsAndMirrors)
+{
+  Sprites({"TROOA1A5", "TROOA2A8", "TROOA3A7", "TROOA4A6", "TROOA2", "GAPSA0", "GAPSC0",
+           "MIRRA0B0", "SIXTA1", "SIXTA2", "SIXTA3", "SIXTA4", "SIXTA5", "SIXTA6", "SIXTA7",
+           "SIXTA8", "SIXTA9", "SIXTAA"});
+  Load();
+  R_InitSpriteLumps();
+  const char *names[] = {"TROO", "NONE", "GAPS", "MIRR", "SIXT", nullptr};
+  R_InitSprites(names);
+  ASSERT_EQ(numsprites, 5);
+
+  // Rotation 1 and, mirrored, 5 from one picture; a later lump for rotation
+  // 2 wins over the earlier one; rotations 9..16 copy their pairs.
+  const spriteframe_t *a = &sprites[0].spriteframes[0];
+  EXPECT_EQ(sprites[0].numframes, 1);
+  EXPECT_EQ(a->rotate, 1);
+  EXPECT_EQ(a->lump[0], Rel("TROOA1A5"));
+  EXPECT_EQ(a->lump[8], Rel("TROOA1A5"));
+  EXPECT_EQ(a->lump[2], Rel("TROOA2"));
+  EXPECT_EQ(a->lump[14], Rel("TROOA2A8"));
+  EXPECT_EQ(a->lump[1], a->lump[0]);
+  EXPECT_EQ(a->lump[9], a->lump[8]);
+  EXPECT_EQ(a->flip, (1 << 8 | 1 << 9) | (1 << 10 | 1 << 11) | (1 << 12 | 1 << 13) | (1 << 14 | 1 << 15));
+
+  EXPECT_EQ(sprites[1].numframes, 0);  // no pictures
+  EXPECT_EQ(sprites[1].spriteframes, nullptr);
+
+  // Frames A and C: B is empty.
+  ASSERT_EQ(sprites[2].numframes, 3);
+  const spriteframe_t *g = sprites[2].spriteframes;
+  for (int k = 0; k < 16; k++) {
+    EXPECT_EQ(g[0].lump[k], Rel("GAPSA0"));
+    EXPECT_EQ(g[1].lump[k], 0);
+    EXPECT_EQ(g[2].lump[k], Rel("GAPSC0"));
+  }
+  EXPECT_EQ(g[0].rotate, 0);
+  EXPECT_EQ(g[1].rotate, 0);
+  EXPECT_EQ(g[1].flip, 0);
+
+  // One picture for all angles, mirrored as frame B.
+  ASSERT_EQ(sprites[3].numframes, 2);
+  EXPECT_EQ(sprites[3].spriteframes[0].flip, 0);
+  EXPECT_EQ(sprites[3].spriteframes[1].flip, 0xFFFF);
+  EXPECT_EQ(sprites[3].spriteframes[1].lump[5], Rel("MIRRA0B0"));
+
+  // Rotation 9 is position 1, 10 ('A') position 3.
+  const spriteframe_t *six = sprites[4].spriteframes;
+  EXPECT_EQ(six->lump[1], Rel("SIXTA9"));
+  EXPECT_EQ(six->lump[3], Rel("SIXTAA"));
+  EXPECT_EQ(six->lump[5], Rel("SIXTA3"));
+  EXPECT_EQ(six->lump[4], Rel("SIXTA3"));
+
+  patchnum_t pn;
+  EXPECT_TRUE(R_SetSpriteByIndex(&pn, 2));
+  EXPECT_EQ(pn.lumpnum, W_CheckNumForName("GAPSA0", ns_sprites));
+  EXPECT_EQ(pn.width, 1);
+  EXPECT_FALSE(R_SetSpriteByIndex(&pn, 1));  // a sprite without frames
+  EXPECT_FALSE(R_SetSpriteByIndex(&pn, 144));
+  EXPECT_TRUE(R_SetSpriteByName(&pn, "SIXTA2"));
+  EXPECT_FALSE(R_SetSpriteByName(&pn, "SIXTA0"));
+  EXPECT_EQ(pn.lumpnum, -1);
+}
+
+void LoadSprites(const std::vector<std::string> &names, const char *sprite)
+{
+  StdoutToStderr();
+  Sprites(names);
+  DataTest::Load();
+  R_InitSpriteLumps();
+  const char *list[] = {sprite, nullptr};
+  R_InitSprites(list);
+}
+
+TEST_F(DataTest, BadSpriteNamesAreFatal)
+{
+  EXPECT_EXIT(LoadSprites({"BADSA1", "BADSA2"}, "BADS"), testing::ExitedWithCode(255),
+              "R_InitSprites: Sprite BADS frame A is missing rotations");
+  EXPECT_EXIT(LoadSprites({"BADSAH"}, "BADS"), testing::ExitedWithCode(255),
+              "R_InstallSpriteLump: Bad frame characters in lump [0-9]+");
+  EXPECT_EXIT(LoadSprites({"BADS^0"}, "BADS"), testing::ExitedWithCode(255),
+              "R_InstallSpriteLump: Bad frame characters in lump");
+}
+
+void LoadThinColormap()
+{
+  StdoutToStderr();
+  W_ReleaseAllWads();
+  lumps = {{"C_START", {}}, {"THINMAP", std::vector<uint8_t>(256 * 33, 1)}, {"C_END", {}}};
+  DataTest::Load();
+  R_InitColormaps();
+}
+
+void LoadShortTranmap()
+{
+  StdoutToStderr();
+  W_ReleaseAllWads();
+  lumps = {{"TRANMAP", std::vector<uint8_t>(65535)}};
+  DataTest::Load();
+  R_InitTranMap(0);
+}
+
+TEST_F(DataTest, ColormapsStayMappedAndAreChecked)
+{
+  std::vector<uint8_t> fog(34 * 256, 7);
+  lumps = {{"C_START", {}}, {"FOGMAP", fog}, {"C_END", {}}};
+  Load();
+  R_InitColormaps();
+  ASSERT_EQ(numcolormaps, 2);
+  EXPECT_EQ(colormaps[0], W_CacheLumpNum(W_GetNumForName("COLORMAP")));
+  EXPECT_EQ(colormaps[1][33 * 256 + 255], 7);
+  EXPECT_EQ(R_ColormapNumForName("FOGMAP"), 1);
+  EXPECT_EQ(R_ColormapNumForName("colormap"), 0);
+
+  EXPECT_EXIT(LoadThinColormap(), testing::ExitedWithCode(255),
+              "R_InitColormaps: colormap THINMAP holds 8448 bytes");
+}
+
+TEST_F(DataTest, ATranmapLumpIsTakenAsItIs)
+{
+  std::vector<uint8_t> tranmap(65536);
+  for (size_t i = 0; i < tranmap.size(); i++)
+    tranmap[i] = (uint8_t)(i * 31);
+  lumps = {{"TRANMAP", tranmap}};
+  Load();
+  R_InitTranMap(0);
+  ASSERT_NE(main_tranmap, nullptr);
+  EXPECT_EQ(main_tranmap, W_CacheLumpNum(W_CheckNumForName("TRANMAP", ns_global)));
+  EXPECT_EQ(main_tranmap[1000], (uint8_t)(1000 * 31));
+
+  EXPECT_EXIT(LoadShortTranmap(), testing::ExitedWithCode(255), "R_InitTranMap: TRANMAP holds 65535 bytes");
+}
+
+TEST_F(DataTest, PictureRecordsForTheScreens)
+{
+  lumps = {{"M_DOOR", SolidPicture(5, 3, 1, -2, 4)}};
+  Load();
+  R_InitFlats();
+  patchnum_t pn;
+  R_SetPatchNum(&pn, "M_DOOR");
+  EXPECT_EQ(pn.width, 5);
+  EXPECT_EQ(pn.height, 3);
+  EXPECT_EQ(pn.leftoffset, -2);
+  EXPECT_EQ(pn.topoffset, 4);
+  EXPECT_EQ(pn.lumpnum, W_GetNumForName("M_DOOR"));
+  EXPECT_EQ(patches[pn.lumpnum].locks, 0u);  // locked only for the copy
+  EXPECT_FALSE(R_SetPatchByName(&pn, "M_NONE"));
+  R_SetFloorNum(&pn, "TESTFLAT");
+  EXPECT_EQ(pn.width, 64);
+  EXPECT_EQ(pn.leftoffset, 0);
+  EXPECT_EQ(pn.lumpnum, R_FlatNumForName("TESTFLAT"));
+}
+
+// A texture directory of one texture of the given size and no pictures.
+std::vector<uint8_t> OneTexture(const char *name, int width, int height)
+{
+  std::vector<uint8_t> t = {1, 0, 0, 0, 8, 0, 0, 0};
+  std::vector<uint8_t> rec(22, 0);
+  memcpy(rec.data(), name, strlen(name));
+  rec[12] = (uint8_t)width;
+  rec[14] = (uint8_t)height;
+  t.insert(t.end(), rec.begin(), rec.end());
+  return t;
+}
+
+TEST_F(DataTest, ATextureWithoutASizeIsTakenAsOnePixel)
+{
+  lumps = {{"PNAMES", {0, 0, 0, 0}}, {"TEXTURE1", OneTexture("FLATWALL", 64, 0)}};
+  Load();
+  R_InitTextures();
+  ASSERT_EQ(numtextures, 1);
+  EXPECT_EQ(textures[0]->height, 1);
+  EXPECT_EQ(textureheight[0], FRACUNIT);
+  R_FlushAllPatches();
+  R_InitPatches();
+  const rpatch_t *t = R_CacheTextureCompositePatchNum(0);
+  EXPECT_EQ(t->height, 1);
+  EXPECT_EQ(R_GetTextureColumn(t, -12345), t->columns[(64 - 12345 % 64) % 64].pixels);
+  R_UnlockTextureCompositePatchNum(0);
+}
+
+TEST(Precache, ALevelsFlatsAndPicturesAreLoaded)
+{
+  LoadBareLevel();
+  int floor = firstflat + R_FlatNumForName("FLOOR1");
+  int wall = textures[R_TextureNumForName("STONE1")]->patches[0].patch;
+  Z_FreeTags(PU_CACHE, PU_CACHE);
+  ASSERT_EQ(cachelump[floor].cache, nullptr);
+  R_PrecacheLevel();
+  EXPECT_NE(cachelump[floor].cache, nullptr);
+  EXPECT_EQ(cachelump[floor].locks, 0);
+  EXPECT_NE(cachelump[wall].cache, nullptr);
+  int other = R_FlatNumForName("FLOOR1") == 0 ? 1 : 0;
+  if (other == R_FlatNumForName("CEIL1"))
+    other = 2;
+  EXPECT_EQ(cachelump[firstflat + other].cache, nullptr);  // not in the level
+
+  timingdemo = vtrue;  // a timed demo loads nothing ahead
+  Z_FreeTags(PU_CACHE, PU_CACHE);
+  R_PrecacheLevel();
+  EXPECT_EQ(cachelump[floor].cache, nullptr);
+  timingdemo = vfalse;
+  W_ReleaseAllWads();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The name tables
 
 namespace {
 
@@ -61,6 +427,9 @@ std::string DataWad(const std::vector<Tex> &tex1, const std::vector<Tex> &tex2,
   WW_AddLump(&wad, "TEXTURE1", TextureLump(tex1));
   if (!tex2.empty())
     WW_AddLump(&wad, "TEXTURE2", TextureLump(tex2));
+  WW_AddLump(&wad, "COLORMAP", std::vector<uint8_t>(256 * 34, 0));
+  WW_AddMarker(&wad, "S_START");
+  WW_AddMarker(&wad, "S_END");
   WW_AddMarker(&wad, "C_START");
   WW_AddLump(&wad, "FOGMAP", std::vector<uint8_t>(256 * 34, 0));
   WW_AddMarker(&wad, "C_END");

@@ -352,17 +352,21 @@ void RecordPatch(int x, int y, int scrn, int lump, int cm, patch_translation_e f
 
 void AddTilePatch(ww_wad_t *wad)
 {
-  // A 60x50 picture header; the columns do not matter here.
+  // A 60x50 picture whose columns are all empty.
   std::vector<uint8_t> p;
   WW_PutLE16(&p, 60);
   WW_PutLE16(&p, 50);
   WW_PutLE32(&p, 0);
+  for (int x = 0; x < 60; x++)
+    WW_PutLE32(&p, 8 + 60 * 4);
+  WW_PutU8(&p, 255);
   WW_AddLump(wad, "TILEPAT", p);
 }
 
 TEST_F(VideoTest, FillPatchTilesWholePatchesFromTheCorner)
 {
   LoadVideoData(nullptr, TestPlaypal(), AddTilePatch);
+  R_InitPatches();
   int lump = W_CheckNumForName("TILEPAT", ns_global);
   ASSERT_GE(lump, 0);
   V_InitMode(VID_MODE32);
@@ -380,6 +384,7 @@ TEST_F(VideoTest, FillPatchTilesWholePatchesFromTheCorner)
     EXPECT_EQ(p.cm, CR_RED);
     EXPECT_EQ(p.flags, VPT_STRETCH);
   }
+  R_FlushAllPatches();
   W_ReleaseAllWads();
 }
 

@@ -132,7 +132,7 @@ TEST(OstrelWad, HoldsTheTrigTablesBetweenTheExtrasMarkers)
   ASSERT_EQ((std::vector<std::string>{"B_START", "SINETABL", "TANGTABL", "TANTOANG", "GAMMATBL",
                                       "B_END", "CRBRICK", "CRTAN", "CRGRAY", "CRGREEN", "CRBROWN",
                                       "CRGOLD", "CRRED", "CRBLUE", "CRORANGE", "CRYELLOW",
-                                      "CRBLUE2"}),
+                                      "CRBLUE2", "C_START", "C_END"}),
             names);
   EXPECT_EQ(40960, d[1].size);
   EXPECT_EQ(16384, d[2].size);

@@ -9,7 +9,9 @@
 // and call them from main in the order the lumps should appear):
 //   - engine extras between B_START and B_END: the trigonometric tables and
 //     the gamma tables (palettegen.cpp);
-//   - the colour ranges, in the global namespace (palettegen.cpp).
+//   - the colour ranges, in the global namespace (palettegen.cpp);
+//   - an empty extra-colormap range, C_START and C_END: the renderer requires
+//     the markers, and a main data file without extra colormaps has none.
 
 #include <cmath>
 #include <cstdio>
@@ -134,6 +136,8 @@ int main(int argc, char **argv)
   PG_AddGammaTables(&wad);
   WW_AddMarker(&wad, "B_END");
   PG_AddColourRanges(&wad);
+  WW_AddMarker(&wad, "C_START");
+  WW_AddMarker(&wad, "C_END");
 
   std::string err;
   if (!WW_WriteFile(&wad, argv[1], &err)) {

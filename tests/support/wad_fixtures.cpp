@@ -9,6 +9,7 @@
 #include "d_files.h"
 #include "m_argv.h"
 #include "mapbuilder.h"
+#include "palettegen.h"
 #include "tables.h"
 #include "w_wad.h"
 #include "z_zone.h"
@@ -59,6 +60,8 @@ void AddPictureTables(ww_wad_t *wad)
     tex1.insert(tex1.end(), record, record + sizeof(record));
   }
   WW_AddLump(wad, "TEXTURE1", tex1);
+  WW_AddMarker(wad, "S_START");  // no sprites
+  WW_AddMarker(wad, "S_END");
   WW_AddMarker(wad, "F_START");
   for (const char *flat : {"-N0_TEX-", "F_SKY1", "FLAT1"})
     WW_AddLump(wad, flat, std::vector<uint8_t>(4096, 0));
@@ -88,7 +91,9 @@ std::string WriteCensusWad(const std::string &dir, const std::string &name, cons
 {
   ww_wad_t wad;
   WW_Init(&wad, "IWAD");
-  WW_AddText(&wad, "PLAYPAL", "palette");
+  std::vector<uint8_t> playpal = PG_Playpal();
+  WW_AddLump(&wad, "PLAYPAL", playpal);
+  WW_AddLump(&wad, "COLORMAP", PG_Colormap(playpal.data()));
   // The census maps, each a room a game can start in.
   ww_wad_t markers;
   WW_Init(&markers, "PWAD");

@@ -16,8 +16,9 @@ std::string WriteWad(const std::string &path, const ww_wad_t &wad);
 // MAP01-MAP32 (with the two secret levels).
 void AddCensusMaps(ww_wad_t *wad, const std::string &mode);
 
-// The least of a texture directory and a flat range that the renderer's
-// start-up reads: no patches, one texture, the placeholder flat.
+// The least of a texture directory, a sprite range and a flat range that the
+// renderer's start-up reads: no patches, the textures of the skies, no
+// sprites, the placeholder flat.
 void AddPictureTables(ww_wad_t *wad);
 
 // An "IWAD" holding the census maps of a mode (each a room with the first

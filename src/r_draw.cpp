@@ -1,0 +1,450 @@
+// Column and span drawers: every textured pixel of the software renderer.
+//
+// Sections: the drawing state and the filter tables; the column drawers; the
+// span drawers; the dispatch tables.
+//
+// The 42 drawers are one template each for columns and spans, instantiated
+// per pipeline, texture filter and light filter; the choice is made once per
+// job through the tables, never per pixel. Light and filter weights are all
+// folded into the 64-weight palette table: palette colour c at weight w is
+// V_Palette32[c * 64 + w], so bilinear filtering is four table reads added,
+// and the four weights never sum above 63, so no channel carries into the next.
+
+#include "r_draw.h"
+
+#include "lprintf.h"
+#include "r_drawflush.h"
+#include "r_main.h"
+#include "v_palette.h"
+#include "v_standin.h"
+
+//
+// The drawing state and the filter tables
+//
+
+draw_vars_t drawvars = {
+  NULL, NULL, 0, 0,
+  RDRAW_FILTER_POINT, RDRAW_FILTER_POINT, RDRAW_FILTER_POINT, RDRAW_FILTER_POINT, RDRAW_FILTER_POINT,
+  RDRAW_MASKEDCOLUMNEDGE_SQUARE, RDRAW_MASKEDCOLUMNEDGE_SQUARE,
+  0xC000,  // three quarters of a texel per pixel
+};
+
+int &drawvars_filter_wall = drawvars.filterwall;
+int &drawvars_filter_floor = drawvars.filterfloor;
+int &drawvars_filter_sprite = drawvars.filtersprite;
+int &drawvars_filter_patch = drawvars.filterpatch;
+int &drawvars_filter_z = drawvars.filterz;
+int &drawvars_filter_threshold = drawvars.mag_threshold;
+int &drawvars_sprite_edges = drawvars.sprite_edges;
+int &drawvars_patch_edges = drawvars.patch_edges;
+
+// Rows by y & 3, columns by x & 3 of the pixel's place in the drawing target.
+const byte filter_ditherMatrix[4][4] = {
+  {0, 224, 48, 208},
+  {176, 80, 128, 96},
+  {192, 32, 240, 16},
+  {112, 144, 64, 160},
+};
+
+byte filter_roundedRowMap[4 * 16];
+byte filter_roundedUVMap[64 * 64];
+
+void R_FilterInit(void)
+{
+  for (int code = 0; code < 16; code++) {
+    filter_roundedRowMap[0 * 16 + code] = (code == 8 || code == 10) ? 0 : 1;
+    filter_roundedRowMap[1 * 16 + code] = (code == 1 || code == 5) ? 2 : 1;
+    filter_roundedRowMap[2 * 16 + code] = (code == 4 || code == 5) ? 0 : 1;
+    filter_roundedRowMap[3 * 16 + code] = (code == 2 || code == 10) ? 2 : 1;
+  }
+  // Beyond the diagonal half-way to a texel's centre, each corner takes its
+  // corner colour; the middle keeps the texel (entry 4).
+  for (int i = 0; i < 64; i++) {
+    for (int j = 0; j < 64; j++) {
+      int s = 32 - i, t = 32 - j;
+      byte v;
+      if (s >= 0 && t >= 0)
+        v = s + t > 32 ? 0 : 4;
+      else if (s >= 0 && t <= 0)
+        v = s - t > 32 ? 2 : 4;
+      else if (s <= 0 && t >= 0)
+        v = t - s > 32 ? 1 : 4;
+      else
+        v = -s - t > 32 ? 3 : 4;
+      filter_roundedUVMap[i * 64 + j] = v;
+    }
+  }
+}
+
+const byte *filter_getScale2xQuadColors(byte e, byte b, byte f, byte h, byte d)
+{
+  static byte quad[5];
+  const byte rowcolours[3] = {d, e, f};
+  int code = (b == f) | (f == h) << 1 | (h == d) << 2 | (d == b) << 3;
+  for (int k = 0; k < 4; k++)
+    quad[k] = rowcolours[filter_roundedRowMap[k * 16 + code]];
+  quad[4] = e;
+  return quad;
+}
+
+void R_SetDefaultDrawColumnVars(draw_column_vars_t *dcvars)
+{
+  dcvars->x = dcvars->yl = dcvars->yh = 0;
+  dcvars->z = 0;
+  dcvars->iscale = 0;
+  dcvars->texturemid = 0;
+  dcvars->texheight = 0;
+  dcvars->texu = 0;
+  dcvars->source = dcvars->prevsource = dcvars->nextsource = NULL;
+  dcvars->colormap = dcvars->nextcolormap = colormaps ? colormaps[0] : NULL;
+  dcvars->translation = NULL;
+  dcvars->edgeslope = 0;
+  dcvars->drawingmasked = 0;
+  dcvars->edgetype = (sloped_edge_type_e)drawvars.sprite_edges;
+  dcvars->flags = 0;
+}
+
+//
+// Column drawers
+//
+
+namespace {
+
+// Texel rows by texture height. Each keeps the position and gives the row
+// under it and the row below that, wrapped alike; the position's low 16
+// bits never change under wrapping, so the filters read their fractions
+// from it whatever the height.
+struct Wrap128 {
+  fixed_t frac;
+  Wrap128(int, fixed_t f) : frac(f) {}
+  int Row() const { return (frac & 0x7FFFFF) >> 16; }
+  int Next() const { return ((frac + FRACUNIT) & 0x7FFFFF) >> 16; }
+  void Step(fixed_t s) { frac += s; }
+};
+
+struct WrapNone {
+  fixed_t frac;
+  WrapNone(int, fixed_t f) : frac(f) {}
+  int Row() const { return frac >> 16; }
+  int Next() const { return (frac >> 16) + 1; }
+  void Step(fixed_t s) { frac += s; }
+};
+
+struct WrapPow2 {
+  fixed_t frac, mask;
+  WrapPow2(int texheight, fixed_t f) : frac(f), mask(((texheight - 1) << 16) | 0xFFFF) {}
+  int Row() const { return (frac & mask) >> 16; }
+  int Next() const { return ((frac + FRACUNIT) & mask) >> 16; }
+  void Step(fixed_t s) { frac += s; }
+};
+
+// Any other height: the position is kept inside [0, height). A step longer
+// than the texture (a tiny texture far away) takes as many subtractions as
+// it needs, so the row never leaves the column.
+struct WrapOther {
+  fixed_t frac, heightmask;
+  WrapOther(int texheight, fixed_t f) : heightmask(texheight << 16)
+  {
+    int64_t r = (int64_t)f % heightmask;
+    frac = (fixed_t)(r < 0 ? r + heightmask : r);
+  }
+  int Row() const { return frac >> 16; }
+  int Next() const
+  {
+    fixed_t n = frac + FRACUNIT;
+    return (n >= heightmask ? n - heightmask : n) >> 16;
+  }
+  void Step(fixed_t s)
+  {
+    frac += s;
+    while (frac >= heightmask)
+      frac -= heightmask;
+  }
+};
+
+// The colour step: translation (translated pipeline), then the light table.
+template <int PIPE, int LIGHT>
+inline int Shade(const draw_column_vars_t *dc, const lighttable_t *map, byte t)
+{
+  if (PIPE == RDC_PIPELINE_TRANSLATED)
+    t = dc->translation[t];
+  return LIGHT == RDRAW_FILTER_NONE ? t : map[t];
+}
+
+template <int PIPE, int TEX, int LIGHT, class Wrap>
+void ColumnLoop(const draw_column_vars_t *dc, uint32_t *dest, int y, int count, fixed_t frac)
+{
+  Wrap w(dc->texheight, frac);
+  const fixed_t step = dc->iscale;
+  const byte *src = dc->source, *prev = dc->prevsource, *next = dc->nextsource;
+  const int x = dc->x;
+  const int zfrac = (dc->z >> 6) & 255;
+  const lighttable_t *map = dc->colormap;
+  const uint32_t *pal = V_Palette32;
+
+  // Smooth filters: a missing right neighbour means no horizontal blend.
+  const uint32_t u = (TEX == RDRAW_FILTER_LINEAR && src != next) ? (uint32_t)(dc->texu & 0xFFFF) : 0;
+  const int cu = (TEX == RDRAW_FILTER_ROUNDED && src != next) ? ((dc->texu >> 8) & 255) / 4 : 0;
+
+  for (; count >= 0; count--, y++, dest += 4, w.Step(step)) {
+    if (LIGHT == RDRAW_FILTER_LINEAR)
+      map = filter_ditherMatrix[y & 3][x & 3] < zfrac ? dc->nextcolormap : dc->colormap;
+
+    if (TEX == RDRAW_FILTER_POINT) {
+      *dest = pal[Shade<PIPE, LIGHT>(dc, map, src[w.Row()]) * 64 + 63];
+    } else if (TEX == RDRAW_FILTER_LINEAR) {
+      const int r0 = w.Row(), r1 = w.Next();
+      const uint32_t v = (uint32_t)(w.frac & 0xFFFF);
+      *dest = pal[Shade<PIPE, LIGHT>(dc, map, src[r0]) * 64 + ((0xFFFF - u) * (0xFFFF - v) >> 26)] +
+              pal[Shade<PIPE, LIGHT>(dc, map, next[r0]) * 64 + (u * (0xFFFF - v) >> 26)] +
+              pal[Shade<PIPE, LIGHT>(dc, map, src[r1]) * 64 + ((0xFFFF - u) * v >> 26)] +
+              pal[Shade<PIPE, LIGHT>(dc, map, next[r1]) * 64 + (u * v >> 26)];
+    } else {
+      const int r = w.Row();
+      const byte *quad = filter_getScale2xQuadColors(src[r], r != 0 ? src[r - 1] : src[0], next[r],
+                                                     src[w.Next()], prev[r]);
+      const byte c = quad[filter_roundedUVMap[cu * 64 + ((w.frac >> 10) & 63)]];
+      *dest = pal[Shade<PIPE, LIGHT>(dc, map, c) * 64 + 63];
+    }
+  }
+}
+
+template <int PIPE, int TEX, int LIGHT>
+void DrawColumn(draw_column_vars_t *dc)
+{
+  // Minified, the smooth filters would only blur: the point drawer of the
+  // same pipeline takes the job, with the light filter of the settings.
+  if (TEX != RDRAW_FILTER_POINT && dc->iscale > drawvars.mag_threshold) {
+    R_GetDrawColumnFunc(PIPE, RDRAW_FILTER_POINT, drawvars.filterz)(dc);
+    return;
+  }
+
+  // Fuzz reads a row above or below each pixel: keep one row of margin.
+  if (PIPE == RDC_PIPELINE_FUZZ) {
+    if (dc->yl == 0)
+      dc->yl = 1;
+    if (dc->yh == viewheight - 1)
+      dc->yh = viewheight - 2;
+  }
+
+  int yl = dc->yl, yh = dc->yh;
+  int count = yh - yl;
+  if (count < 0)
+    return;
+
+  const fixed_t iscale = dc->iscale;
+  fixed_t frac;
+  if (TEX == RDRAW_FILTER_LINEAR)
+    frac = dc->texturemid - 0x8000 + (yl - centery) * iscale;  // half a texel up
+  else if (dc->flags & DRAW_COLUMN_ISPATCH)
+    frac = ((yl - dc->dy) * iscale) & 0xFFFF;  // the phase: source is the first texel
+  else
+    frac = dc->texturemid + (yl - centery) * iscale;
+
+  if (dc->drawingmasked && dc->edgetype == RDRAW_MASKEDCOLUMNEDGE_SLOPED) {
+    int f = dc->texu & 0xFFFF;
+    if (TEX == RDRAW_FILTER_LINEAR && dc->source == dc->nextsource)
+      f = 0;
+    // A zero step (a degenerate job) shifts nothing rather than divide by it.
+    const int up = iscale ? (0xFFFF - f) / iscale : 0, down = iscale ? f / iscale : 0;
+    if (yl != 0) {
+      if (dc->edgeslope & RDRAW_EDGESLOPE_TOP_UP) {
+        yl += up;
+        count -= up;
+        frac += 0xFFFF - f;
+      } else if (dc->edgeslope & RDRAW_EDGESLOPE_TOP_DOWN) {
+        yl += down;
+        count -= down;
+        frac += f;
+      }
+    }
+    if (yh != viewheight - 1) {
+      if (dc->edgeslope & RDRAW_EDGESLOPE_BOT_UP) {
+        yh -= up;
+        count -= up;
+      } else if (dc->edgeslope & RDRAW_EDGESLOPE_BOT_DOWN) {
+        yh -= down;
+        count -= down;
+      }
+    }
+    dc->yl = yl;
+    dc->yh = yh;
+    if (count <= 0)
+      return;
+  }
+
+  const int type = PIPE == RDC_PIPELINE_FUZZ          ? COL_FUZZ
+                   : PIPE == RDC_PIPELINE_TRANSLUCENT ? COL_TRANS
+                                                      : COL_OPAQUE;
+  uint32_t *dest = R_RegisterColumn(type, dc->x, yl, yh);
+  if (PIPE == RDC_PIPELINE_FUZZ)
+    return;  // the flush darkens the screen; nothing is written here
+
+  const int h = dc->texheight;
+  if (h == 128)
+    ColumnLoop<PIPE, TEX, LIGHT, Wrap128>(dc, dest, yl, count, frac);
+  else if (h == 0)
+    ColumnLoop<PIPE, TEX, LIGHT, WrapNone>(dc, dest, yl, count, frac);
+  else if ((h & (h - 1)) == 0)
+    ColumnLoop<PIPE, TEX, LIGHT, WrapPow2>(dc, dest, yl, count, frac);
+  else
+    ColumnLoop<PIPE, TEX, LIGHT, WrapOther>(dc, dest, yl, count, frac);
+}
+
+//
+// Span drawers
+//
+
+inline byte FlatTexel(const byte *source, fixed_t xfrac, fixed_t yfrac)
+{
+  return source[((yfrac >> 10) & 0xFC0) | ((xfrac >> 16) & 63)];
+}
+
+template <int TEX, int LIGHT>
+void DrawSpan(draw_span_vars_t *ds)
+{
+  if (TEX != RDRAW_FILTER_POINT &&
+      ((uint32_t)D_abs(ds->xstep) > (uint32_t)drawvars.mag_threshold ||
+       (uint32_t)D_abs(ds->ystep) > (uint32_t)drawvars.mag_threshold)) {
+    R_GetDrawSpanFunc(RDRAW_FILTER_POINT, drawvars.filterz)(ds);
+    return;
+  }
+
+  const int y = ds->y;
+  uint32_t *dest = drawvars.int_topleft + (ptrdiff_t)y * drawvars.int_pitch + ds->x1;
+  const byte *src = ds->source;
+  const uint32_t *pal = V_Palette32;
+  const int zfrac = (ds->z >> 12) & 255;
+  const lighttable_t *map = ds->colormap;
+  fixed_t xfrac = ds->xfrac, yfrac = ds->yfrac;
+
+  for (int x = ds->x1; x <= ds->x2; x++, dest++, xfrac += ds->xstep, yfrac += ds->ystep) {
+    if (LIGHT == RDRAW_FILTER_LINEAR)
+      map = filter_ditherMatrix[y & 3][x & 3] < zfrac ? ds->nextcolormap : ds->colormap;
+
+    if (TEX == RDRAW_FILTER_POINT) {
+      *dest = pal[map[FlatTexel(src, xfrac, yfrac)] * 64 + 63];
+    } else if (TEX == RDRAW_FILTER_LINEAR) {
+      const uint32_t u = (uint32_t)(xfrac & 0xFFFF), v = (uint32_t)(yfrac & 0xFFFF);
+      const fixed_t x1 = xfrac + FRACUNIT, y1 = yfrac + FRACUNIT;
+      *dest = pal[map[FlatTexel(src, xfrac, yfrac)] * 64 + ((0xFFFF - u) * (0xFFFF - v) >> 26)] +
+              pal[map[FlatTexel(src, x1, yfrac)] * 64 + (u * (0xFFFF - v) >> 26)] +
+              pal[map[FlatTexel(src, xfrac, y1)] * 64 + ((0xFFFF - u) * v >> 26)] +
+              pal[map[FlatTexel(src, x1, y1)] * 64 + (u * v >> 26)];
+    } else {
+      const byte *quad = filter_getScale2xQuadColors(
+          FlatTexel(src, xfrac, yfrac), FlatTexel(src, xfrac, yfrac - FRACUNIT),
+          FlatTexel(src, xfrac + FRACUNIT, yfrac), FlatTexel(src, xfrac, yfrac + FRACUNIT),
+          FlatTexel(src, xfrac - FRACUNIT, yfrac));
+      const byte c = quad[filter_roundedUVMap[((xfrac >> 10) & 63) * 64 + ((yfrac >> 10) & 63)]];
+      *dest = pal[map[c] * 64 + 63];
+    }
+  }
+}
+
+}  // namespace
+
+#define R_DRAW_DEFINE_COLUMN(name, pipe, tex, light) \
+  void name(draw_column_vars_t *dc) { DrawColumn<pipe, tex, light>(dc); }
+#define R_DRAW_DEFINE_COLUMNS(prefix, pipe)                                                              \
+  R_DRAW_DEFINE_COLUMN(R_Draw##prefix##Column32_PointUV, pipe, RDRAW_FILTER_POINT, RDRAW_FILTER_NONE)   \
+  R_DRAW_DEFINE_COLUMN(R_Draw##prefix##Column32_PointUV_PointZ, pipe, RDRAW_FILTER_POINT,               \
+                       RDRAW_FILTER_POINT)                                                              \
+  R_DRAW_DEFINE_COLUMN(R_Draw##prefix##Column32_PointUV_LinearZ, pipe, RDRAW_FILTER_POINT,              \
+                       RDRAW_FILTER_LINEAR)                                                             \
+  R_DRAW_DEFINE_COLUMN(R_Draw##prefix##Column32_LinearUV, pipe, RDRAW_FILTER_LINEAR, RDRAW_FILTER_NONE) \
+  R_DRAW_DEFINE_COLUMN(R_Draw##prefix##Column32_LinearUV_PointZ, pipe, RDRAW_FILTER_LINEAR,             \
+                       RDRAW_FILTER_POINT)                                                              \
+  R_DRAW_DEFINE_COLUMN(R_Draw##prefix##Column32_LinearUV_LinearZ, pipe, RDRAW_FILTER_LINEAR,            \
+                       RDRAW_FILTER_LINEAR)                                                             \
+  R_DRAW_DEFINE_COLUMN(R_Draw##prefix##Column32_RoundedUV, pipe, RDRAW_FILTER_ROUNDED,                  \
+                       RDRAW_FILTER_NONE)                                                               \
+  R_DRAW_DEFINE_COLUMN(R_Draw##prefix##Column32_RoundedUV_PointZ, pipe, RDRAW_FILTER_ROUNDED,           \
+                       RDRAW_FILTER_POINT)                                                              \
+  R_DRAW_DEFINE_COLUMN(R_Draw##prefix##Column32_RoundedUV_LinearZ, pipe, RDRAW_FILTER_ROUNDED,          \
+                       RDRAW_FILTER_LINEAR)
+R_DRAW_DEFINE_COLUMNS(, RDC_PIPELINE_STANDARD)
+R_DRAW_DEFINE_COLUMNS(TL, RDC_PIPELINE_TRANSLUCENT)
+R_DRAW_DEFINE_COLUMNS(Translated, RDC_PIPELINE_TRANSLATED)
+R_DRAW_DEFINE_COLUMNS(Fuzz, RDC_PIPELINE_FUZZ)
+#undef R_DRAW_DEFINE_COLUMNS
+#undef R_DRAW_DEFINE_COLUMN
+
+void R_DrawSpan32_PointUV_PointZ(draw_span_vars_t *ds) { DrawSpan<RDRAW_FILTER_POINT, RDRAW_FILTER_POINT>(ds); }
+void R_DrawSpan32_PointUV_LinearZ(draw_span_vars_t *ds) { DrawSpan<RDRAW_FILTER_POINT, RDRAW_FILTER_LINEAR>(ds); }
+void R_DrawSpan32_LinearUV_PointZ(draw_span_vars_t *ds) { DrawSpan<RDRAW_FILTER_LINEAR, RDRAW_FILTER_POINT>(ds); }
+void R_DrawSpan32_LinearUV_LinearZ(draw_span_vars_t *ds) { DrawSpan<RDRAW_FILTER_LINEAR, RDRAW_FILTER_LINEAR>(ds); }
+void R_DrawSpan32_RoundedUV_PointZ(draw_span_vars_t *ds) { DrawSpan<RDRAW_FILTER_ROUNDED, RDRAW_FILTER_POINT>(ds); }
+void R_DrawSpan32_RoundedUV_LinearZ(draw_span_vars_t *ds) { DrawSpan<RDRAW_FILTER_ROUNDED, RDRAW_FILTER_LINEAR>(ds); }
+
+//
+// Dispatch tables: [video mode][light filter][texture filter][pipeline]. Only
+// the 32-bit half is filled; a null entry has no drawer.
+//
+
+#define R_DRAW_PIPES(tex)                                                                  \
+  {R_DrawColumn32_##tex, R_DrawTLColumn32_##tex, R_DrawTranslatedColumn32_##tex,          \
+   R_DrawFuzzColumn32_##tex}
+#define R_DRAW_LIGHT(suffix)                                                               \
+  {{NULL, NULL, NULL, NULL}, R_DRAW_PIPES(PointUV##suffix), R_DRAW_PIPES(LinearUV##suffix), \
+   R_DRAW_PIPES(RoundedUV##suffix)}
+
+R_DrawColumn_f const drawcolumnfuncs[VID_MODEMAX][RDRAW_FILTER_MAXFILTERS][RDRAW_FILTER_MAXFILTERS]
+                                    [RDC_PIPELINE_MAXPIPELINES] = {
+  // VID_MODE32
+  {R_DRAW_LIGHT(), R_DRAW_LIGHT(_PointZ), R_DRAW_LIGHT(_LinearZ), {}},
+  // VID_MODEGL: none
+  {},
+};
+#undef R_DRAW_LIGHT
+#undef R_DRAW_PIPES
+
+R_DrawSpan_f const drawspanfuncs[VID_MODEMAX][RDRAW_FILTER_MAXFILTERS][RDRAW_FILTER_MAXFILTERS] = {
+  {
+    {},
+    {NULL, R_DrawSpan32_PointUV_PointZ, R_DrawSpan32_LinearUV_PointZ, R_DrawSpan32_RoundedUV_PointZ},
+    {NULL, R_DrawSpan32_PointUV_LinearZ, R_DrawSpan32_LinearUV_LinearZ, R_DrawSpan32_RoundedUV_LinearZ},
+    {},
+  },
+  {},
+};
+
+// Stand in for the missing drawer while the program is exiting after the
+// fatal error, so that the caller's call does not go through null.
+static void R_DrawNoColumn(draw_column_vars_t *) {}
+static void R_DrawNoSpan(draw_span_vars_t *) {}
+
+static bool R_FilterIndex(int v)
+{
+  return v >= 0 && v < RDRAW_FILTER_MAXFILTERS;
+}
+
+R_DrawColumn_f R_GetDrawColumnFunc(int pipeline, int filter, int filterz)
+{
+  R_DrawColumn_f f = NULL;
+  if (pipeline >= 0 && pipeline < RDC_PIPELINE_MAXPIPELINES && R_FilterIndex(filter) &&
+      R_FilterIndex(filterz))
+    f = drawcolumnfuncs[V_GetMode()][filterz][filter][pipeline];
+  if (!f) {
+    I_Error("R_GetDrawColumnFunc: undefined function (%d, %d, %d)", pipeline, filter, filterz);
+    return R_DrawNoColumn;
+  }
+  return f;
+}
+
+R_DrawSpan_f R_GetDrawSpanFunc(int filter, int filterz)
+{
+  R_DrawSpan_f f = NULL;
+  if (R_FilterIndex(filter) && R_FilterIndex(filterz))
+    f = drawspanfuncs[V_GetMode()][filterz][filter];
+  if (!f) {
+    I_Error("R_GetDrawSpanFunc: undefined function (%d, %d)", filter, filterz);
+    return R_DrawNoSpan;
+  }
+  return f;
+}
+
+void R_DrawSpan(draw_span_vars_t *dsvars)
+{
+  R_GetDrawSpanFunc(drawvars.filterfloor, drawvars.filterz)(dsvars);
+}
