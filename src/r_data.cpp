@@ -65,7 +65,7 @@ static const char *R_LumpFileName(int lump)
   return resource_files[(size_t)w]->name;
 }
 
-static const char *R_GameTitle(void) { return vornverstr ? vornverstr : "VORN"; }
+static const char *R_GameTitle(void) { return vornverstr && *vornverstr ? vornverstr : "VORN"; }
 
 // --- Textures
 

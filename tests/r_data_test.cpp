@@ -7,10 +7,12 @@
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "d_items.h"
 #include "d_main.h"
 #include "g_state.h"
 #include "info.h"
@@ -24,6 +26,8 @@
 #include "video_data.h"
 #include "w_wad.h"
 #include "z_zone.h"
+#include "d_files.h"
+#include "wad_fixtures.h"
 
 namespace {
 
@@ -32,6 +36,13 @@ namespace {
 //
 
 const char kStartedUp[] = "X_Init: Init script engine.\n";
+
+std::string Num(const char *format, int n)
+{
+  char s[16];
+  snprintf(s, sizeof(s), format, n);
+  return s;
+}
 
 std::vector<uint8_t> ReadBytes(const std::string &path)
 {
@@ -370,6 +381,297 @@ TEST(Precache, ALevelsFlatsAndPicturesAreLoaded)
   EXPECT_EQ(cachelump[floor].cache, nullptr);
   timingdemo = vfalse;
   W_ReleaseAllWads();
+}
+
+//
+// The sample main data file's pictures
+//
+
+// Every state reachable from a set of states, following their next states.
+void Reachable(std::vector<int> starts, std::set<int> *out)
+{
+  for (int s : starts)
+    while (s > 0 && s < NUMSTATES && out->insert(s).second)
+      s = states[s].nextstate;
+}
+
+TEST(SamplePictures, EveryThingOfTheMapsHasTheSpriteFramesItShows)
+{
+  LoadLevelWads();
+  R_FlushAllPatches();
+  R_InitPatches();
+  R_InitSprites(sprnames);
+
+  // The things of every map, the player, what monsters fire and drop, the
+  // effects, and the weapons the player starts with and picks up.
+  std::set<int> types = {MT_PLAYER, MT_CLIP, MT_TROOPSHOT, MT_HEADSHOT, MT_BRUISERSHOT,
+                         MT_PUFF, MT_BLOOD, MT_TFOG, MT_IFOG};
+  for (int m = 1; m <= 30; m++) {
+    int lump = W_GetNumForName(Num("MAP%02d", m).c_str()) + 1;  // THINGS follows the marker
+    ASSERT_STREQ(W_GetLumpInfoByNum(lump)->name, "THINGS");
+    const uint8_t *t = (const uint8_t *)W_CacheLumpNum(lump);
+    for (int i = 0; i + 10 <= W_LumpLength(lump); i += 10) {
+      int ednum = t[i + 6] | t[i + 7] << 8;
+      for (int k = 0; k < NUMMOBJTYPES; k++)
+        if (mobjinfo[k].vornednum == ednum)
+          types.insert(k);
+    }
+  }
+  std::set<int> reach;
+  for (int k : types) {
+    const mobjinfo_t &mi = mobjinfo[k];
+    Reachable({mi.spawnstate, mi.seestate, mi.painstate, mi.meleestate, mi.missilestate, mi.deathstate,
+               mi.xdeathstate, mi.raisestate},
+              &reach);
+  }
+  for (int w : {wp_fist, wp_pistol, wp_shotgun, wp_chaingun}) {
+    const weaponinfo_t &wi = weaponinfo[w];
+    Reachable({wi.upstate, wi.downstate, wi.readystate, wi.atkstate, wi.flashstate}, &reach);
+  }
+  EXPECT_GT(types.size(), 30u);
+
+  for (int s : reach) {
+    int sprite = states[s].sprite, frame = states[s].frame & 0x7FFF;
+    ASSERT_LT(frame, sprites[sprite].numframes) << sprnames[sprite] << " state " << s;
+    const spriteframe_t *f = &sprites[sprite].spriteframes[frame];
+    for (int r = 0; r < 16; r++) {
+      const rpatch_t *p = R_CachePatchNum(firstspritelump + f->lump[r]);
+      EXPECT_GT(p->width, 0);
+      R_UnlockPatchNum(firstspritelump + f->lump[r]);
+    }
+  }
+  // The player turns: eight pictures, the far side mirrored.
+  const spriteframe_t *walk = &sprites[SPR_PLAY].spriteframes[0];
+  EXPECT_EQ(walk->rotate, 1);
+  EXPECT_NE(walk->lump[0], walk->lump[4]);
+  EXPECT_EQ(walk->lump[2], walk->lump[14]);
+  EXPECT_EQ(walk->flip & (1 << 14), 1 << 14);
+  R_FlushAllPatches();
+  W_ReleaseAllWads();
+}
+
+TEST(SamplePictures, ScreenPicturesAndCompositeWallsConvert)
+{
+  LoadLevelWads();
+  R_FlushAllPatches();
+  R_InitPatches();
+  std::vector<std::string> names = {"STBAR", "STARMS", "STTPRCNT", "STTMINUS", "STFGOD0", "STFDEAD0",
+                                    "M_SKULL1", "M_SKULL2", "M_THERML", "M_THERMM", "M_THERMR", "M_THERMO",
+                                    "M_VORN", "M_NGAME", "WIMINUS", "WIPCNT", "WIURH0", "WISPLAT", "TITLEPIC",
+                                    "INTERPIC", "HELP2", "CROSS1", "HUDMED", "BOXUL", "BOXLR"};
+  for (int c = 33; c <= 96; c++)
+    names.push_back(Num("STCFN%.3d", c));
+  for (int d = 0; d <= 9; d++)
+    for (const char *f : {"STTNUM%d", "STYSNUM%d", "STGNUM%d", "WINUM%d", "DIG%d"})
+      names.push_back(Num(f, d));
+  for (int p = 0; p < 5; p++)
+    for (int l = 0; l < 3; l++)
+      names.push_back(Num("STFST%d", p) + std::to_string(l));
+  for (const std::string &n : names) {
+    int lump = W_CheckNumForName(n.c_str(), ns_global);
+    ASSERT_GE(lump, 0) << n;
+    EXPECT_GT(R_NumPatchWidth(lump), 0) << n;
+  }
+  EXPECT_EQ(R_NumPatchWidth(W_GetNumForName("TITLEPIC")), 320);
+  EXPECT_EQ(R_NumPatchHeight(W_GetNumForName("TITLEPIC")), 200);
+  EXPECT_EQ(R_NumPatchWidth(W_GetNumForName("STBAR")), 320);
+  EXPECT_EQ(R_NumPatchHeight(W_GetNumForName("STBAR")), 32);
+  EXPECT_EQ(R_NumPatchHeight(W_GetNumForName("STCFN065")), 8);  // the line height of the small font
+
+  // Every wall texture composes; those of several patches cover their width.
+  int several = 0;
+  for (int i = 0; i < numtextures; i++) {
+    const rpatch_t *t = R_CacheTextureCompositePatchNum(i);
+    EXPECT_EQ(t->width, textures[i]->width);
+    if (textures[i]->patchcount > 1) {
+      several++;
+      for (int x = 0; x < t->width; x++)
+        EXPECT_GT(t->columns[x].numPosts, 0) << textures[i]->name << " column " << x;
+    }
+    R_UnlockTextureCompositePatchNum(i);
+  }
+  EXPECT_GE(several, 3);
+  // Bars over brick: the brick shows through the gaps, so nothing is missing.
+  const rpatch_t *bars = R_CacheTextureCompositePatchNum(R_TextureNumForName("BRICKBAR"));
+  EXPECT_EQ(bars->columns[8].numPosts, 1);
+  EXPECT_EQ(bars->columns[8].posts[0].length, 128);
+  R_UnlockTextureCompositePatchNum(R_TextureNumForName("BRICKBAR"));
+  R_FlushAllPatches();
+  W_ReleaseAllWads();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The name tables
+
+namespace {
+
+struct Tex {
+  std::string name;
+  int width, height;
+  std::vector<int> patches;  // PNAMES numbers
+};
+
+std::vector<uint8_t> TextureLump(const std::vector<Tex> &texs)
+{
+  std::vector<uint8_t> out;
+  WW_PutLE32(&out, (uint32_t)texs.size());
+  uint32_t offset = 4 + 4 * (uint32_t)texs.size();
+  for (const Tex &t : texs) {
+    WW_PutLE32(&out, offset);
+    offset += 22 + 10 * (uint32_t)t.patches.size();
+  }
+  for (const Tex &t : texs) {
+    WW_PutName(&out, t.name);
+    WW_PutLE32(&out, 0);
+    WW_PutLE16(&out, (uint16_t)t.width);
+    WW_PutLE16(&out, (uint16_t)t.height);
+    WW_PutLE32(&out, 0);
+    WW_PutLE16(&out, (uint16_t)t.patches.size());
+    for (int p : t.patches) {
+      WW_PutLE16(&out, 0);
+      WW_PutLE16(&out, 0);
+      WW_PutLE16(&out, (uint16_t)p);
+      WW_PutLE16(&out, 0);
+      WW_PutLE16(&out, 0);
+    }
+  }
+  return out;
+}
+
+// A WAD with one patch "WALL", the textures, the flats and a colormap range.
+std::string DataWad(const std::vector<Tex> &tex1, const std::vector<Tex> &tex2,
+                    const std::vector<std::string> &flats, const std::string &patchname = "WALL")
+{
+  ww_wad_t wad;
+  WW_Init(&wad, "IWAD");
+  std::vector<uint8_t> pnames;
+  WW_PutLE32(&pnames, 1);
+  WW_PutName(&pnames, patchname);
+  WW_AddLump(&wad, "PNAMES", pnames);
+  WW_AddLump(&wad, "WALL", std::vector<uint8_t>(16, 0));
+  WW_AddLump(&wad, "TEXTURE1", TextureLump(tex1));
+  if (!tex2.empty())
+    WW_AddLump(&wad, "TEXTURE2", TextureLump(tex2));
+  WW_AddLump(&wad, "COLORMAP", std::vector<uint8_t>(256 * 34, 0));
+  WW_AddMarker(&wad, "S_START");
+  WW_AddMarker(&wad, "S_END");
+  WW_AddMarker(&wad, "C_START");
+  WW_AddLump(&wad, "FOGMAP", std::vector<uint8_t>(256 * 34, 0));
+  WW_AddMarker(&wad, "C_END");
+  WW_AddMarker(&wad, "F_START");
+  for (const std::string &f : flats)
+    WW_AddLump(&wad, f, std::vector<uint8_t>(4096, 0));
+  WW_AddMarker(&wad, "F_END");
+  static int n;
+  return WriteWad(MakeTempDir() + "/data" + std::to_string(n++) + ".wad", wad);
+}
+
+void LoadData(const std::string &path)
+{
+  W_ReleaseAllWads();
+  D_AddFile(path.c_str(), source_iwad);
+  W_Init();
+  R_InitData();
+}
+
+TEST(TextureNames, LookupsAndWidthMasks)
+{
+  LoadData(DataWad({{"-", 8, 8, {0}}, {"WIDE", 65, 128, {0}}, {"SQUARE", 64, 64, {0}}, {"THIN", 1, 16, {0}},
+                    {"TWICE", 8, 8, {0}}},
+                   {{"TWICE", 16, 16, {0}}, {"LATER", 32, 72, {0}}}, {"-N0_TEX-", "FLOOR"}));
+  EXPECT_EQ(numtextures, 7);
+  EXPECT_EQ(R_CheckTextureNumForName("wide"), 1);  // without regard to case
+  EXPECT_EQ(R_CheckTextureNumForName("TWICE"), 4);  // TEXTURE1's wins
+  EXPECT_EQ(R_CheckTextureNumForName("LATER"), 6);
+  EXPECT_EQ(R_CheckTextureNumForName("-ANYTHING"), 0);
+  EXPECT_EQ(R_CheckTextureNumForName("NOPE"), -1);
+  EXPECT_EQ(textures[1]->widthmask, 63u);
+  EXPECT_EQ(textures[2]->widthmask, 63u);
+  EXPECT_EQ(textures[3]->widthmask, 0u);
+  EXPECT_EQ(textureheight[6], 72 << 16);
+  EXPECT_EQ(texturetranslation[6], 6);
+  // An 8-character name need not be terminated.
+  const char eight[8] = {'L', 'A', 'T', 'E', 'R', 0, 'X', 'Y'};
+  EXPECT_EQ(R_CheckTextureNumForName(eight), 6);
+
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(R_SafeTextureNumForName("NOPE", 3), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "bad texture 'NOPE' in sidedef 3\n");
+  EXPECT_DEATH(
+      {
+        StdoutToStderr();
+        R_TextureNumForName("NOPE");
+      },
+      "R_TextureNumForName: The file .*data0.wad seems incompatible with \"VORN\".\n.*"
+      "R_TextureNumForName: NOPE not found");
+}
+
+TEST(TextureNames, FlatsAndColormaps)
+{
+  LoadData(DataWad({{"-", 8, 8, {0}}}, {}, {"-N0_TEX-", "FLOOR", "SKYFLAT"}));
+  EXPECT_EQ(numflats, 3);
+  EXPECT_EQ(R_FlatNumForName("SKYFLAT"), 2);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(R_FlatNumForName("NOFLAT"), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "R_FlatNumForName: NOFLAT not found\n");
+  EXPECT_EQ(flattranslation[2], 2);
+  EXPECT_EQ(R_ColormapNumForName("colormap"), 0);
+  EXPECT_EQ(R_ColormapNumForName("FOGMAP"), 1);
+  EXPECT_EQ(R_ColormapNumForName("FLOOR"), -1);
+
+  std::string without = DataWad({{"-", 8, 8, {0}}}, {}, {"FLOOR"});
+  EXPECT_DEATH(
+      {
+        StdoutToStderr();
+        LoadData(without);
+        R_FlatNumForName("NOFLAT");
+      },
+      "R_FlatNumForName: -N0_TEX- not found");
+}
+
+TEST(TextureNames, BrokenDirectoriesStopTheStartUp)
+{
+  std::string missing = DataWad({{"-", 8, 8, {0}}, {"HOLE", 8, 8, {0, 5}}}, {}, {"-N0_TEX-"});
+  EXPECT_DEATH(
+      {
+        StdoutToStderr();
+        LoadData(missing);
+      },
+      "R_InitTextures: Missing patch 5 in texture HOLE.*R_InitTextures: The file .* seems to be "
+      "incompatible with \"VORN\".*R_InitTextures: 1 errors");
+
+  std::string unnamed = DataWad({{"-", 8, 8, {0}}}, {}, {"-N0_TEX-"}, "NOSUCH");
+  EXPECT_DEATH(
+      {
+        StdoutToStderr();
+        LoadData(unnamed);
+      },
+      "R_InitTextures: Missing patch 0 in texture -");
+
+  // A texture offset past its lump, and a count its lump cannot hold.
+  for (int cut : {0, 1}) {
+    ww_wad_t wad;
+    WW_Init(&wad, "IWAD");
+    std::vector<uint8_t> pnames = {0, 0, 0, 0};
+    WW_AddLump(&wad, "PNAMES", pnames);
+    std::vector<uint8_t> tex = TextureLump({{"-", 8, 8, {}}});
+    if (cut)
+      tex.resize(10);
+    else
+      tex[4] = 0xf0;
+    WW_AddLump(&wad, "TEXTURE1", tex);
+    WW_AddMarker(&wad, "F_START");
+    WW_AddMarker(&wad, "F_END");
+    std::string path = WriteWad(MakeTempDir() + "/bad.wad", wad);
+    EXPECT_DEATH(
+        {
+          StdoutToStderr();
+          LoadData(path);
+        },
+        "R_InitTextures: Bad texture directory");
+  }
 }
 
 }  // namespace
