@@ -148,6 +148,15 @@ void RS_RemoveThings(void)
     P_RemoveMobj(mo);
 }
 
+mobj_t *RS_SpawnThing(int type, double x, double y, double angle, uint64_t flags)
+{
+  mobj_t *mo = P_SpawnMobj((fixed_t)lround(x * FRACUNIT), (fixed_t)lround(y * FRACUNIT), ONFLOORZ,
+                           (mobjtype_t)type);
+  mo->angle = (angle_t)(int64_t)llround(angle / 360.0 * 4294967296.0);
+  mo->flags |= flags;
+  return mo;
+}
+
 void RS_SetView(double x, double y, double angle, double pitch, double eyeheight)
 {
   player_t *player = &players[0];

@@ -26,6 +26,10 @@ void RS_StartLevel(int map);
 // Removes every map object but player 1's body.
 void RS_RemoveThings(void);
 
+// Spawns a map object of a type (an mobjtype_t) on the floor at (x, y),
+// facing `angle` degrees, with `flags` added to its own.
+struct mobj_s *RS_SpawnThing(int type, double x, double y, double angle = 0, uint64_t flags = 0);
+
 // Places the viewer: map units and degrees (angle 0 east, 90 north; pitch
 // positive looks down). The eye is `eyeheight` above the floor under it.
 void RS_SetView(double x, double y, double angle, double pitch = 0, double eyeheight = 41);
