@@ -79,6 +79,8 @@ const lighttable_t *scalelightfixed[MAXLIGHTSCALE];
 const lighttable_t **walllights, **walllightsnext;
 vboolean use_zell_cm;
 
+int flashing_hom, precache, render_vorn_lightmaps, fake_contrast, render_fov;
+
 float projMatrix[16], modelMatrix[16];
 int viewport[4];
 

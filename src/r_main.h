@@ -71,6 +71,14 @@ extern const lighttable_t *scalelightfixed[MAXLIGHTSCALE];
 extern const lighttable_t **walllights, **walllightsnext;
 extern vboolean use_zell_cm;
 
+// --- Settings
+
+extern int flashing_hom;           // "flashing_hom": the view's background flashes
+extern int precache;               // "precache": a level's pictures are loaded at its start
+extern int render_vorn_lightmaps;  // "render_vorn_lightmaps": 16 coarser light bands
+extern int fake_contrast;          // "fake_contrast": walls along an axis lit apart
+extern int render_fov;             // "render_fov": 20..160
+
 // --- Camera matrices (column-major, as OpenGL takes them)
 
 extern float projMatrix[16], modelMatrix[16];

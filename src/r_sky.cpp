@@ -12,6 +12,7 @@ int skytexture;
 fixed_t skytexturemid = 100 * FRACUNIT;
 fixed_t skyiscale;
 vboolean skystretch;
+int r_stretchsky;
 
 static fixed_t R_SkyIScale(void)
 {

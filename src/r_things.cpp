@@ -47,6 +47,7 @@ int64_t sprtopscreen;
 const lighttable_t **spritelights;
 fixed_t r_near_clip_plane = 4 * FRACUNIT;
 const byte *tranmap;
+int sprites_vorn_order, render_paperitems;
 
 // The wall ranges with a silhouette or masked texture: all of them, those
 // reaching left of the centre column and those reaching right of it.

@@ -52,6 +52,10 @@ extern fixed_t spryscale;
 extern int64_t sprtopscreen;
 extern const lighttable_t **spritelights;
 extern fixed_t r_near_clip_plane;
+
+// Settings: "sprites_vorn_order" (the sort starts from the last thing
+// projected) and "render_paperitems" (items drawn upright).
+extern int sprites_vorn_order, render_paperitems;
 // The translucency map the translucent pipeline is set up with (the 32-bit
 // drawers blend without it; a map lump a line names is locked meanwhile).
 extern const byte *tranmap;

@@ -51,7 +51,8 @@ void BM_Render(benchmark::State &state)
 BENCHMARK(BM_Render)
     ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})
     ->ArgNames({"res", "view"})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
