@@ -3,7 +3,6 @@
 
 #include "p_standin.h"
 
-
 msecnode_t *sector_list;
 void P_CreateSecNodeList(mobj_t *, fixed_t, fixed_t) {}
 void P_DelSeclist(msecnode_t *) {}
