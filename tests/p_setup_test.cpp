@@ -692,6 +692,10 @@ TEST_F(SetupTest, BrokenMapsStopWithTheirMessage)
        ss[0] = 0xff;
        ss[1] = 0x7f;
      }, "P_LoadSubsectors: MAP01: SSECTORS: subsector 0 references segs 0 to 32766"},
+    {"subsector without segs", [](ww_wad_t *w) {
+       std::vector<uint8_t> &ss = MapLump(w, "MAP01", ML_SSECTORS);
+       ss[0] = ss[1] = 0;
+     }, "P_GroupLines: Subsector a part of no sector!"},
     {"node child", [](ww_wad_t *w) {
        std::vector<uint8_t> &nd = MapLump(w, "MAP01", ML_NODES);
        nd[24] = 0x33;
