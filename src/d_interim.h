@@ -1,7 +1,6 @@
 // Interim declarations of services whose own modules are being written in
-// parallel (the players' thinking).
-// Each entry goes away when its module lands;
-// nothing here is meant to last.
+// parallel; none is left. Its includes still serve the modules that took
+// their declarations from here.
 #ifndef D_INTERIM_H
 #define D_INTERIM_H
 
@@ -17,8 +16,5 @@
 #include "p_user.h"
 #include "sounds.h"
 #include "vtypes.h"
-
-// --- the players' thinking
-void P_PlayerThink(player_t *player);
 
 #endif

@@ -1,10 +1,13 @@
 // Map geometry queries and blockmap iteration: the primitives that collision,
-// attacks, sight and monsters are built from, and the linking of objects into
-// their sector's thing list and their blockmap block.
+// attacks, sight and monsters are built from (point and box sides of lines,
+// line openings, distances), the linking of objects into their sector's thing
+// list and their blockmap block, and the trace walker that hands the lines
+// and things along a segment to a callback, nearest first.
 #ifndef P_MAPUTL_H
 #define P_MAPUTL_H
 
 #include "m_fixed.h"
+#include "p_blockmap.h"
 #include "p_mobj.h"
 #include "r_defs.h"
 #include "vtypes.h"
@@ -16,7 +19,7 @@ typedef struct {
 } divline_t;
 
 // One crossing along a trace.
-typedef struct {
+typedef struct intercept_s {
   fixed_t frac;  // along the trace, 0x10000 at its end
   vboolean isaline;
   union {
@@ -25,22 +28,46 @@ typedef struct {
   } d;
 } intercept_t;
 
+// Returns false to stop the traversal.
 typedef vboolean (*traverser_t)(intercept_t *in);
 
-// The opening of the last line given to the opening query.
-extern fixed_t opentop;
-extern fixed_t openbottom;
-extern fixed_t openrange;
-extern fixed_t lowfloor;
-extern sector_t *openfrontsector;
-extern sector_t *openbacksector;
+#define MAPBTOFRAC (MAPBLOCKSHIFT - FRACBITS)
+
+#define PT_ADDLINES 1
+#define PT_ADDTHINGS 2
+
+extern intercept_t *intercepts, *intercept_p;
+extern divline_t trace;
+
+// The opening of the last line given to P_LineOpening.
+extern fixed_t opentop, openbottom, openrange, lowfloor;
+extern sector_t *openfrontsector, *openbacksector;
+
+// Whether a tolerance of faulty map data applies: only outside demos and
+// network games.
+vboolean P_Comperr(int which);
+
+fixed_t P_AproxDistance(fixed_t dx, fixed_t dy);
+int P_PointOnLineSide(fixed_t x, fixed_t y, const line_t *line);
+int P_BoxOnLineSide(const fixed_t *tmbox, const line_t *ld);
+int P_PointOnDivlineSide(fixed_t x, fixed_t y, const divline_t *line);
+void P_MakeDivline(const line_t *li, divline_t *dl);
+fixed_t P_InterceptVector2(const divline_t *v2, const divline_t *v1);
+fixed_t P_InterceptVector(const divline_t *v2, const divline_t *v1);
+void P_LineOpening(const line_t *linedef);
 
 // Unlinks an object from its sector's thing list and its blockmap block.
 void P_UnsetThingPosition(mobj_t *thing);
 // Links an object into the sector and the block at its x, y.
 void P_SetThingPosition(mobj_t *thing);
+
 // The block column (row) of a coordinate relative to the blockmap origin.
 int P_GetSafeBlockX(int coord);
 int P_GetSafeBlockY(int coord);
+vboolean P_BlockLinesIterator(int x, int y, vboolean func(line_t *));
+vboolean P_BlockThingsIterator(int x, int y, vboolean func(mobj_t *));
+vboolean P_PathTraverse(fixed_t x1, fixed_t y1, fixed_t x2, fixed_t y2, int flags,
+                        traverser_t trav);
+vboolean P_TraverseIntercepts(traverser_t func, fixed_t maxfrac);
 
 #endif

@@ -3,19 +3,6 @@
 
 #include "p_standin.h"
 
-msecnode_t *sector_list;
-void P_CreateSecNodeList(mobj_t *, fixed_t, fixed_t) {}
-void P_DelSeclist(msecnode_t *) {}
-void P_FreeSecNodeList(void) {}
-vboolean P_CheckPosition(mobj_t *, fixed_t, fixed_t) { return vtrue; }
-void P_XYMovement(mobj_t *mo) { mo->momx = mo->momy = 0; }
-void P_ZMovement(mobj_t *mo)
-{
-  mo->momz = 0;
-  mo->z = mo->floorz;
-}
-void P_ApplyTorque(mobj_t *) {}
-
 fixed_t bulletslope;
 void P_SetupPsprites(player_t *) {}
 

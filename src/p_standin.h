@@ -1,10 +1,9 @@
 // The neighbours that map loading, spawning and the level life cycle call
-// but that are not built yet: movement and sector-node lists, weapons,
-// specials, monsters, the tracers and the automap of the screens, the
-// renderer's sky and interpolation, the demo skip, the start-up's choices
-// and the network server. Each declaration moves to its
-// own module's header, and its stand-in body out of p_standin.cpp, when that
-// module is built.
+// but that are not built yet: weapons, specials, monsters, the tracers and
+// the automap of the screens, the renderer's sky and interpolation, the demo
+// skip, the start-up's choices and the network server. Each declaration
+// moves to its own module's header, and its stand-in body out of
+// p_standin.cpp, when that module is built.
 #ifndef P_STANDIN_H
 #define P_STANDIN_H
 
@@ -14,17 +13,6 @@
 #include "p_mobj.h"
 #include "r_defs.h"
 #include "vtypes.h"
-
-// Movement and sector-node lists (p_map, p_mobj movement): nothing moves or
-// is blocked; objects touch only the sector of their centre.
-extern msecnode_t *sector_list;
-void P_CreateSecNodeList(mobj_t *thing, fixed_t x, fixed_t y);
-void P_DelSeclist(msecnode_t *node);
-void P_FreeSecNodeList(void);
-vboolean P_CheckPosition(mobj_t *thing, fixed_t x, fixed_t y);
-void P_XYMovement(mobj_t *mo);
-void P_ZMovement(mobj_t *mo);
-void P_ApplyTorque(mobj_t *mo);
 
 // Weapons (p_pspr): no weapon sprites.
 extern fixed_t bulletslope;

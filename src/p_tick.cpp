@@ -9,6 +9,7 @@
 #include "d_interim.h"
 #include "g_state.h"
 #include "p_map.h"
+#include "p_player.h"
 #include "p_spec.h"
 #include "p_walkcam.h"
 #include "r_main.h"
@@ -143,10 +144,10 @@ static vboolean setup_tic(void)
 static void run_regular_tic(void)
 {
   if (playeringame[consoleplayer])
-    P_PlayerThink(&players[consoleplayer]);
+    P_PlayerThink(consoleplayer);
   for (int i = 0; i < MAXPLAYERS; i++)
     if (playeringame[i] && i != consoleplayer)
-      P_PlayerThink(&players[i]);
+      P_PlayerThink(i);
 }
 
 static void run_thinkers_and_specials(void)

@@ -9,6 +9,7 @@
 #include "r_data.h"
 #include "r_patch.h"
 #include "tables.h"
+#include "v_patch.h"
 
 vboolean setsizeneeded;
 int viewheight;
@@ -24,7 +25,14 @@ void R_UpdateInterpolations(void) {}
 void R_InterpolateView(player_t *) {}
 void R_RestoreInterpolations(void) {}
 void R_ResetViewInterpolation(void) {}
-void R_ExecuteSetViewSize(void) { setsizeneeded = vfalse; }
+// Of the view size so far only the aspect and the 320x200 placement that
+// the screens draw through.
+void R_ExecuteSetViewSize(void)
+{
+  setsizeneeded = vfalse;
+  SetRatio(SCREENWIDTH, SCREENHEIGHT);
+  R_SetupViewScaling();
+}
 void R_FillBackScreen(void) {}
 void R_DrawViewBorder(void) {}
 void R_ClearStats(void) {}

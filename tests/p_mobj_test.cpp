@@ -223,6 +223,8 @@ TEST_F(MobjTest, DeadMonstersComeBackUnderRespawnAtTheirSpot)
 
 TEST_F(MobjTest, AMonsterSpawnedInPlayRespawnsWhereItDied)
 {
+  // With comp_respawn it would come back at the map origin, which here is a
+  // corner of the room where it does not fit: then it stays dead.
   for (int comp_respawn_on : {0, 1}) {
     comp[comp_respawn] = comp_respawn_on;
     mobj_t *mo = P_SpawnMobj(200 << 16, 160 << 16, ONFLOORZ, MT_POSSESSED);
@@ -231,9 +233,15 @@ TEST_F(MobjTest, AMonsterSpawnedInPlayRespawnsWhereItDied)
     while (back && (back->thinker.function != P_MobjThinker || back->type != MT_POSSESSED ||
                     back == mo))
       back = (mobj_t *)P_NextThinker(&back->thinker, th_all);
+    if (comp_respawn_on) {
+      EXPECT_EQ(back, nullptr);
+      EXPECT_EQ(mo->thinker.function, P_MobjThinker);
+      P_RemoveMobj(mo);
+      continue;
+    }
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->x, comp_respawn_on ? 0 : 200 << 16);
-    EXPECT_EQ(back->y, comp_respawn_on ? 0 : 160 << 16);
+    EXPECT_EQ(back->x, 200 << 16);
+    EXPECT_EQ(back->y, 160 << 16);
     P_RemoveMobj(back);
   }
   comp[comp_respawn] = 0;

@@ -315,8 +315,6 @@ TEST_F(SetupTest, SectorsGroupTheirLinesAndSubsectorsListTheirLinedefs)
       EXPECT_EQ(ssl->bbox[BOXTOP], distinct[k]->bbox[BOXTOP]);
     }
   }
-  for (int i = 0; i < numlines; i++)
-    EXPECT_EQ(lines[i].validcount, 0);
 }
 
 TEST_F(SetupTest, SoundOriginsOfWideSectorsByTheSoundSwitch)

@@ -7,10 +7,12 @@
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "d_items.h"
 #include "d_main.h"
 #include "g_state.h"
 #include "info.h"
@@ -34,6 +36,13 @@ namespace {
 //
 
 const char kStartedUp[] = "X_Init: Init script engine.\n";
+
+std::string Num(const char *format, int n)
+{
+  char s[16];
+  snprintf(s, sizeof(s), format, n);
+  return s;
+}
 
 std::vector<uint8_t> ReadBytes(const std::string &path)
 {
@@ -370,6 +379,123 @@ TEST(Precache, ALevelsFlatsAndPicturesAreLoaded)
   R_PrecacheLevel();
   EXPECT_EQ(cachelump[floor].cache, nullptr);
   timingdemo = vfalse;
+  W_ReleaseAllWads();
+}
+
+//
+// The sample main data file's pictures
+//
+
+// Every state reachable from a set of states, following their next states.
+void Reachable(std::vector<int> starts, std::set<int> *out)
+{
+  for (int s : starts)
+    while (s > 0 && s < NUMSTATES && out->insert(s).second)
+      s = states[s].nextstate;
+}
+
+TEST(SamplePictures, EveryThingOfTheMapsHasTheSpriteFramesItShows)
+{
+  LoadLevelWads();
+  R_FlushAllPatches();
+  R_InitPatches();
+  R_InitSprites(sprnames);
+
+  // The things of every map, the player, what monsters fire and drop, the
+  // effects, and the weapons the player starts with and picks up.
+  std::set<int> types = {MT_PLAYER, MT_CLIP, MT_TROOPSHOT, MT_HEADSHOT, MT_BRUISERSHOT,
+                         MT_PUFF, MT_BLOOD, MT_TFOG, MT_IFOG};
+  for (int m = 1; m <= 30; m++) {
+    int lump = W_GetNumForName(Num("MAP%02d", m).c_str()) + 1;  // THINGS follows the marker
+    ASSERT_STREQ(W_GetLumpInfoByNum(lump)->name, "THINGS");
+    const uint8_t *t = (const uint8_t *)W_CacheLumpNum(lump);
+    for (int i = 0; i + 10 <= W_LumpLength(lump); i += 10) {
+      int ednum = t[i + 6] | t[i + 7] << 8;
+      for (int k = 0; k < NUMMOBJTYPES; k++)
+        if (mobjinfo[k].vornednum == ednum)
+          types.insert(k);
+    }
+  }
+  std::set<int> reach;
+  for (int k : types) {
+    const mobjinfo_t &mi = mobjinfo[k];
+    Reachable({mi.spawnstate, mi.seestate, mi.painstate, mi.meleestate, mi.missilestate, mi.deathstate,
+               mi.xdeathstate, mi.raisestate},
+              &reach);
+  }
+  for (int w : {wp_fist, wp_pistol, wp_shotgun, wp_chaingun}) {
+    const weaponinfo_t &wi = weaponinfo[w];
+    Reachable({wi.upstate, wi.downstate, wi.readystate, wi.atkstate, wi.flashstate}, &reach);
+  }
+  EXPECT_GT(types.size(), 30u);
+
+  for (int s : reach) {
+    int sprite = states[s].sprite, frame = states[s].frame & 0x7FFF;
+    ASSERT_LT(frame, sprites[sprite].numframes) << sprnames[sprite] << " state " << s;
+    const spriteframe_t *f = &sprites[sprite].spriteframes[frame];
+    for (int r = 0; r < 16; r++) {
+      const rpatch_t *p = R_CachePatchNum(firstspritelump + f->lump[r]);
+      EXPECT_GT(p->width, 0);
+      R_UnlockPatchNum(firstspritelump + f->lump[r]);
+    }
+  }
+  // The player turns: eight pictures, the far side mirrored.
+  const spriteframe_t *walk = &sprites[SPR_PLAY].spriteframes[0];
+  EXPECT_EQ(walk->rotate, 1);
+  EXPECT_NE(walk->lump[0], walk->lump[4]);
+  EXPECT_EQ(walk->lump[2], walk->lump[14]);
+  EXPECT_EQ(walk->flip & (1 << 14), 1 << 14);
+  R_FlushAllPatches();
+  W_ReleaseAllWads();
+}
+
+TEST(SamplePictures, ScreenPicturesAndCompositeWallsConvert)
+{
+  LoadLevelWads();
+  R_FlushAllPatches();
+  R_InitPatches();
+  std::vector<std::string> names = {"STBAR", "STARMS", "STTPRCNT", "STTMINUS", "STFGOD0", "STFDEAD0",
+                                    "M_SKULL1", "M_SKULL2", "M_THERML", "M_THERMM", "M_THERMR", "M_THERMO",
+                                    "M_VORN", "M_NGAME", "WIMINUS", "WIPCNT", "WIURH0", "WISPLAT", "TITLEPIC",
+                                    "INTERPIC", "HELP2", "CROSS1", "HUDMED", "BOXUL", "BOXLR"};
+  for (int c = 33; c <= 96; c++)
+    names.push_back(Num("STCFN%.3d", c));
+  for (int d = 0; d <= 9; d++)
+    for (const char *f : {"STTNUM%d", "STYSNUM%d", "STGNUM%d", "WINUM%d", "DIG%d"})
+      names.push_back(Num(f, d));
+  for (int p = 0; p < 5; p++)
+    for (int l = 0; l < 3; l++)
+      names.push_back(Num("STFST%d", p) + std::to_string(l));
+  for (const std::string &n : names) {
+    int lump = W_CheckNumForName(n.c_str(), ns_global);
+    ASSERT_GE(lump, 0) << n;
+    EXPECT_GT(R_NumPatchWidth(lump), 0) << n;
+  }
+  EXPECT_EQ(R_NumPatchWidth(W_GetNumForName("TITLEPIC")), 320);
+  EXPECT_EQ(R_NumPatchHeight(W_GetNumForName("TITLEPIC")), 200);
+  EXPECT_EQ(R_NumPatchWidth(W_GetNumForName("STBAR")), 320);
+  EXPECT_EQ(R_NumPatchHeight(W_GetNumForName("STBAR")), 32);
+  EXPECT_EQ(R_NumPatchHeight(W_GetNumForName("STCFN065")), 8);  // the line height of the small font
+
+  // Every wall texture composes; those of several patches cover their width.
+  int several = 0;
+  for (int i = 0; i < numtextures; i++) {
+    const rpatch_t *t = R_CacheTextureCompositePatchNum(i);
+    EXPECT_EQ(t->width, textures[i]->width);
+    if (textures[i]->patchcount > 1) {
+      several++;
+      for (int x = 0; x < t->width; x++)
+        EXPECT_GT(t->columns[x].numPosts, 0) << textures[i]->name << " column " << x;
+    }
+    R_UnlockTextureCompositePatchNum(i);
+  }
+  EXPECT_GE(several, 3);
+  // Bars over brick: the brick shows through the gaps, so nothing is missing.
+  const rpatch_t *bars = R_CacheTextureCompositePatchNum(R_TextureNumForName("BRICKBAR"));
+  EXPECT_EQ(bars->columns[8].numPosts, 1);
+  EXPECT_EQ(bars->columns[8].posts[0].length, 128);
+  R_UnlockTextureCompositePatchNum(R_TextureNumForName("BRICKBAR"));
+  R_FlushAllPatches();
   W_ReleaseAllWads();
 }
 

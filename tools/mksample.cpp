@@ -4,16 +4,17 @@
 //
 // An IWAD of the second game's kind (30 maps named MAP01..MAP30, which is what
 // identifies that game mode): the reference palette and its light maps
-// (palettegen), the sound effects (sfxgen), wall textures with their patches,
-// flats, switch pairs and animations (mksample_art), the drawn maps
-// MAPDIR/map01.txt.. (text form, see mapbuilder.h) and generated ones
-// (mksample_maps) up to MAP30.
+// (palettegen), the sound effects (sfxgen), wall textures with their patches
+// (some composed of several), flats, switch pairs and animations, the screen
+// pictures (fonts, status bar, menus, intermission, full screens) and the
+// sprites of the player, monsters, items and effects (mksample_art), the
+// drawn maps MAPDIR/map01.txt.. (text form, see mapbuilder.h) and generated
+// ones (mksample_maps) up to MAP30.
 //
 // Lump order: PLAYPAL, COLORMAP, SWITCHES, ANIMATED, the maps, the sound
 // effects, TEXTURE1, PNAMES, the wall patches, the screen pictures, the
 // sprites between S_START and S_END, the (empty) extra colormap range, and
-// the flats between F_START and F_END. Screen pictures and sprites are still
-// to come.
+// the flats between F_START and F_END.
 
 #include <cstdio>
 #include <string>

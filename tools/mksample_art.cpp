@@ -6,13 +6,19 @@
 //   3. Wall pictures and textures
 //   4. Flats
 //   5. Switches and animations
-//   6. Lumps
+//   6. Composite textures
+//   7. Shapes and text
+//   8. Screen pictures
+//   9. Sprites
+//   10. Lumps
 
 #include "mksample_art.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "palettegen.h"
 #include "wadwriter.h"
@@ -380,16 +386,686 @@ static void MakeSwitchesAndAnims(sa_art_t *art)
   art->anims.push_back({true, "WFALL1", "WFALL3", 8});
 }
 
+// ---------------------------------------------------------------------------
+// 6. Composite textures
+// ---------------------------------------------------------------------------
+//
+// Walls made of several patches, as the picture cache must compose them:
+// side by side, one set into others and cut at the texture's foot, patches
+// with negative origins overlapping, and a masked picture over a solid one.
+
+static void MakeComposites(sa_art_t *art)
+{
+  art->textures.push_back({"STONEWID", 128, 128, {{"PSTONE1", 0, 0}, {"PSTONE2", 64, 0}}});
+  art->textures.push_back({"STONEDR", 128, 128, {{"PSTONE1", 0, 0}, {"PSTONE1", 64, 0}, {"PDOOR1", 32, 16}}});
+  art->textures.push_back({"METALSUP", 64, 128, {{"PMETAL1", 0, 0}, {"PSUPPRT1", -8, -16}, {"PSUPPRT1", 40, 8}}});
+  art->textures.push_back({"BRICKBAR", 64, 128, {{"PBRICK1", 0, 0}, {"PMIDBARS", 0, 0}}});
+}
+
+// ---------------------------------------------------------------------------
+// 7. Shapes and text
+// ---------------------------------------------------------------------------
+
+// A disc, each pixel shaded by its distance from the centre (0 centre, 1 rim).
+static void Disc(sa_picture_t *p, double cx, double cy, double rx, double ry, int ramp, double t0, double t1)
+{
+  for (int y = (int)(cy - ry); y <= (int)(cy + ry) + 1; y++)
+    for (int x = (int)(cx - rx); x <= (int)(cx + rx) + 1; x++) {
+      double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry, d = dx * dx + dy * dy;
+      if (d <= 1.0)
+        Put(p, x, y, Shade(ramp, t0 + (t1 - t0) * d));
+    }
+}
+
+static void Line(sa_picture_t *p, double x0, double y0, double x1, double y1, double width, int color)
+{
+  int steps = (int)std::max(std::fabs(x1 - x0), std::fabs(y1 - y0)) * 2 + 1;
+  for (int i = 0; i <= steps; i++) {
+    double x = x0 + (x1 - x0) * i / steps, y = y0 + (y1 - y0) * i / steps;
+    FillRect(p, (int)(x - width / 2), (int)(y - width / 2), (int)(x + width / 2) + 1, (int)(y + width / 2) + 1,
+             color);
+  }
+}
+
+// A 5x7 font of our own for the codes 33..96 and 123..127: seven rows top
+// to bottom, each a base-32 digit whose five bits are the pixels, the high
+// bit leftmost.
+static const char *const kGlyphs[] = {
+  "4444404", "AA00000", "AAVAVAA", "4FKE5U4", "PP248JJ", "CIK8LID", "4400000", "2488842",
+  "8422248", "0LEVEL0", "044V440", "0000C48", "000V000", "00000CC", "11248GG", "EHJLPHE",
+  "4C4444E", "EH1248V", "U11E11U", "26AIV22", "VGU11HE", "68GUHHE", "V124888", "EHHEHHE",
+  "EHHF12C", "0CC0CC0", "0CC0C48", "248G842", "00V0V00", "8421248", "EH12404", "EHNLNGE",
+  "EHHVHHH", "UHHUHHU", "EHGGGHE", "SIHHHIS", "VGGUGGV", "VGGUGGG", "EHGNHHF", "HHHVHHH",
+  "E44444E", "72222IC", "HIKOKIH", "GGGGGGV", "HRLLHHH", "HHPLJHH", "EHHHHHE", "UHHUGGG",
+  "EHHHLID", "UHHUKIH", "FGGE11U", "V444444", "HHHHHHE", "HHHHHA4", "HHHLLLA", "HHA4AHH",
+  "HHA4444", "V1248GV", "E88888E", "GG84211", "E22222E", "4AH0000", "000000V", "8400000",
+  "3448443", "4444444", "O44244O", "008L200", "VHHHHHV",
+};
+
+static bool GlyphPixel(int code, int x, int y)
+{
+  int i = code >= 33 && code <= 96 ? code - 33 : code >= 123 && code <= 127 ? 64 + code - 123 : -1;
+  if (i < 0)
+    return false;
+  char c = kGlyphs[i][y];
+  int row = c <= '9' ? c - '0' : c - 'A' + 10;
+  return (row >> (4 - x)) & 1;
+}
+
+// Text at `scale` pixels a font pixel, shaded down the ramp from top to
+// bottom, with a dark shadow one font pixel down and right. A character
+// outside the font is a gap of four font pixels.
+static sa_picture_t TextPicture(const std::string &text, int scale, int ramp)
+{
+  int w = 0;
+  for (char ch : text)
+    w += (ch == ' ' ? 4 : 6) * scale;
+  sa_picture_t p = Blank(std::max(w, 1), 8 * scale);
+  for (int pass = 0; pass < 2; pass++) {
+    int at = 0;
+    for (char ch : text) {
+      int code = (unsigned char)ch;
+      for (int y = 0; y < 7 * scale; y++)
+        for (int x = 0; x < 5 * scale; x++)
+          if (GlyphPixel(code, x / scale, y / scale)) {
+            if (pass == 0)
+              Put(&p, at + x + scale, y + scale, Shade(GRAY, 0.95));
+            else
+              Put(&p, at + x, y, Shade(ramp, 0.05 + 0.5 * y / (7.0 * scale)));
+          }
+      at += code == ' ' ? 4 * scale : 6 * scale;
+    }
+  }
+  return p;
+}
+
+// A full screen: smooth noise in a ramp with a title and a line below it.
+static sa_picture_t Backdrop(int ramp, const std::string &title, const std::string &line, int seed)
+{
+  sa_picture_t p = Blank(320, 200);
+  for (int y = 0; y < 200; y++)
+    for (int x = 0; x < 320; x++)
+      Put(&p, x, y, Shade(ramp, 0.45 + 0.4 * SmoothNoise(x, y, 32, 320, 224, seed) + 0.05 * Noise(x, y, seed)));
+  auto stamp = [&](const sa_picture_t &t, int y) {
+    for (int ty = 0; ty < t.height; ty++)
+      for (int tx = 0; tx < t.width; tx++)
+        if (t.pixels[(size_t)ty * t.width + tx] >= 0)
+          Put(&p, 160 - t.width / 2 + tx, y + ty, t.pixels[(size_t)ty * t.width + tx]);
+  };
+  stamp(TextPicture(title, 3, YELLOW), 40);
+  stamp(TextPicture(line, 1, LIGHTGRAY), 120);
+  return p;
+}
+
+// ---------------------------------------------------------------------------
+// 8. Screen pictures
+// ---------------------------------------------------------------------------
+
+static void AddGraphic(sa_art_t *art, const std::string &name, sa_picture_t pic, int left = 0, int top = 0)
+{
+  pic.leftoffset = left;
+  pic.topoffset = top;
+  art->graphics.push_back({name, pic});
+}
+
+static std::string Num(const char *format, int n)
+{
+  char s[16];
+  snprintf(s, sizeof(s), format, n);
+  return s;
+}
+
+// The status bar's face: an oval with eyes looking left, ahead or right,
+// a mouth by mood, and blood by the pain level 0..4.
+enum { FACE_CALM, FACE_OUCH, FACE_EVIL, FACE_KILL, FACE_GOD, FACE_DEAD };
+static sa_picture_t Face(int pain, int look, int mood)
+{
+  sa_picture_t p = Blank(24, 29);
+  Disc(&p, 12, 14.5, 10.5, 13.5, SKIN, 0.2, 0.6);
+  FillRect(&p, 3, 1, 21, 6, Shade(BROWN, 0.6));  // hair
+  int ex = look == 0 ? -2 : look == 2 ? 2 : 0;
+  int eye = mood == FACE_GOD ? Shade(YELLOW, 0.0) : mood == FACE_DEAD ? Shade(GRAY, 0.9) : Shade(LIGHTBLUE, 0.5);
+  FillRect(&p, 6 + ex, 10, 10 + ex, 13, Shade(LIGHTGRAY, 0.0));
+  FillRect(&p, 14 + ex, 10, 18 + ex, 13, Shade(LIGHTGRAY, 0.0));
+  FillRect(&p, 7 + ex + (look == 2), 11, 9 + ex + (look == 2), 13, eye);
+  FillRect(&p, 15 + ex + (look == 2), 11, 17 + ex + (look == 2), 13, eye);
+  int mouth = Shade(RED, 0.5);
+  switch (mood) {
+  case FACE_OUCH: FillRect(&p, 9, 19, 15, 25, mouth); break;
+  case FACE_EVIL: Line(&p, 7, 20, 12, 23, 1, mouth), Line(&p, 12, 23, 17, 20, 1, mouth); break;
+  case FACE_KILL: FillRect(&p, 8, 20, 16, 23, mouth), FillRect(&p, 9, 20, 15, 21, Shade(LIGHTGRAY, 0.0)); break;
+  case FACE_DEAD: Line(&p, 8, 22, 16, 22, 1, Shade(GRAY, 0.9)); break;
+  default: Line(&p, 9, 21, 15, 21, 1, mouth); break;
+  }
+  for (int i = 0; i < pain * 6; i++)
+    Put(&p, 3 + (int)(Hash(i, pain, 7) % 18), 6 + (int)(Hash(i, pain, 8) % 20), Shade(RED, 0.3));
+  return p;
+}
+
+static void MakeStatusBar(sa_art_t *art)
+{
+  sa_picture_t bar = Panels(320, 32, GRAY, 0.55, 61);
+  for (int x : {48, 104, 236, 268})
+    FillRect(&bar, x, 2, x + 1, 30, Shade(GRAY, 0.9));
+  AddGraphic(art, "STBAR", bar);
+  sa_picture_t arms = Panels(40, 32, GRAY, 0.45, 62);
+  for (int i = 0; i < 6; i++) {
+    sa_picture_t d = TextPicture(std::string(1, (char)('2' + i)), 1, GRAY);
+    for (int y = 0; y < d.height; y++)
+      for (int x = 0; x < d.width; x++)
+        if (d.pixels[(size_t)y * d.width + x] >= 0)
+          Put(&arms, 4 + 12 * (i % 3) + x, 4 + 10 * (i / 3) + y, d.pixels[(size_t)y * d.width + x]);
+  }
+  AddGraphic(art, "STARMS", arms);
+
+  for (int d = 0; d <= 9; d++) {
+    std::string digit(1, (char)('0' + d));
+    AddGraphic(art, "STTNUM" + digit, TextPicture(digit, 2, RED));
+    AddGraphic(art, "STYSNUM" + digit, TextPicture(digit, 1, YELLOW));
+    AddGraphic(art, "STGNUM" + digit, TextPicture(digit, 1, GRAY));
+    AddGraphic(art, "WINUM" + digit, TextPicture(digit, 2, RED));
+  }
+  AddGraphic(art, "STTPRCNT", TextPicture("%", 2, RED));
+  AddGraphic(art, "STTMINUS", TextPicture("-", 2, RED));
+
+  // Keys: blue, yellow, red cards, then the skulls.
+  const int keyramps[3] = {BLUE, YELLOW, RED};
+  for (int k = 0; k < 6; k++) {
+    sa_picture_t key = Blank(7, 7);
+    if (k < 3)
+      FillRect(&key, 1, 0, 6, 7, Shade(keyramps[k], 0.2));
+    else
+      Disc(&key, 3.5, 3.5, 3.5, 3.5, keyramps[k - 3], 0.1, 0.5);
+    Put(&key, 2, 2, Shade(GRAY, 0.95));
+    Put(&key, 4, 2, Shade(GRAY, 0.95));
+    AddGraphic(art, "STKEYS" + std::to_string(k), key);
+  }
+
+  // Face backgrounds by player colour.
+  const int playerramps[4] = {GREEN, GRAY, BROWN, RED};
+  for (int i = 0; i < 4; i++) {
+    sa_picture_t bg = Blank(24, 29);
+    FillRect(&bg, 0, 0, 24, 29, Shade(playerramps[i], 0.5));
+    AddGraphic(art, "STFB" + std::to_string(i), bg);
+    AddGraphic(art, "STPB" + std::to_string(i), bg);
+  }
+  for (int pain = 0; pain < 5; pain++) {
+    for (int look = 0; look < 3; look++)
+      AddGraphic(art, Num("STFST%d", pain) + std::to_string(look), Face(pain, look, FACE_CALM));
+    AddGraphic(art, Num("STFTR%d0", pain), Face(pain, 2, FACE_OUCH));
+    AddGraphic(art, Num("STFTL%d0", pain), Face(pain, 0, FACE_OUCH));
+    AddGraphic(art, Num("STFOUCH%d", pain), Face(pain, 1, FACE_OUCH));
+    AddGraphic(art, Num("STFEVL%d", pain), Face(pain, 1, FACE_EVIL));
+    AddGraphic(art, Num("STFKILL%d", pain), Face(pain, 1, FACE_KILL));
+  }
+  AddGraphic(art, "STFGOD0", Face(0, 1, FACE_GOD));
+  AddGraphic(art, "STFDEAD0", Face(4, 1, FACE_DEAD));
+}
+
+static void MakeFonts(sa_art_t *art)
+{
+  // The small font in the red ramp (the colour ranges recolour it), and the
+  // digit font of the alternative HUD in gold.
+  for (int c = 33; c <= 96; c++)
+    AddGraphic(art, Num("STCFN%.3d", c), TextPicture(std::string(1, (char)c), 1, RED));
+  for (int c = 123; c <= 127; c++)
+    AddGraphic(art, Num("STBR%.3d", c), TextPicture(std::string(1, (char)c), 1, RED));
+  for (int d = 0; d <= 9; d++)
+    AddGraphic(art, Num("DIG%.1d", d), TextPicture(std::to_string(d), 1, GOLD));
+  for (char c = 'A'; c <= 'Z'; c++)
+    AddGraphic(art, std::string("DIG") + c, TextPicture(std::string(1, c), 1, GOLD));
+  for (int c : {45, 47, 58, 91, 93})
+    AddGraphic(art, "DIG" + std::to_string(c), TextPicture(std::string(1, (char)c), 1, GOLD));
+}
+
+static void MakeMenuPictures(sa_art_t *art)
+{
+  const char *const titles[][2] = {
+    {"M_VORN", "VORN"}, {"M_NGAME", "NEW GAME"}, {"M_OPTION", "OPTIONS"}, {"M_LOADG", "LOAD GAME"},
+    {"M_SAVEG", "SAVE GAME"}, {"M_RDTHIS", "READ THIS!"}, {"M_QUITG", "QUIT GAME"}, {"M_NEWG", "NEW GAME"},
+    {"M_SKILL", "CHOOSE SKILL LEVEL:"}, {"M_EPISOD", "WHICH EPISODE?"}, {"M_EPI1", "FIRST STEPS"},
+    {"M_EPI2", "DEEPER DOWN"}, {"M_EPI3", "THE PIT"}, {"M_EPI4", "LAST LIGHT"}, {"M_JKILL", "TOO YOUNG TO DIE"},
+    {"M_ROUGH", "NOT TOO ROUGH"}, {"M_HURT", "HURT ME PLENTY"}, {"M_ULTRA", "ULTRA-VIOLENCE"},
+    {"M_NMARE", "NIGHTMARE!"}, {"M_OPTTTL", "OPTIONS"}, {"M_ENDGAM", "END GAME"}, {"M_MESSG", "MESSAGES:"},
+    {"M_MSGON", "ON"}, {"M_MSGOFF", "OFF"}, {"M_SCRNSZ", "SCREEN SIZE"}, {"M_MSENS", "MOUSE SENSITIVITY"},
+    {"M_SVOL", "SOUND VOLUME"}, {"M_SFXVOL", "SFX VOLUME"}, {"M_MUSVOL", "MUSIC VOLUME"}, {"M_SETUP", "SETUP"},
+    {"M_KEYBND", "KEY BINDINGS"}, {"M_WEAP", "WEAPONS"}, {"M_STAT", "STATUS BAR / HUD"}, {"M_AUTO", "AUTOMAP"},
+    {"M_ENEM", "ENEMIES"}, {"M_MESS", "MESSAGES"}, {"M_CHAT", "CHAT STRINGS"}, {"M_GENERL", "GENERAL"},
+    {"M_COMPAT", "COMPATIBILITY"}, {"M_HORSEN", "HORIZONTAL"}, {"M_VERSEN", "VERTICAL"}, {"M_LOKSEN", "MOUSE LOOK"},
+    {"M_ACCEL", "ACCELERATION"}, {"M_COLORS", "COLORS"}, {"M_PALNO", "?"}, {"M_HEALTH", "HEALTH"},
+    {"M_ARMOUR", "ARMOR"}, {"M_AMMO", "AMMO"}, {"M_KEY", "KEYS"}, {"M_POWER", "POWER"}, {"M_SHADOW", "SHADOW"},
+    {"M_NORMAL", "NORMAL"}, {"M_MARK", "MARK"},
+  };
+  for (const auto &t : titles)
+    AddGraphic(art, t[0], TextPicture(t[1], 2, RED));
+
+  // The cursor skull's two frames.
+  for (int f = 0; f < 2; f++) {
+    sa_picture_t skull = Blank(20, 19);
+    Disc(&skull, 10, 8, 9, 8, LIGHTGRAY, 0.0, 0.5);
+    FillRect(&skull, 6, 12, 14, 19, Shade(LIGHTGRAY, 0.3));
+    FillRect(&skull, 5, 6, 9, 10, f ? Shade(RED, 0.0) : Shade(GRAY, 0.9));
+    FillRect(&skull, 11, 6, 15, 10, f ? Shade(RED, 0.0) : Shade(GRAY, 0.9));
+    AddGraphic(art, "M_SKULL" + std::to_string(f + 1), skull);
+  }
+  // The slider: left end, a middle piece, right end, knob; the save slot's
+  // border pieces; the settings screens' arrow, check box, buttons and cells.
+  sa_picture_t piece = Blank(8, 13);
+  FillRect(&piece, 0, 2, 8, 11, Shade(GRAY, 0.6));
+  FillRect(&piece, 0, 3, 8, 10, Shade(RED, 0.6));
+  sa_picture_t left = piece, right = piece;
+  FillRect(&left, 0, 0, 2, 13, Shade(GRAY, 0.4));
+  FillRect(&right, 6, 0, 8, 13, Shade(GRAY, 0.4));
+  sa_picture_t knob = Blank(6, 13);
+  FillRect(&knob, 0, 0, 6, 13, Shade(YELLOW, 0.2));
+  AddGraphic(art, "M_THERML", left);
+  AddGraphic(art, "M_THERMM", piece);
+  AddGraphic(art, "M_THERMR", right);
+  AddGraphic(art, "M_THERMO", knob);
+  sa_picture_t slot = Blank(8, 13);
+  FillRect(&slot, 0, 0, 8, 13, Shade(BROWN, 0.7));
+  FillRect(&slot, 0, 1, 8, 12, Shade(BROWN, 0.4));
+  AddGraphic(art, "M_LSLEFT", slot);
+  AddGraphic(art, "M_LSCNTR", slot);
+  AddGraphic(art, "M_LSRGHT", slot);
+  sa_picture_t arrow = Blank(8, 9);
+  for (int y = 0; y < 9; y++)
+    FillRect(&arrow, 0, y, 8 - 2 * std::abs(y - 4), y + 1, Shade(YELLOW, 0.1));
+  AddGraphic(art, "M_ARROW", arrow);
+  sa_picture_t box = Blank(9, 9);
+  FillRect(&box, 0, 0, 9, 9, Shade(GRAY, 0.4));
+  FillRect(&box, 1, 1, 8, 8, Shade(GRAY, 0.9));
+  AddGraphic(art, "M_VBOX", box);
+  for (int b = 0; b < 2; b++) {
+    sa_picture_t button = Blank(16, 9);
+    FillRect(&button, 0, 0, 16, 9, Shade(b ? GREEN : RED, 0.3));
+    AddGraphic(art, "M_BUTT" + std::to_string(b + 1), button);
+    sa_picture_t cell = Blank(8, 8);
+    FillRect(&cell, 0, 0, 8, 8, Shade(GRAY, b ? 0.1 : 0.7));
+    AddGraphic(art, "M_CELL" + std::to_string(b + 1), cell);
+  }
+  AddGraphic(art, "M_PALSEL", box);
+}
+
+static void MakeHudPictures(sa_art_t *art)
+{
+  sa_picture_t med = Blank(12, 10);
+  FillRect(&med, 0, 0, 12, 10, Shade(LIGHTGRAY, 0.0));
+  FillRect(&med, 5, 1, 7, 9, Shade(RED, 0.1));
+  FillRect(&med, 2, 4, 10, 6, Shade(RED, 0.1));
+  AddGraphic(art, "HUDMED", med);
+  for (int a = 1; a <= 2; a++) {
+    sa_picture_t vest = Blank(12, 10);
+    FillRect(&vest, 1, 0, 11, 10, Shade(a == 1 ? GREEN : BLUE, 0.3));
+    FillRect(&vest, 4, 0, 8, 3, Shade(GRAY, 0.9));
+    AddGraphic(art, "HUDARM" + std::to_string(a), vest);
+  }
+  // Crosshairs, centred on their offsets: a cross, an angle, a dot.
+  sa_picture_t cross = Blank(9, 9);
+  FillRect(&cross, 4, 0, 5, 9, Shade(RED, 0.0));
+  FillRect(&cross, 0, 4, 9, 5, Shade(RED, 0.0));
+  AddGraphic(art, "CROSS1", cross, 4, 4);
+  sa_picture_t angle = Blank(9, 9);
+  for (int i = 0; i < 5; i++)
+    Put(&angle, i, 4 + i, Shade(RED, 0.0)), Put(&angle, 8 - i, 4 + i, Shade(RED, 0.0));
+  AddGraphic(art, "CROSS2", angle, 4, 4);
+  sa_picture_t dot = Blank(3, 3);
+  FillRect(&dot, 0, 0, 3, 3, Shade(RED, 0.0));
+  AddGraphic(art, "CROSS3", dot, 1, 1);
+  // The message box: nine pieces by row (upper, centre, lower) and column.
+  for (int r = 0; r < 3; r++)
+    for (int c = 0; c < 3; c++) {
+      sa_picture_t piece = Blank(8, 8);
+      FillRect(&piece, 0, 0, 8, 8, Shade(GRAY, 0.75));
+      if (r != 1)
+        FillRect(&piece, 0, r == 0 ? 0 : 6, 8, r == 0 ? 2 : 8, Shade(GRAY, 0.4));
+      if (c != 1)
+        FillRect(&piece, c == 0 ? 0 : 6, 0, c == 0 ? 2 : 8, 8, Shade(GRAY, 0.4));
+      AddGraphic(art, std::string("BOX") + "UCL"[r] + "LCR"[c], piece);
+    }
+}
+
+static void MakeIntermission(sa_art_t *art)
+{
+  const char *const words[][2] = {
+    {"WIOSTK", "KILLS"}, {"WIOSTI", "ITEMS"}, {"WIOSTS", "SCRT"}, {"WISCRT2", "SECRET"}, {"WITIME", "TIME"},
+    {"WIPAR", "PAR"}, {"WISUCKS", "SUCKS"}, {"WIF", "FINISHED"}, {"WIENTER", "ENTERING"},
+    {"WIKILRS", "KILLERS"}, {"WIVCTMS", "VICTIMS"}, {"WIFRGS", "FRAGS"}, {"WIMSTT", "TOTAL"},
+    {"WIMINUS", "-"}, {"WIPCNT", "%"}, {"WICOLON", ":"},
+  };
+  for (const auto &w : words)
+    AddGraphic(art, w[0], TextPicture(w[1], 2, RED));
+  // The level names of the second game's maps, by map number - 1.
+  for (int m = 0; m < 32; m++)
+    AddGraphic(art, Num("CWILV%2.2d", m), TextPicture(Num("LEVEL %d", m + 1), 2, RED));
+  // "You are here", pointing left and right, and the splat of a level done.
+  for (int d = 0; d < 2; d++) {
+    sa_picture_t here = Blank(16, 12);
+    for (int x = 0; x < 16; x++) {
+      int h = d ? 15 - x : x;
+      FillRect(&here, x, 6 - h * 6 / 15, x + 1, 6 + h * 6 / 15 + 1, Shade(RED, 0.1));
+    }
+    AddGraphic(art, "WIURH" + std::to_string(d), here, d ? 16 : 0, 6);
+  }
+  sa_picture_t splat = Blank(12, 12);
+  Disc(&splat, 6, 6, 6, 5, RED, 0.2, 0.5);
+  AddGraphic(art, "WISPLAT", splat, 6, 6);
+  for (int e = 0; e < 3; e++)
+    AddGraphic(art, Num("WIMAP%d", e), Backdrop(e == 0 ? DARKGREEN : e == 1 ? BROWN : RED, "", "", 70 + e));
+}
+
+static void MakeFullScreens(sa_art_t *art)
+{
+  AddGraphic(art, "TITLEPIC", Backdrop(RED, "VORN", "A SAMPLE FOR OSTREL", 80));
+  AddGraphic(art, "INTERPIC", Backdrop(GRAY, "", "", 81));
+  AddGraphic(art, "CREDIT", Backdrop(BLUE, "CREDITS", "ALL ART IS COMPUTED", 82));
+  AddGraphic(art, "HELP", Backdrop(GRAY, "HELP", "MOVE, FIRE, USE", 83));
+  AddGraphic(art, "HELP1", Backdrop(GRAY, "HELP", "MOVE, FIRE, USE", 83));
+  AddGraphic(art, "HELP2", Backdrop(GRAY, "KEYS", "ARROWS, CTRL, SPACE", 84));
+  AddGraphic(art, "BOSSBACK", Backdrop(BROWN, "", "", 85));
+  AddGraphic(art, "ENDPIC", Backdrop(PURPLE, "THE END", "", 86));
+  AddGraphic(art, "VICTORY2", Backdrop(GOLD, "VICTORY", "", 87));
+  AddGraphic(art, "PFUB1", Backdrop(TAN, "", "", 88));
+  AddGraphic(art, "PFUB2", Backdrop(TAN, "", "", 89));
+  for (int e = 0; e <= 6; e++)
+    AddGraphic(art, Num("END%d", e), TextPicture(Num("THE END %d", e), 3, YELLOW));
+}
+
+// ---------------------------------------------------------------------------
+// 9. Sprites
+// ---------------------------------------------------------------------------
+//
+// A sprite's pictures are lumps named by the sprite, a frame letter and a
+// rotation: 0 for all angles, 1..8 around the thing with 1 facing the
+// viewer. Rotations 6..8 are the mirrors of 4..2, so each turning frame has
+// the five lumps "A1", "A2A8", "A3A7", "A4A6" and "A5". The frames are those
+// that the sample maps' things, the player, their missiles and effects use;
+// living frames turn, dying frames and all others are seen alike from every
+// side. The player is drawn in the green ramp, the one the player colour
+// tables recolour.
+
+enum { BODY_HUMAN, BODY_DEMON, BODY_BALL, BODY_SKULL };
+static const double kPi = 3.14159265358979323846;
+
+struct sa_creature_t {
+  const char *name;
+  const char *living, *dying;
+  int body, ramp, width, height;
+};
+
+static const sa_creature_t kCreatures[] = {
+  {"PLAY", "ABCDEFG", "HIJKLMNOPQRSTUVW", BODY_HUMAN, GREEN, 34, 56},
+  {"POSS", "ABCDEFG", "HIJKLMNOPQRSTU", BODY_HUMAN, TAN, 34, 56},
+  {"SPOS", "ABCDEFG", "HIJKLMNOPQRSTU", BODY_HUMAN, LIGHTGRAY, 34, 56},
+  {"CPOS", "ABCDEFG", "HIJKLMNOPQRST", BODY_HUMAN, RED, 36, 58},
+  {"TROO", "ABCDEFGH", "IJKLMNOPQRSTU", BODY_HUMAN, BROWN, 40, 58},
+  {"BOS2", "ABCDEFGH", "IJKLMNO", BODY_HUMAN, TAN, 46, 72},
+  {"SARG", "ABCDEFGH", "IJKLMN", BODY_DEMON, PURPLE, 52, 54},
+  {"HEAD", "ABCDEF", "GHIJKL", BODY_BALL, RED, 60, 60},
+  {"SKUL", "ABCDE", "FGHIJK", BODY_SKULL, LIGHTGRAY, 30, 36},
+};
+
+// One picture of a creature: frame index f among its living frames (walking
+// for the first four, then attacking, the last one pain), seen from angle
+// `view` (radians, 0 from the front); or dying step d of n.
+static sa_picture_t CreaturePicture(const sa_creature_t &c, int f, int nliving, double view, int d, int n)
+{
+  const int w = c.width, h = c.height;
+  sa_picture_t p = Blank(w, h);
+  const bool dying = d >= 0;
+  const double s = std::sin(view), front = std::cos(view);
+  const bool pain = !dying && f == nliving - 1 && nliving > 4;
+  const bool attack = !dying && f >= 4 && !pain;
+  const double light = pain ? -0.15 : 0.0;
+
+  if (dying) {
+    // Falling and spreading out into a heap.
+    double k = (d + 1.0) / n;
+    double bh = h * (0.8 - 0.6 * k);
+    Disc(&p, w / 2.0, h - bh / 2 - 1, w / 2.0 - 1, bh / 2, c.ramp, 0.3, 0.7);
+    for (int i = 0; i < 8 + 4 * d; i++)
+      Put(&p, (int)(Hash(i, d, 3) % w), h - 1 - (int)(Hash(i, d, 4) % (int)(bh + 2)), Shade(RED, 0.2 + 0.3 * k));
+    return p;
+  }
+
+  const double cx = w / 2.0;
+  switch (c.body) {
+  case BODY_HUMAN: {
+    const int phase = f % 4;
+    const double stride = (phase == 1 ? 4 : phase == 3 ? -4 : 0) * std::fabs(front);
+    const double leg = h * 0.42, top = h - leg;
+    Line(&p, cx - 4, top, cx - 4 + stride, h - 2, 5, Shade(c.ramp, 0.55 + light));
+    Line(&p, cx + 4, top, cx + 4 - stride, h - 2, 5, Shade(c.ramp, 0.55 + light));
+    Disc(&p, cx, top - h * 0.16, w * 0.3, h * 0.22, c.ramp, 0.15 + light, 0.45 + light);
+    Disc(&p, cx, h * 0.13, h * 0.1, h * 0.11, SKIN, 0.2, 0.5);
+    // Arms: raised to the front when attacking.
+    double ay = attack ? top - h * 0.3 : top - h * 0.05;
+    Line(&p, cx - w * 0.3, top - h * 0.28, cx - w * 0.3 + 3 * s, ay, 4, Shade(c.ramp, 0.4 + light));
+    Line(&p, cx + w * 0.3, top - h * 0.28, cx + w * 0.3 + 3 * s, ay, 4, Shade(c.ramp, 0.4 + light));
+    if (attack && f % 2)
+      Disc(&p, cx + s * w * 0.3, ay - 3, 4, 4, YELLOW, 0.0, 0.3);  // muzzle flash or fire
+    break;
+  }
+  case BODY_DEMON: {
+    const int phase = f % 4;
+    for (int i = 0; i < 4; i++) {
+      double lx = cx + (i - 1.5) * w * 0.2, off = ((phase + i) % 2 ? 3 : -3) * std::fabs(front);
+      Line(&p, lx, h * 0.6, lx + off, h - 2, 5, Shade(c.ramp, 0.5 + light));
+    }
+    Disc(&p, cx, h * 0.45, w * 0.45, h * 0.3, c.ramp, 0.15 + light, 0.5 + light);
+    if (attack)
+      FillRect(&p, (int)(cx - 8 + 8 * s), (int)(h * 0.45), (int)(cx + 8 + 8 * s), (int)(h * 0.6), Shade(RED, 0.6));
+    break;
+  }
+  case BODY_BALL:
+    Disc(&p, cx, h / 2.0, w / 2.0 - 1, h / 2.0 - 1, c.ramp, 0.1 + light, 0.6 + light);
+    if (attack)
+      Disc(&p, cx + s * w * 0.25, h * 0.7, 8, 5, GRAY, 0.9, 0.9);  // the mouth open
+    break;
+  case BODY_SKULL:
+    Disc(&p, cx, h * 0.6, w / 2.0 - 2, h * 0.38, c.ramp, 0.0 + light, 0.4 + light);
+    for (int i = 0; i < 12; i++)  // flames above
+      Line(&p, cx - 10 + 2 * i, h * 0.35, cx - 10 + 2 * i + (Hash(i, f, 5) % 5) - 2.0, 2 + (Hash(i, f, 6) % 8), 1,
+           Shade(ORANGE, 0.1 + 0.3 * (i % 3) / 2.0));
+    break;
+  }
+  // The face toward the viewer: eyes slide with the angle and are gone
+  // from behind.
+  if (front > -0.2) {
+    double ex = cx + s * w * 0.22, ey = c.body == BODY_HUMAN ? h * 0.12 : h * 0.4;
+    int eye = c.body == BODY_HUMAN ? Shade(GRAY, 0.9) : Shade(YELLOW, 0.0);
+    FillRect(&p, (int)(ex - 4), (int)ey, (int)(ex - 2), (int)ey + 2, eye);
+    FillRect(&p, (int)(ex + 2), (int)ey, (int)(ex + 4), (int)ey + 2, eye);
+  }
+  return p;
+}
+
+static void AddSprite(sa_art_t *art, const std::string &name, sa_picture_t pic, bool centred)
+{
+  pic.leftoffset = pic.width / 2;
+  pic.topoffset = centred ? pic.height / 2 : pic.height;
+  art->sprites.push_back({name, pic});
+}
+
+static void MakeCreatures(sa_art_t *art)
+{
+  for (const sa_creature_t &c : kCreatures) {
+    const std::string base = c.name;
+    const int nliving = (int)strlen(c.living), ndying = (int)strlen(c.dying);
+    for (int f = 0; f < nliving; f++) {
+      const char fr = c.living[f];
+      // Rotations 1..5; 6..8 mirror 4..2.
+      static const char *const rot[5] = {"1", "2%c8", "3%c7", "4%c6", "5"};
+      for (int r = 0; r < 5; r++) {
+        char suffix[8];
+        snprintf(suffix, sizeof(suffix), rot[r], fr);
+        AddSprite(art, base + fr + suffix, CreaturePicture(c, f, nliving, r * kPi / 4, -1, 0), false);
+      }
+    }
+    for (int d = 0; d < ndying; d++)
+      AddSprite(art, base + c.dying[d] + "0", CreaturePicture(c, 0, nliving, 0, d, ndying), false);
+  }
+}
+
+// Things seen alike from every side: items, missiles, effects.
+enum { LOOK_BOX, LOOK_BOTTLE, LOOK_CARD, LOOK_VEST, LOOK_BARREL, LOOK_GUN, LOOK_PUFF, LOOK_BALL, LOOK_DROPS,
+       LOOK_SPARKS, LOOK_BLAST };
+
+struct sa_thing_t {
+  const char *name, *frames;
+  int look, ramp, width, height;
+  bool centred;
+};
+
+static const sa_thing_t kThings[] = {
+  {"AMMO", "A", LOOK_BOX, GOLD, 28, 16, false},   {"CLIP", "A", LOOK_BOX, GOLD, 8, 12, false},
+  {"SHEL", "A", LOOK_BOX, RED, 12, 8, false},     {"SBOX", "A", LOOK_BOX, RED, 28, 14, false},
+  {"CELL", "A", LOOK_BOX, GREEN, 16, 12, false},  {"ROCK", "A", LOOK_BOX, BROWN, 8, 24, false},
+  {"BPAK", "A", LOOK_BOX, BROWN, 22, 24, false},  {"MEDI", "A", LOOK_BOX, LIGHTGRAY, 28, 18, false},
+  {"STIM", "A", LOOK_BOX, LIGHTGRAY, 14, 14, false},
+  {"BON1", "ABCD", LOOK_BOTTLE, LIGHTBLUE, 14, 18, false}, {"BON2", "ABCD", LOOK_BOTTLE, GREEN, 16, 14, false},
+  {"BKEY", "AB", LOOK_CARD, BLUE, 14, 16, false},  {"RKEY", "AB", LOOK_CARD, RED, 14, 16, false},
+  {"YKEY", "AB", LOOK_CARD, YELLOW, 14, 16, false},
+  {"ARM1", "AB", LOOK_VEST, GREEN, 32, 22, false}, {"ARM2", "AB", LOOK_VEST, BLUE, 32, 22, false},
+  {"BAR1", "AB", LOOK_BARREL, DARKGREEN, 24, 32, false},
+  {"SHOT", "A", LOOK_GUN, BROWN, 54, 12, false},   {"MGUN", "A", LOOK_GUN, GRAY, 54, 16, false},
+  {"SGN2", "A", LOOK_GUN, BROWN, 54, 14, false},
+  {"PUFF", "ABCD", LOOK_PUFF, LIGHTGRAY, 16, 16, true}, {"TFOG", "ABCDEFGHIJ", LOOK_SPARKS, GREEN, 40, 56, false},
+  {"IFOG", "ABCDE", LOOK_SPARKS, YELLOW, 28, 28, false}, {"BLUD", "ABC", LOOK_DROPS, RED, 12, 16, true},
+  {"BAL1", "ABCDE", LOOK_BALL, ORANGE, 20, 20, true}, {"BAL2", "ABCDE", LOOK_BALL, PURPLE, 20, 20, true},
+  {"BAL7", "ABCDE", LOOK_BALL, GREEN, 20, 20, true}, {"BEXP", "ABCDE", LOOK_BLAST, ORANGE, 40, 40, true},
+};
+
+static sa_picture_t ThingPicture(const sa_thing_t &t, int f, int nframes)
+{
+  const int w = t.width, h = t.height;
+  sa_picture_t p = Blank(w, h);
+  const double k = nframes > 1 ? (double)f / (nframes - 1) : 0.0;
+  switch (t.look) {
+  case LOOK_BOX:
+    FillRect(&p, 0, 0, w, h, Shade(t.ramp, 0.3));
+    FillRect(&p, 1, 1, w - 1, 3, Shade(t.ramp, 0.1));
+    if (t.ramp == LIGHTGRAY) {  // the medical kits' cross
+      FillRect(&p, w / 2 - 2, 3, w / 2 + 2, h - 3, Shade(RED, 0.1));
+      FillRect(&p, w / 2 - 6, h / 2 - 2, w / 2 + 6, h / 2 + 2, Shade(RED, 0.1));
+    }
+    break;
+  case LOOK_BOTTLE:
+    Disc(&p, w / 2.0, h * 0.62, w / 2.0 - 1, h * 0.36, t.ramp, 0.1 + 0.2 * k, 0.5 + 0.2 * k);
+    FillRect(&p, w / 2 - 2, 0, w / 2 + 2, h / 3, Shade(GRAY, 0.5));
+    break;
+  case LOOK_CARD:
+    FillRect(&p, 2, 2, w - 2, h - 2, Shade(t.ramp, f ? 0.0 : 0.35));
+    FillRect(&p, 4, 4, w - 4, 7, Shade(GRAY, 0.95));
+    break;
+  case LOOK_VEST:
+    Disc(&p, w / 2.0, h / 2.0, w / 2.0 - 1, h / 2.0 - 1, t.ramp, 0.15 + 0.2 * f, 0.5 + 0.2 * f);
+    FillRect(&p, w / 2 - 4, 0, w / 2 + 4, h / 3, Shade(GRAY, 0.8));
+    break;
+  case LOOK_BARREL:
+    FillRect(&p, 0, 0, w, h, Shade(GRAY, 0.6));
+    FillRect(&p, 2, 0, w - 2, 4, Shade(t.ramp, 0.1 + 0.3 * f));
+    for (int y = 8; y < h; y += 8)
+      FillRect(&p, 0, y, w, y + 1, Shade(GRAY, 0.8));
+    break;
+  case LOOK_GUN:
+    FillRect(&p, 0, h / 3, w, 2 * h / 3, Shade(t.ramp, 0.5));
+    FillRect(&p, w / 3, 2 * h / 3, w / 3 + 8, h, Shade(BROWN, 0.4));
+    break;
+  case LOOK_PUFF:
+    Disc(&p, w / 2.0, h / 2.0, 2 + (w / 2.0 - 3) * k, 2 + (h / 2.0 - 3) * k, t.ramp, 0.1 + 0.4 * k, 0.5 + 0.4 * k);
+    break;
+  case LOOK_DROPS:
+    for (int i = 0; i < 3 + 2 * f; i++)
+      Disc(&p, 2 + Hash(i, f, 9) % (w - 4), 2 + Hash(i, f, 10) % (h - 4), 1.5, 1.5, t.ramp, 0.2, 0.5);
+    break;
+  case LOOK_SPARKS:
+    for (int i = 0; i < 20; i++) {
+      double a = i * 2.4 + f, r = (0.2 + 0.8 * k) * (w / 2.0 - 2) * (Hash(i, 0, 11) % 100) / 100.0;
+      Disc(&p, w / 2.0 + r * std::cos(a), h * (1 - 0.5 * k) - h * 0.3 + r * std::sin(a), 1.5, 1.5, t.ramp, 0.0, 0.4 * k);
+    }
+    break;
+  case LOOK_BALL:
+    // Flying (the first two frames), then bursting.
+    if (f < 2)
+      Disc(&p, w / 2.0, h / 2.0, w / 2.0 - 3 + f, h / 2.0 - 3 + f, t.ramp, 0.0, 0.4);
+    else
+      for (int i = 0; i < 10; i++)
+        Disc(&p, w / 2.0 + (f - 1) * 2.5 * std::cos(i * 0.63), h / 2.0 + (f - 1) * 2.5 * std::sin(i * 0.63), 2.5,
+             2.5, t.ramp, 0.2 + 0.15 * f, 0.6);
+    break;
+  case LOOK_BLAST:
+    Disc(&p, w / 2.0, h / 2.0, 6 + (w / 2.0 - 7) * k, 6 + (h / 2.0 - 7) * k, t.ramp, 0.0 + 0.5 * k, 0.4 + 0.5 * k);
+    break;
+  }
+  return p;
+}
+
+static void MakeThings(sa_art_t *art)
+{
+  for (const sa_thing_t &t : kThings) {
+    const int n = (int)strlen(t.frames);
+    for (int f = 0; f < n; f++)
+      AddSprite(art, std::string(t.name) + t.frames[f] + "0", ThingPicture(t, f, n), t.centred);
+  }
+}
+
+// The player's weapons seen from behind at the foot of the screen: the
+// fist, the pistol and the shotgun and chaingun with their flashes. Their
+// offsets put them in the middle, above the status bar.
+static void MakeWeapons(sa_art_t *art)
+{
+  struct weapon_t {
+    const char *name, *frames;
+    int width, height, ramp;
+    bool flash;
+  };
+  static const weapon_t weapons[] = {
+    {"PUNG", "ABCD", 60, 40, SKIN, false}, {"PISG", "ABCDE", 40, 60, GRAY, false}, {"PISF", "A", 24, 20, YELLOW, true},
+    {"SHTG", "ABCDE", 60, 70, BROWN, false}, {"SHTF", "AB", 40, 30, YELLOW, true},
+    {"CHGG", "AB", 70, 70, GRAY, false},   {"CHGF", "AB", 40, 30, YELLOW, true},
+  };
+  for (const weapon_t &wp : weapons) {
+    const int n = (int)strlen(wp.frames);
+    for (int f = 0; f < n; f++) {
+      sa_picture_t p = Blank(wp.width, wp.height);
+      if (wp.flash) {
+        Disc(&p, wp.width / 2.0, wp.height / 2.0, wp.width / 2.0 - 1 - 2 * f, wp.height / 2.0 - 1 - 2 * f, ORANGE,
+             0.0, 0.5);
+      } else {
+        double lift = f * 4.0;
+        FillRect(&p, wp.width / 2 - 5, (int)lift, wp.width / 2 + 5, wp.height, Shade(wp.ramp, 0.4 + 0.05 * f));
+        FillRect(&p, wp.width / 4, wp.height / 2, 3 * wp.width / 4, wp.height, Shade(SKIN, 0.4));
+      }
+      // At the ready the top row is drawn at 32 - topoffset of the 320x200
+      // screen: the weapon ends on the status bar, the flash above it.
+      p.leftoffset = -(160 - wp.width / 2);
+      p.topoffset = wp.height - (wp.flash ? 96 : 136);
+      art->sprites.push_back({std::string(wp.name) + wp.frames[f] + "0", p});
+    }
+  }
+}
+
 void SA_MakeArt(sa_art_t *art)
 {
   *art = sa_art_t();
   MakeWalls(art);
+  MakeComposites(art);
   MakeFlats(art);
   MakeSwitchesAndAnims(art);
+  MakeFonts(art);
+  MakeStatusBar(art);
+  MakeMenuPictures(art);
+  MakeHudPictures(art);
+  MakeIntermission(art);
+  MakeFullScreens(art);
+  MakeCreatures(art);
+  MakeThings(art);
+  MakeWeapons(art);
 }
 
 // ---------------------------------------------------------------------------
-// 6. Lumps
+// 10. Lumps
 // ---------------------------------------------------------------------------
 
 // Columns of posts: a run of opaque pixels is one post, at most 128 long. A

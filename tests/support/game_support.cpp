@@ -18,6 +18,7 @@
 #include "m_config.h"
 #include "test_support.h"
 #include "p_ident.h"
+#include "p_map.h"
 #include "p_tick.h"
 #include "p_user.h"
 #include "p_walkcam.h"
@@ -84,6 +85,7 @@ void ResetGameState(void)
   upmove = 0;
   shorttics = vfalse;
 
+  P_MapEnd();  // no position check left running (a spawn outside a tic leaves one at levels 7-13)
   P_InitThinkers();
   Z_FreeTags(PU_LEVEL, PU_LEVSPEC);
   P_IdentReset();

@@ -1,0 +1,107 @@
+// Simulation speed: game tics per second on a busy sample map, headless
+// (nothing is drawn, as with "-nodraw").
+//
+// The map is MAP02 of the sample data with its own things, a crowd of extra
+// monsters and a player running a scripted round. Until monsters think for
+// themselves, the crowd is kept moving by shoves every few tics, so that the
+// movement, collision and sector-node code carries the load it carries in
+// play.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "d_loop.h"
+#include "g_compat.h"
+#include "g_game.h"
+#include "g_level.h"
+#include "g_state.h"
+#include "game_support.h"
+#include "level_support.h"
+#include "m_random.h"
+#include "p_map.h"
+#include "p_mobj.h"
+#include "p_setup.h"
+#include "p_tick.h"
+
+namespace {
+
+struct Lcg {
+  uint32_t s;
+  int Next(int n)
+  {
+    s = s * 1664525u + 1013904223u;
+    return (int)((s >> 8) % (uint32_t)n);
+  }
+};
+
+// Adds up to `want` monsters at free spots of the level.
+int AddCrowd(int want, Lcg *rng)
+{
+  fixed_t x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
+  for (int i = 0; i < numvertexes; i++) {
+    x0 = std::min(x0, vertexes[i].x);
+    x1 = std::max(x1, vertexes[i].x);
+    y0 = std::min(y0, vertexes[i].y);
+    y1 = std::max(y1, vertexes[i].y);
+  }
+  int added = 0;
+  P_MapStart();
+  for (int tries = 0; tries < want * 20 && added < want; tries++) {
+    fixed_t x = x0 + (fixed_t)rng->Next((x1 - x0) >> FRACBITS) * FRACUNIT;
+    fixed_t y = y0 + (fixed_t)rng->Next((y1 - y0) >> FRACBITS) * FRACUNIT;
+    mobj_t *mo = P_SpawnMobj(x, y, ONFLOORZ, MT_TROOP);
+    if (P_CheckPosition(mo, x, y) && tmceilingz - tmfloorz >= mo->height && tmfloorz == mo->z)
+      added++;
+    else
+      P_RemoveMobj(mo);
+  }
+  P_MapEnd();
+  return added;
+}
+
+void Shove(Lcg *rng)
+{
+  for (thinker_t *th = thinkerclasscap[th_all].next; th != &thinkerclasscap[th_all]; th = th->next) {
+    if (th->function != P_MobjThinker)
+      continue;
+    mobj_t *mo = (mobj_t *)th;
+    if (mo->type != MT_TROOP || (rng->Next(8)))
+      continue;
+    mo->momx = (rng->Next(17) - 8) * FRACUNIT;
+    mo->momy = (rng->Next(17) - 8) * FRACUNIT;
+  }
+}
+
+void BM_SimulationTics(benchmark::State &state)
+{
+  ResetGameState();
+  LoadLevelWads();
+  default_compatibility_level = best_compatibility;
+  G_ReloadDefaults();
+  rngseed = 1993;
+  playeringame[0] = vtrue;
+  G_InitNew(sk_hard, 1, 2);
+  Lcg rng = {12345};
+  int crowd = AddCrowd((int)state.range(0), &rng);
+
+  int tic = 0;
+  for (auto _ : state) {
+    if (!(tic & 3))
+      Shove(&rng);
+    ticcmd_t cmd = {};
+    cmd.forwardmove = 50;
+    cmd.angleturn = (tic / 35) & 1 ? 320 : -160;
+    players[consoleplayer].cmd = cmd;
+    N_RunTic();
+    tic++;
+  }
+  state.counters["tics/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["crowd"] = crowd;
+}
+
+BENCHMARK(BM_SimulationTics)->Arg(0)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

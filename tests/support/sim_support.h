@@ -1,0 +1,54 @@
+// The simulation bench: a map drawn by the map builder, loaded over the
+// sample data and started as a single-player game; tic commands fed to the
+// console player one tic at a time; and a dump of the whole world (every
+// object's position, momentum, state and flags, the players' views, the
+// random numbers) to compare tic by tic or between runs.
+#ifndef SIM_SUPPORT_H
+#define SIM_SUPPORT_H
+
+#include <string>
+#include <vector>
+
+#include "d_player.h"
+#include "d_ticcmd.h"
+#include "p_mobj.h"
+
+// A square room of 1024 units, 256 high, the player in its middle facing
+// east.
+extern const char *const kSimRoom;
+// A hall 2048 units long and 256 wide, 128 high, the player at its west end
+// facing east.
+extern const char *const kSimHall;
+
+// Starts a new single-player game on MAP01 drawn by `maptext` (the map
+// builder's text form, over the sample data's textures and flats) at the
+// compatibility level, on medium skill. Player 1 spawns at its start. The
+// random numbers start from a fixed seed, so runs repeat exactly.
+void SimStart(const std::string &maptext, int complevel);
+
+// The console player's command of one tic.
+ticcmd_t SimCmd(int forward, int side = 0, int turn = 0, int buttons = 0);
+
+// Runs one game tic with the command for the console player.
+void SimTic(const ticcmd_t &cmd);
+// Runs n tics with the same command.
+void SimTics(int n, const ticcmd_t &cmd);
+
+// The console player and its body.
+player_t *SimPlayer(void);
+mobj_t *SimBody(void);
+
+// Spawns an object on the floor (or at z when given) at whole-unit (x, y).
+mobj_t *SimSpawn(mobjtype_t type, int x, int y, fixed_t z = INT32_MIN);
+
+// The sector whose tag is given (the first one), or NULL.
+sector_t *SimTaggedSector(int tag);
+
+// The world as text: one line per object in thinker order, one per player in
+// the game, then the level time and the random-number state.
+std::string SimDump(void);
+
+// Fixed-point helpers for expectations.
+constexpr fixed_t Units(int u) { return u * FRACUNIT; }
+
+#endif
