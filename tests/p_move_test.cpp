@@ -352,6 +352,98 @@ TEST(Movement, BouncingThingsOnAZeroLengthWallStop)
   west->dy = dy;
 }
 
+TEST(Movement, IceAndMudActOnTheLevelsThatReadTheSector)
+{
+  // The sector itself is marked; only the newer rules read it (the older
+  // ones wait for the friction thinker to set the thing's own friction).
+  const int ice = 0xF500, mud = 0xD000;
+  for (int level : {(int)zell_201_compatibility, (int)jov_compatibility}) {
+    for (int f : {ice, mud}) {
+      SimStart(kSimRoom, level);
+      sectors[0].special |= FRICTION_MASK;
+      sectors[0].friction = f;
+      sectors[0].movefactor = 0x300;
+      mobj_t *mo = SimBody();
+      mo->momx = 10 * FRACUNIT;
+      SimTic(SimCmd(0));
+      int expect = level >= jov_compatibility ? f : ORIG_FRICTION;
+      EXPECT_EQ(mo->momx, FixedMul(10 * FRACUNIT, expect)) << level << " " << f;
+    }
+  }
+}
+
+TEST(Movement, MudThrustGrowsWithMomentum)
+{
+  SimStart(kSimRoom, best_compatibility);
+  sectors[0].special |= FRICTION_MASK;
+  sectors[0].friction = 0xD000;
+  sectors[0].movefactor = 0x300;
+  mobj_t *mo = SimBody();
+  struct {
+    fixed_t momentum;
+    int factor;
+  } cases[] = {{15000, 0x300}, {15001, 0x600}, {30001, 0xC00}, {60000, 0xC00}, {60001, 0x1800}};
+  for (auto c : cases) {
+    mo->momx = c.momentum;
+    mo->momy = 0;
+    int friction = ORIG_FRICTION;
+    EXPECT_EQ(P_GetMoveFactor(mo, &friction), c.factor) << c.momentum;
+    EXPECT_EQ(friction, 0xD000);
+  }
+  mo->momx = 0;
+}
+
+TEST(Movement, ARocketVanishesIntoASkyWallAboveItsBackCeiling)
+{
+  // A room, then a yard whose sky ceiling is lower than the room's.
+  const char *sky =
+      "defaults wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1\n"
+      "sector ceil=256\n"
+      "  rect 0,0 256,256\n"
+      "sector ceil=100 ceilflat=F_SKY1\n"
+      "  rect 256,0 512,256\n"
+      "thing 1 64,64 angle=0\n";
+  struct {
+    int level, z;
+    bool removed;
+  } cases[] = {{best_compatibility, 110, true}, {best_compatibility, 95, false},
+               {wirplan_compatibility, 95, true}};
+  for (auto c : cases) {
+    SimStart(sky, c.level);
+    mobj_t *rocket = SimSpawn(MT_ROCKET, 240, 128, c.z * FRACUNIT);
+    rocket->momx = 20 * FRACUNIT;
+    P_MapStart();
+    P_XYMovement(rocket);
+    P_MapEnd();
+    EXPECT_EQ(rocket->thinker.function == P_RemoveThinkerDelayed, c.removed) << c.level << " " << c.z;
+    if (!c.removed) {
+      EXPECT_EQ(rocket->state, &states[rocket->info->deathstate]);
+      EXPECT_FALSE(rocket->flags & MF_MISSILE);
+    }
+  }
+}
+
+TEST(Movement, ABounceSlowerThanTheMassAllowsComesToRest)
+{
+  SimStart(kSimRoom, best_compatibility);
+  mobj_t *ball = SimSpawn(MT_BARREL, 300, 300, 4 * FRACUNIT);
+  ball->flags |= MF_BOUNCES;
+  const fixed_t rest = ball->info->mass << 10;
+  // Falling at a speed whose damped rebound is just above the rest limit,
+  // then just below it.
+  fixed_t fast = FixedDiv(rest, 0x7333) + 2 * FRACUNIT;
+  ball->momz = -fast;
+  P_MapStart();
+  P_ZMovement(ball);
+  EXPECT_EQ(ball->z, ball->floorz);
+  EXPECT_EQ(ball->momz, FixedMul(fast, 0x7333));
+  ball->z = FRACUNIT;
+  ball->momz = -FixedDiv(rest, 0x7333) + FRACUNIT;
+  P_ZMovement(ball);
+  P_MapEnd();
+  EXPECT_EQ(ball->momz, 0);
+}
+
 TEST(Movement, TwoRunsOfTheSameCommandsGiveTheSameWorld)
 {
   auto run = [](std::vector<std::string> *dumps) {

@@ -14,6 +14,7 @@
 #include "r_data.h"
 #include "r_patch.h"
 #include "test_support.h"
+#include "v_video.h"
 #include "video_data.h"
 #include "w_wad.h"
 #include "z_zone.h"
@@ -221,6 +222,19 @@ TEST_F(PatchTest, LocksKeepAConversionAndPurgesRebuildIt)
   EXPECT_EQ(R_NumPatchWidth(lump), 2);  // and converted again on use
   EXPECT_EQ(Pixels(p, 1), (std::vector<int>{41, 41}));
   EXPECT_EQ(p->locks, 0u);
+}
+
+TEST_F(PatchTest, TheOpenGLModeNarrowsTheSliderPiece)
+{
+  pictures = {{"M_THERMM", SolidPicture(9, 2, 1)}, {"M_THERMX", SolidPicture(9, 2, 1)}};
+  Load();
+  V_InitMode(VID_MODEGL);
+  EXPECT_EQ(R_NumPatchWidth(W_CheckNumForName("M_THERMM", ns_global)), 8);
+  EXPECT_EQ(R_NumPatchWidth(W_CheckNumForName("M_THERMX", ns_global)), 9);
+  R_FlushAllPatches();
+  R_InitPatches();
+  V_InitMode(VID_MODE32);
+  EXPECT_EQ(R_NumPatchWidth(W_CheckNumForName("M_THERMM", ns_global)), 9);
 }
 
 TEST_F(PatchTest, ColumnLookupsWrapOrClampByTileability)
