@@ -40,6 +40,7 @@
 namespace {
 
 bool data_loaded;
+int screen_blocks = 11;
 std::vector<std::string> loaded_files;
 
 // The settings that decide pixels.
@@ -58,7 +59,7 @@ void PinSettings(void)
   movement_smooth = 0;
   movement_mouselook = 1;
   flashing_hom = 0;
-  screenblocks = 11;
+  screenblocks = screen_blocks;
   general_translucency = 1;
   show_alive = 0;
 }
@@ -125,6 +126,14 @@ void RS_SetResolution(int width, int height)
   V_AllocScreens();
   R_InitBuffer(SCREENWIDTH, SCREENHEIGHT);
   R_SetViewSize(screenblocks);
+  if (data_loaded)
+    R_ExecuteSetViewSize();
+}
+
+void RS_SetScreenBlocks(int blocks)
+{
+  screen_blocks = screenblocks = blocks;
+  R_SetViewSize(blocks);
   if (data_loaded)
     R_ExecuteSetViewSize();
 }

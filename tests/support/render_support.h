@@ -20,6 +20,9 @@ void RS_LoadData(const std::vector<std::string> &pwads = {}, const std::string &
 // The rendering resolution: screens, the per-resolution arrays and the view.
 void RS_SetResolution(int width, int height);
 
+// The screen size setting (3..11; 11, the whole screen, unless changed).
+void RS_SetScreenBlocks(int blocks);
+
 // Starts map MAPnn of the loaded data with player 1 in the game.
 void RS_StartLevel(int map);
 

@@ -1,0 +1,115 @@
+// The software view in the window, on a private X server: the engine started
+// on a sample map shows the level (the very frame the headless harness draws
+// from the same spot), and a user who walks with the keys sees the view
+// change.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "level_support.h"
+#include "render_support.h"
+#include "test_support.h"
+#include "xvfb.h"
+
+// The X and D-Bus client libraries keep blocks until exit that leak reports
+// cannot attribute.
+extern "C" const char *__asan_default_options(void)
+{
+  return "detect_leaks=0";
+}
+
+namespace {
+
+// The window sits at the origin of the X screen; the engine draws 640x480
+// with the view above a 64-row status bar.
+const int kWidth = 640, kHeight = 480, kViewHeight = 480 - 64;
+
+bool CaptureView(const std::string &display, WindowPicture *pic, std::string *err)
+{
+  return CaptureWindow(display, "Ostrel v0", pic, err) && pic->width == kWidth && pic->height == kHeight;
+}
+
+int DifferingPixels(const WindowPicture &a, const WindowPicture &b)
+{
+  int n = 0;
+  for (int y = 0; y < kViewHeight; y++)
+    for (int x = 0; x < kWidth; x++)
+      n += a.At(x, y) != b.At(x, y);
+  return n;
+}
+
+void Xdotool(const std::string &display, const std::vector<std::string> &args)
+{
+  std::vector<std::string> argv = {"/usr/bin/env", "xdotool"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  RunResult r = RunProgram(argv, {"DISPLAY=" + display});
+  ASSERT_EQ(r.status, 0) << r.out;
+}
+
+TEST(PlayX11, TheWindowShowsTheLevelAndWalkingChangesIt)
+{
+  for (const char *tool : {"xwd", "xdotool"})
+    if (!HaveProgram(tool))
+      GTEST_SKIP() << tool << " is not installed";
+  std::string display = StartXvfb(1024, 768);
+  if (display.empty())
+    GTEST_SKIP() << "Xvfb is not available";
+
+  // The settings the harness pins, so that the frames can be compared.
+  const std::string dir = MakeTempDir();
+  WriteFileText(dir + "/ostrel.cfg",
+                "screen_resolution \"640x480\"\nuse_fullscreen 0\nusegamma 0\nrender_precise 0\n"
+                "uncapped_framerate 0\nmovement_mouselook 1\nscreenblocks 10\n");
+  Background run = StartInBackground({OSTREL_BINARY, "-iwad", SampleWadPath(), "-warp", "1", "-config",
+                                      dir + "/ostrel.cfg", "-nosound", "-window"},
+                                     {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "HOME=" + dir}, dir);
+
+  WindowPicture start;
+  std::string err;
+  bool ok = false;
+  for (int attempt = 0; attempt < 100 && !ok; attempt++) {
+    usleep(100000);
+    ok = CaptureView(display, &start, &err) && start.At(kWidth / 2, kViewHeight / 2) != 0;
+  }
+  ASSERT_TRUE(ok) << err << StopBackground(&run);
+
+  // The same view drawn headless: the player's start, facing east.
+  RS_SetScreenBlocks(10);
+  RS_SetResolution(kWidth, kHeight);
+  RS_LoadData();
+  RS_StartLevel(1);
+  RS_SetView(128, 128, 0);
+  RS_Render();
+  int differ = 0;
+  for (int y = 0; y < kViewHeight; y++)
+    for (int x = 0; x < kWidth; x++)
+      differ += start.At(x, y) != RS_Pixel(x, y);
+  EXPECT_EQ(differ, 0) << "of the view's pixels differ from the harness's frame";
+
+  // Walk forward and turn left.
+  std::string window;
+  {
+    RunResult r = RunProgram({"/usr/bin/env", "xdotool", "search", "--name", "Ostrel v0"}, {"DISPLAY=" + display});
+    ASSERT_EQ(r.status, 0) << r.out;
+    window = r.out.substr(0, r.out.find('\n'));
+  }
+  Xdotool(display, {"windowfocus", window});
+  Xdotool(display, {"keydown", "Up", "sleep", "0.6", "keyup", "Up"});
+  Xdotool(display, {"keydown", "Left", "sleep", "0.3", "keyup", "Left"});
+
+  WindowPicture walked;
+  ok = false;
+  for (int attempt = 0; attempt < 50 && !ok; attempt++) {
+    usleep(100000);
+    ok = CaptureView(display, &walked, &err) && DifferingPixels(start, walked) > kWidth * kViewHeight / 4;
+  }
+  EXPECT_TRUE(ok) << err << " differing " << DifferingPixels(start, walked);
+  EXPECT_TRUE(StillRunning(&run)) << StopBackground(&run);
+  StopBackground(&run);
+}
+
+}  // namespace
