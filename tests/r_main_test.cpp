@@ -13,17 +13,14 @@
 #include "d_player.h"
 #include "g_state.h"
 #include "i_video.h"
-#include "mapbuilder.h"
-#include "palettegen.h"
 #include "r_main.h"
 #include "render_support.h"
+#include "wad_fixtures.h"
 #include "test_support.h"
 #include "v_palette.h"
 #include "v_patch.h"
 #include "tables.h"
 #include "v_video.h"
-#include "wad_fixtures.h"
-#include "wadwriter.h"
 
 namespace {
 
@@ -74,17 +71,10 @@ TEST_F(GeometryTest, PointOnSideOfAPartition)
 
 
 
-// Flats of one colour each, so that a pixel tells floor, ceiling and wall
-// apart: the floor is red, the ceiling blue, the walls the sample's stone.
-int red_index, blue_index;
-
-std::vector<uint8_t> UniformFlat(int index)
-{
-  return std::vector<uint8_t>(4096, (uint8_t)index);
-}
-
 // MAP31: a room 512 by 512 centred on y = 0, floor 0, ceiling 128, full
-// light, with the player start at (128, 0) facing east.
+// light, with the player start at (128, 0) facing east. The floor is red,
+// the ceiling blue and the walls the sample's stone, so that a pixel tells
+// which it shows.
 const char *const kRoom =
     "sector floor=0 ceil=128 floorflat=RSRED ceilflat=RSBLUE wall=STONE1 light=255\n"
     "  rect 0,-256 512,256\n"
@@ -92,30 +82,7 @@ const char *const kRoom =
 
 std::string FixtureWad(void)
 {
-  static std::string path;
-  if (!path.empty())
-    return path;
-  std::vector<uint8_t> pal = PG_Playpal();
-  red_index = V_BestColor(pal.data(), 255, 0, 0);
-  blue_index = V_BestColor(pal.data(), 0, 0, 255);
-
-  ww_wad_t wad;
-  WW_Init(&wad, "PWAD");
-  WW_AddMarker(&wad, "F_START");
-  WW_AddLump(&wad, "RSRED", UniformFlat(red_index));
-  WW_AddLump(&wad, "RSBLUE", UniformFlat(blue_index));
-  WW_AddMarker(&wad, "F_END");
-  mb_map_t map;
-  mb_level_t level;
-  std::string err;
-  if (!MB_ParseText(kRoom, &map, &err) || !MB_Build(&map, &level, &err) ||
-      !MB_WriteLevel(&level, "MAP31", MB_NODES_CLASSIC, MB_GL_NONE, &wad, nullptr, &err)) {
-    ADD_FAILURE() << err;
-    return "";
-  }
-  path = MakeTempDir() + "/fixture.wad";
-  if (!WW_WriteFile(&wad, path, &err))
-    ADD_FAILURE() << err;
+  static std::string path = RS_WriteFixtureWad({{"MAP31", kRoom}});
   return path;
 }
 
@@ -124,9 +91,9 @@ enum Surface { FLOOR, CEILING, WALL };
 Surface SurfaceAt(int x, int y)
 {
   uint32_t p = RS_Pixel(x, y);
-  if (p == (VID_PAL32(red_index) & 0xFFFFFF))
+  if (p == RS_FlatColourPixel(RS_RED))
     return FLOOR;
-  if (p == (VID_PAL32(blue_index) & 0xFFFFFF))
+  if (p == RS_FlatColourPixel(RS_BLUE))
     return CEILING;
   return WALL;
 }

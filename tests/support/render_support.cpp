@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <gtest/gtest.h>
+
 #include "d_files.h"
 #include "d_main.h"
 #include "d_player.h"
@@ -21,9 +23,11 @@
 #include "level_support.h"
 #include "m_configvars.h"
 #include "m_md5.h"
+#include "mapbuilder.h"
 #include "p_maputl.h"
 #include "p_mobj.h"
 #include "p_tick.h"
+#include "palettegen.h"
 #include "p_setup.h"
 #include "r_data.h"
 #include "r_draw.h"
@@ -35,7 +39,10 @@
 #include "v_patch.h"
 #include "v_standin.h"
 #include "v_video.h"
+#include "test_support.h"
 #include "w_wad.h"
+#include "wad_fixtures.h"
+#include "wadwriter.h"
 
 namespace {
 
@@ -65,6 +72,42 @@ void PinSettings(void)
 }
 
 }  // namespace
+
+int RS_FlatColourIndex(int colour)
+{
+  static const int rgb[3][3] = {{255, 0, 0}, {0, 0, 255}, {0, 255, 0}};
+  static int index[3] = {-1, -1, -1};
+  if (index[colour] < 0) {
+    std::vector<uint8_t> pal = PG_Playpal();
+    index[colour] = V_BestColor(pal.data(), rgb[colour][0], rgb[colour][1], rgb[colour][2]);
+  }
+  return index[colour];
+}
+
+uint32_t RS_FlatColourPixel(int colour)
+{
+  return VID_PAL32(RS_FlatColourIndex(colour)) & 0xFFFFFF;
+}
+
+std::string RS_WriteFixtureWad(const std::vector<std::pair<std::string, std::string>> &maps)
+{
+  ww_wad_t wad;
+  WW_Init(&wad, "PWAD");
+  WW_AddMarker(&wad, "F_START");
+  static const char *const names[] = {"RSRED", "RSBLUE", "RSGREEN"};
+  for (int c = RS_RED; c <= RS_GREEN; c++)
+    WW_AddLump(&wad, names[c], std::vector<uint8_t>(4096, (uint8_t)RS_FlatColourIndex(c)));
+  WW_AddMarker(&wad, "F_END");
+  for (const auto &m : maps) {
+    mb_map_t map;
+    mb_level_t level;
+    std::string err;
+    if (!MB_ParseText(m.second, &map, &err) || !MB_Build(&map, &level, &err) ||
+        !MB_WriteLevel(&level, m.first, MB_NODES_CLASSIC, MB_GL_NONE, &wad, nullptr, &err))
+      ADD_FAILURE() << "fixture map " << m.first << ": " << err;
+  }
+  return WriteWad(MakeTempDir() + "/fixture.wad", wad);
+}
 
 void RS_LoadData(const std::vector<std::string> &pwads, const std::string &iwad)
 {

@@ -10,7 +10,17 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
+
+// A PWAD for views of drawn maps: the flats "RSRED", "RSBLUE" and "RSGREEN",
+// each of one palette colour (RS_RED, RS_BLUE, RS_GREEN below), and the maps
+// (marker name, text form). Fails the test when a map does not build.
+std::string RS_WriteFixtureWad(const std::vector<std::pair<std::string, std::string>> &maps);
+enum { RS_RED, RS_BLUE, RS_GREEN };
+// The palette index of a fixture flat's colour, and its pixel at full light.
+int RS_FlatColourIndex(int colour);
+uint32_t RS_FlatColourPixel(int colour);
 
 // Loads the data files once per process: the sample main data file (or
 // `iwad`), ostrel.wad and the PWADs, then the renderer's start-up. A later

@@ -1,0 +1,113 @@
+// Sprites in a drawn room: which things are projected (the near plane, the
+// view's edges, the show-alive display), and the weapon sprite's place on
+// the screen whatever the pitch.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gl_main.h"
+#include "info.h"
+#include "r_main.h"
+#include "tables.h"
+#include "render_support.h"
+
+namespace {
+
+// An empty room with the viewer at (128, 0) facing east.
+const char *const kRoom =
+    "sector floor=0 ceil=128 floorflat=RSRED ceilflat=RSBLUE wall=STONE1 light=255\n"
+    "  rect 0,-256 512,256\n"
+    "thing 1 128,0\n";
+
+class Sprites : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    static std::string wad = RS_WriteFixtureWad({{"MAP31", kRoom}});
+    RS_SetResolution(640, 480);
+    RS_LoadData({wad});
+    RS_StartLevel(31);
+    RS_RemoveThings();
+    RS_SetView(128, 0, 0);
+  }
+  void TearDown() override { show_alive = 0; }
+
+  int Projected(void)
+  {
+    RS_Render();
+    return rendered_vissprites;
+  }
+};
+
+// The depth is FixedMul(dx, cos 0), and the table's cosine of 0 is just
+// under one: the thing's offset is chosen to give a depth of exactly 4 units.
+TEST_F(Sprites, ThingAtTheNearPlaneIsProjectedOneCloserIsNot)
+{
+  // A low eye: from 41 units up a thing this close lies wholly below the view.
+  RS_SetView(128, 0, 0, 0, 8);
+  fixed_t dx = 4 * FRACUNIT;
+  while (FixedMul(dx, finecosine[0]) < 4 * FRACUNIT)
+    dx++;
+  RS_SpawnThing(MT_POSSESSED, 128 + dx / 65536.0, 0);
+  EXPECT_EQ(Projected(), 1);
+  RS_RemoveThings();
+  RS_SpawnThing(MT_POSSESSED, 128 + (dx - 1) / 65536.0, 0);
+  EXPECT_EQ(Projected(), 0);
+}
+
+TEST_F(Sprites, ThingWhollyOutsideTheViewIsNotQueued)
+{
+  RS_SpawnThing(MT_BARREL, 300, 0);
+  // 40 degrees to the right it still reaches into the view; at 50 degrees,
+  // inside the lateral limit of four times the depth, it lies wholly left
+  // of it.
+  RS_SetView(128, 0, 40);
+  EXPECT_EQ(Projected(), 1);
+  RS_SetView(128, 0, 50);
+  EXPECT_EQ(Projected(), 0);
+  RS_SetView(128, 0, -50);
+  EXPECT_EQ(Projected(), 0);
+}
+
+TEST_F(Sprites, ShowAliveOneOmitsLiveCountedMonsters)
+{
+  RS_SpawnThing(MT_POSSESSED, 300, -40);
+  RS_SpawnThing(MT_BARREL, 300, 40);
+  EXPECT_EQ(Projected(), 2);
+  show_alive = 1;
+  EXPECT_EQ(Projected(), 1);
+  show_alive = 2;
+  EXPECT_EQ(Projected(), 0);
+}
+
+// The weapon's pixels are those a frame with it has and one without it
+// lacks; pitching the view moves the world behind it, never them.
+TEST_F(Sprites, WeaponStaysPutWhenTheViewPitches)
+{
+  RS_Render();
+  std::vector<uint32_t> bare;
+  for (int y = 0; y < 480; y++)
+    for (int x = 0; x < 640; x++)
+      bare.push_back(RS_Pixel(x, y));
+  RS_SetWeapon(S_PISTOL, 0, 32);
+  RS_Render();
+  std::vector<std::pair<int, uint32_t>> weapon;
+  for (int i = 0; i < 640 * 480; i++)
+    if (RS_Pixel(i % 640, i / 640) != bare[i])
+      weapon.push_back({i, RS_Pixel(i % 640, i / 640)});
+  ASSERT_GT(weapon.size(), 500u);
+
+  for (double pitch : {-30.0, 20.0}) {
+    RS_SetView(128, 0, 0, pitch);
+    RS_Render();
+    int moved = 0;
+    for (const auto &w : weapon)
+      moved += RS_Pixel(w.first % 640, w.first / 640) != w.second;
+    EXPECT_EQ(moved, 0) << "pitch " << pitch;
+  }
+  RS_SetWeapon(0);
+}
+
+}  // namespace
