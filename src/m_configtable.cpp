@@ -19,6 +19,7 @@
 #include "p_overflow.h"
 #include "r_data.h"
 #include "r_fps.h"
+#include "r_sky.h"
 #include "s_sound.h"
 #include "v_palette.h"
 #include "v_standin.h"

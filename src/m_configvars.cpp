@@ -121,20 +121,11 @@ const char *snd_mididev;
 
 
 
-// Owned by r_main (the renderer's frame driver).
-int flashing_hom, precache, render_vorn_lightmaps, fake_contrast, render_fov;
-
-// Owned by r_plane (visplanes and the sky map).
-int r_stretchsky;
-
 // Owned by r_screenmultiply (screen multiply).
 int render_interlaced_scanning;
 
 // Owned by r_smp (the second drawing thread).
 int use_smp_default;
-
-// Owned by r_things (sprites).
-int sprites_vorn_order, render_paperitems;
 
 // Owned by st_stuff (the status bar).
 int sts_always_red, sts_pct_always_gray, sts_traditional_keys, palette_ondamage,

@@ -14,8 +14,6 @@
 #include "p_player.h"
 #include "s_sound.h"
 
-int validcount = 1;
-
 // --- map objects, damage and pickups, projectiles
 
 void P_DamageMobj(mobj_t *target, mobj_t *, mobj_t *, int damage)

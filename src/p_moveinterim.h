@@ -1,5 +1,5 @@
-// The neighbours that movement calls but that are not built yet: the
-// renderer's search stamp, damage and pickups, projectile explosions, line and
+// The neighbours that movement calls but that are not built yet: damage
+// and pickups, projectile explosions, line and
 // sector specials, the screens' line tracer, weapon sprites and use, the
 // queued command step and the demo's view helpers. Each declaration moves to its own
 // module's header, and its stand-in body out of p_moveinterim.cpp, when that
@@ -16,7 +16,7 @@
 #include "tables.h"
 #include "vtypes.h"
 
-// The search stamp of lines and sectors, shared with the renderer.
+// The search stamp of lines and sectors, the renderer's (r_main).
 extern int validcount;
 
 // Damage, pickups, projectiles.

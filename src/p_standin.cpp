@@ -22,8 +22,6 @@ int TracerGetPlayerStart(int) { return 0; }
 int TracerGetDeathmatchStart(int) { return 0; }
 void CheckThingsHealthTracer(mobj_t *) {}
 
-int skytexture;
-void R_InitSkyMap(void) {}
 void R_SetBoxSkybox(int) {}
 int R_BoxSkyboxNumForName(const char *) { return -1; }
 void R_StopAllInterpolations(void) {}

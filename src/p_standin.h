@@ -12,6 +12,7 @@
 #include "m_fixed.h"
 #include "p_mobj.h"
 #include "r_defs.h"
+#include "r_sky.h"
 #include "vtypes.h"
 
 // Weapons (p_pspr): no weapon sprites.
@@ -41,9 +42,7 @@ int TracerGetPlayerStart(int index);
 int TracerGetDeathmatchStart(int index);
 void CheckThingsHealthTracer(mobj_t *t);
 
-// Renderer: sky and interpolation.
-extern int skytexture;
-void R_InitSkyMap(void);
+// Renderer: box skies and interpolation.
 void R_SetBoxSkybox(int texture);
 int R_BoxSkyboxNumForName(const char *name);
 void R_StopAllInterpolations(void);

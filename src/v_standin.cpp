@@ -10,9 +10,6 @@
 #include "lprintf.h"
 
 void R_InitMeltRes(void) {}
-void R_InitSpritesRes(void) {}
-void R_InitPlanesRes(void) {}
-void R_InitVisplanesRes(void) {}
 void SMP_Init(void) {}
 void SMP_Free(void) {}
 

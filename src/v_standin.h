@@ -1,5 +1,5 @@
 // The neighbours that the video layer and the platform layer call but that are
-// not built yet: the renderer's per-resolution buffers, the status bar,
+// not built yet: the melt wipe's buffers, the drawing thread, the status bar,
 // automap, menus, sound, capture and the OpenGL renderer. Each declaration moves to its own module's header, and its
 // stand-in body out of v_standin.cpp, when that module is built.
 #ifndef V_STANDIN_H
@@ -19,6 +19,8 @@
 #include "r_data.h"
 #include "r_main.h"
 #include "r_patch.h"
+#include "r_plane.h"
+#include "r_things.h"
 #include "s_sound.h"
 #include "sounds.h"
 #include "tables.h"
@@ -27,11 +29,8 @@
 #include "w_wad.h"
 #include "vtypes.h"
 
-// The view's per-resolution buffers.
+// The melt wipe's per-resolution buffers and the second drawing thread.
 void R_InitMeltRes(void);
-void R_InitSpritesRes(void);
-void R_InitPlanesRes(void);
-void R_InitVisplanesRes(void);
 void SMP_Init(void);
 void SMP_Free(void);
 

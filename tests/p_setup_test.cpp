@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -18,6 +20,7 @@
 #include "level_support.h"
 #include "lprintf.h"
 #include "m_argv.h"
+#include "m_bbox.h"
 #include "map_lumps.h"
 #include "p_blockmap.h"
 #include "p_mobj.h"
@@ -26,6 +29,8 @@
 #include "p_setup.h"
 #include "r_main.h"
 #include "test_support.h"
+#include "v_video.h"
+#include "w_wad.h"
 #include "wad_fixtures.h"
 #include "z_zone.h"
 
@@ -270,6 +275,148 @@ TEST_F(SetupTest, SameMapAgainReusesTheArraysAndTheBlockmap)
   overflows[OVERFLOW_INTERCEPT].shit_happens = vfalse;
   EXPECT_EQ(bmapwidth, blockmaplump[2]);
   EXPECT_GT(bmapwidth, 1);
+}
+
+// ---------------------------------------------------------------------------
+// What loading computes
+
+TEST_F(SetupTest, SectorsGroupTheirLinesAndSubsectorsListTheirLinedefs)
+{
+  Load(Fixture(kNested));
+  int entries = 0;
+  for (int i = 0; i < numsectors; i++) {
+    const sector_t *sec = &sectors[i];
+    for (int j = 0; j < sec->linecount; j++)
+      EXPECT_TRUE(sec->lines[j]->frontsector == sec || sec->lines[j]->backsector == sec);
+    entries += sec->linecount;
+    EXPECT_LE(sec->blockbox[BOXLEFT], sec->blockbox[BOXRIGHT]);
+    EXPECT_LT(sec->blockbox[BOXRIGHT], bmapwidth);
+    EXPECT_LE(sec->blockbox[BOXBOTTOM], sec->blockbox[BOXTOP]);
+  }
+  int expect = 0;
+  for (int i = 0; i < numlines; i++)
+    expect += 1 + (lines[i].backsector && lines[i].backsector != lines[i].frontsector);
+  EXPECT_EQ(entries, expect);
+
+  // One ssline per distinct linedef of each subsector, in seg order.
+  EXPECT_EQ(sslines_indexes[0], 0);
+  for (int i = 0; i < numsubsectors; i++) {
+    std::vector<const line_t *> distinct;
+    for (int j = 0; j < subsectors[i].numlines; j++) {
+      const line_t *l = segs[subsectors[i].firstline + j].linedef;
+      if (l && std::find(distinct.begin(), distinct.end(), l) == distinct.end())
+        distinct.push_back(l);
+    }
+    ASSERT_EQ(sslines_indexes[i + 1] - sslines_indexes[i], (int)distinct.size());
+    for (size_t k = 0; k < distinct.size(); k++) {
+      const ssline_t *ssl = &sslines[sslines_indexes[i] + (int)k];
+      EXPECT_EQ(ssl->linedef, distinct[k]);
+      EXPECT_EQ(ssl->x1, distinct[k]->v1->x);
+      EXPECT_EQ(ssl->bbox[BOXTOP], distinct[k]->bbox[BOXTOP]);
+    }
+  }
+}
+
+TEST_F(SetupTest, SoundOriginsOfWideSectorsByTheSoundSwitch)
+{
+  // From x 20000 to 30000: the sum of the edges wraps 32 bits.
+  const char *wide = "sector wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1\n  rect 20000,0 30000,256\n"
+                     "thing 1 20064,64\n";
+  for (int on : {0, 1}) {
+    Load(Fixture(wide), 1, best_compatibility, false, [&] { comp[comp_sound] = on; });
+    int32_t left = 20000 << 16, right = 30000 << 16;
+    int32_t want = on ? (int32_t)((uint32_t)left + (uint32_t)right) / 2 : left / 2 + right / 2;
+    EXPECT_EQ(sectors[0].soundorg.x, want) << on;
+    EXPECT_EQ(sectors[0].soundorg.y, 128 << 16);
+  }
+  comp[comp_sound] = 0;
+}
+
+TEST_F(SetupTest, TranslucentLinesTakeTheirTableByTag)
+{
+  // Two lines tagged 7; one names the table on its front middle texture.
+  auto map = [](const char *table) {
+    return std::string("defaults wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1\n"
+                       "sector\n  rect 0,0 256,256\nsector\n  rect 256,0 512,256\n"
+                       "line 256,0 256,256 special=260 tag=7 front.mid=") + table +
+           "\nline 0,0 256,0 tag=7\nthing 1 64,64\n";
+  };
+  struct {
+    const char *table;
+    bool lump;  // a 65536-byte lump of that name
+    int want;   // -1 none, 0 the default table, 1 the lump
+  } cases[] = {{"MYTRAN", true, 1}, {"TRANMAP", false, 0}, {"STONE2", false, 0}};
+  for (const auto &c : cases) {
+    std::string text = map(c.table);
+    ww_wad_t wad = Fixture(text.c_str(), [&](ww_wad_t *w) {
+      if (c.lump)
+        WW_AddLump(w, c.table, std::vector<uint8_t>(65536, 3));
+    });
+    Load(wad);
+    int tagged = 0;
+    for (int i = 0; i < numlines; i++) {
+      if (lines[i].tag != 7)
+        continue;
+      tagged++;
+      if (c.want == 1) {
+        ASSERT_GT(lines[i].tranlump, 0) << c.table;
+        EXPECT_STREQ(lumpinfo[lines[i].tranlump - 1].name, c.table);
+      } else {
+        EXPECT_EQ(lines[i].tranlump, 0) << c.table;
+      }
+    }
+    EXPECT_EQ(tagged, 2);
+  }
+}
+
+TEST_F(SetupTest, ThingsOnOneSpotAreOrderedForTheOpenGlRenderer)
+{
+  const char *barrels = "sector wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1\n  rect 0,0 256,256\n"
+                        "thing 1 32,32\nthing 2035 128,128\nthing 2035 128,128\nthing 2035 200,64\n";
+  for (video_mode_t mode : {VID_MODEGL, VID_MODE32}) {
+    Load(Fixture(barrels), 1, best_compatibility, false, [&] { V_InitMode(mode); });
+    std::vector<const mobj_t *> found;
+    for (thinker_t *th = P_NextThinker(NULL, th_all); th; th = P_NextThinker(th, th_all))
+      if (th->function == P_MobjThinker && ((mobj_t *)th)->type == MT_BARREL)
+        found.push_back((const mobj_t *)th);
+    ASSERT_EQ(found.size(), 3u);
+    int infront = 0;
+    for (const mobj_t *mo : found)
+      infront += (mo->flags & MF_INFRONT) != 0;
+    EXPECT_EQ(infront, mode == VID_MODEGL ? 1 : 0);
+    if (mode == VID_MODEGL) {
+      EXPECT_TRUE(found[0]->flags & MF_INFRONT);  // the first of the two in the lump
+    }
+  }
+}
+
+TEST_F(SetupTest, SlimeTrailsAreRemovedFromLevelTenOn)
+{
+  // Split points of skew partitions are rounded to whole units in the
+  // classic format; from level 10 on they are moved back onto their lines.
+  auto worst = [](void) {
+    double far = 0;
+    for (int i = 0; i < numsegs; i++) {
+      const line_t *l = segs[i].linedef;
+      for (const vertex_t *v : {segs[i].v1, segs[i].v2}) {
+        double dx = l->dx / 65536.0, dy = l->dy / 65536.0;
+        double d = fabs((v->x - l->v1->x) / 65536.0 * dy - (v->y - l->v1->y) / 65536.0 * dx) /
+                   sqrt(dx * dx + dy * dy);
+        far = std::max(far, d);
+      }
+    }
+    return far;
+  };
+  const char *skew = "defaults wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1\nsector\n  rect 0,0 512,512\n"
+                     "  hole 100,100 400,130 380,420 90,390\nsector floor=16\n"
+                     "  poly 100,100 400,130 380,420 90,390\n  hole 200,200 300,210 290,310 210,290\n"
+                     "sector floor=32\n  poly 200,200 300,210 290,310 210,290\nthing 1 40,40\n";
+  Load(Fixture(skew), 1, zell_202_compatibility);
+  double before = worst();
+  Load(Fixture(skew), 1, parnix_1_compatibility);
+  double after = worst();
+  EXPECT_GT(before, 0.01);
+  EXPECT_LT(after, before);
 }
 
 // ---------------------------------------------------------------------------
@@ -543,6 +690,10 @@ TEST_F(SetupTest, BrokenMapsStopWithTheirMessage)
        ss[0] = 0xff;
        ss[1] = 0x7f;
      }, "P_LoadSubsectors: MAP01: SSECTORS: subsector 0 references segs 0 to 32766"},
+    {"subsector without segs", [](ww_wad_t *w) {
+       std::vector<uint8_t> &ss = MapLump(w, "MAP01", ML_SSECTORS);
+       ss[0] = ss[1] = 0;
+     }, "P_GroupLines: Subsector a part of no sector!"},
     {"node child", [](ww_wad_t *w) {
        std::vector<uint8_t> &nd = MapLump(w, "MAP01", ML_NODES);
        nd[24] = 0x33;

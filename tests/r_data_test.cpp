@@ -94,7 +94,8 @@ TEST(TranMapFile, WrittenOnTheFirstRunAndReusedOnTheNext)
   Program p;
   RunResult r = p.Run();
   const std::string log = "R_InitData: Textures Flats Sprites Tranmap build [        ]"
-                          "\b\b\b\b\b\b\b\b\b........R_InitPatches ";
+                          "\b\b\b\b\b\b\b\b\b........"
+                          "\nR_Init: R_InitPlanes R_InitLightTables R_InitSkyMap R_InitTranslationsTables R_InitPatches ";
   EXPECT_NE(r.out.find(log), std::string::npos) << r.out;
 
   std::vector<uint8_t> file = ReadBytes(p.dir + "/tranmap.dat");
@@ -110,7 +111,7 @@ TEST(TranMapFile, WrittenOnTheFirstRunAndReusedOnTheNext)
     ASSERT_EQ(pal[3 * map[c * 256 + c]], pal[3 * c]);  // a colour through itself
 
   r = p.Run();
-  EXPECT_NE(r.out.find("R_InitData: Textures Flats Sprites R_InitPatches "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("R_InitData: Textures Flats Sprites \nR_Init: R_InitPlanes R_InitLightTables R_InitSkyMap R_InitTranslationsTables R_InitPatches "), std::string::npos) << r.out;
   EXPECT_EQ(ReadBytes(p.dir + "/tranmap.dat"), file);
 
   // Another percentage makes the file stale: built and written again.
@@ -129,7 +130,7 @@ TEST(TranMapFile, WrittenOnTheFirstRunAndReusedOnTheNext)
 
   // Translucency off: no map at all.
   r = p.Run("translucency 0\n");
-  EXPECT_NE(r.out.find("R_InitData: Textures Flats Sprites R_InitPatches "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("R_InitData: Textures Flats Sprites \nR_Init: R_InitPlanes R_InitLightTables R_InitSkyMap R_InitTranslationsTables R_InitPatches "), std::string::npos) << r.out;
 }
 
 //

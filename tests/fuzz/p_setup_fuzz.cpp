@@ -6,7 +6,9 @@
 // bit 2: compatibility level 6 instead of 17; bit 3: deathmatch), then any
 // number of records: a lump number (0 the marker's THINGS ... 9 BLOCKMAP,
 // 10 ... 13 the GL lumps), a 16-bit little-endian length and that many bytes,
-// which replace the lump of a sound fixture map.
+// which replace the lump of a sound fixture map; with bit 7 of the lump
+// number, a 16-bit offset follows and the bytes (at most 255) are laid over
+// the lump from there instead.
 
 #include <cstddef>
 #include <cstdint>
@@ -114,14 +116,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   wad.lumps = base[format];
   for (size_t at = 1; at + 3 <= size;) {
     // After the marker: THINGS .. BLOCKMAP, then past the GL marker its lumps.
-    size_t sel = data[at] % 14;
+    size_t sel = (data[at] & 0x7f) % 14;
     size_t lump = sel < 10 ? 1 + sel : 2 + sel;
+    vboolean patch = (data[at] & 0x80) != 0;
     size_t len = (size_t)(data[at + 1] | data[at + 2] << 8);
     at += 3;
-    if (len > size - at)
-      len = size - at;
-    if (lump < wad.lumps.size())
+    if (patch) {
+      // Bytes laid over the lump from an offset, which keeps the rest of it
+      // sound and reaches the checks deep inside the records.
+      if (at + 2 > size)
+        break;
+      size_t offset = (size_t)(data[at] | data[at + 1] << 8);
+      at += 2;
+      len &= 0xff;
+      if (len > size - at)
+        len = size - at;
+      std::vector<uint8_t> &bytes = wad.lumps[lump].data;
+      for (size_t i = 0; i < len && !bytes.empty(); i++)
+        bytes[(offset + i) % bytes.size()] ^= data[at + i];
+    } else {
+      if (len > size - at)
+        len = size - at;
       wad.lumps[lump].data.assign(data + at, data + at + len);
+    }
     at += len;
   }
 

@@ -1,0 +1,42 @@
+// The neighbours of the software view that are not built yet: the second
+// drawing thread's job hand-off and the OpenGL renderer's scene. Until their
+// modules exist, jobs are drawn at once and the OpenGL calls do nothing.
+// Each declaration moves to its own module's header when that is built.
+#ifndef R_STANDIN_H
+#define R_STANDIN_H
+
+#include "d_player.h"
+#include "r_defs.h"
+#include "r_draw.h"
+#include "tables.h"
+
+struct visplane;
+struct vissprite_s;
+
+// Second drawing thread.
+void SMP_ColFunc(draw_column_vars_t *vars);
+void SMP_SpanFunc(draw_span_vars_t *vars);
+void SMP_WakeRenderer(void);
+void SMP_FrontEndSleep(void);
+
+// OpenGL scene, clipper, walls, planes, sprites and weapon.
+extern int gl_use_stencil;
+extern float render_fovy, render_ratio;
+extern float gl_shadows_maxradius;
+void glq_InitDrawScene(void);
+void glq_StartDrawScene(void);
+void glq_DrawScene(player_t *player);
+void glq_EndDrawScene(void);
+angle_t glq_FrustumAngle(void);
+void glq_FrustrumSetup(void);
+void glq_clipper_Clear(void);
+void glq_clipper_SafeAddClipRangeRealAngles(angle_t start, angle_t end);
+int glq_clipper_SafeCheckRange(angle_t start, angle_t end);
+void glq_clipper_SafeAddClipRange(angle_t start, angle_t end);
+void glq_AddWall(seg_t *seg);
+void glq_AddPlane(int subsectornum, struct visplane *floor, struct visplane *ceiling);
+sector_t *GetBestFake(sector_t *sector, int ceiling, int validcount);
+void glq_ProjectSprite(mobj_t *thing);
+void glq_DrawWeapon(int lump, struct vissprite_s *vis, int lightlevel);
+
+#endif

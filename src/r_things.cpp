@@ -1,0 +1,715 @@
+// Sprites and the masked pass: things are projected as the BSP walk reaches
+// their sectors, sorted by scale, and drawn far to near after the walls and
+// planes, each clipped column by column by the silhouettes of the wall
+// ranges in front of it, with the masked middle textures behind it drawn
+// first; then the masked textures left over and the player's weapon.
+//
+// Sections: globals; per-resolution arrays; projection; sorting; masked
+// columns; drawing one sprite; the masked pass; weapon sprites.
+
+#include "r_things.h"
+
+#include <climits>
+#include <cstring>
+
+#include "d_main.h"
+#include "g_compat.h"
+#include "g_state.h"
+#include "gl_main.h"
+#include "i_timer.h"
+#include "i_video.h"
+#include "lprintf.h"
+#include "m_configvars.h"
+#include "p_setup.h"
+#include "p_walkcam.h"
+#include "r_bsp.h"
+#include "r_data.h"
+#include "r_main.h"
+#include "r_standin.h"
+#include "v_palette.h"
+#include "v_patch.h"
+#include "v_video.h"
+#include "z_zone.h"
+
+vissprite_t *vissprites;
+int num_vissprite, num_vissprite_alloc;
+static vissprite_t **vissprite_ptrs;  // sorted first half, merge scratch second half
+static int num_vissprite_ptrs;
+
+int *negonearray;
+int *screenheightarray;
+angle_t *xtoviewangle;
+static int *clipbot, *cliptop;
+
+int *mfloorclip, *mceilingclip;
+fixed_t spryscale;
+int64_t sprtopscreen;
+const lighttable_t **spritelights;
+fixed_t r_near_clip_plane = 4 * FRACUNIT;
+const byte *tranmap;
+int sprites_vorn_order, render_paperitems;
+
+// The wall ranges with a silhouette or masked texture: all of them, those
+// reaching left of the centre column and those reaching right of it.
+enum { DS_RANGES_COUNT = 3 };
+static drawsegs_xrange_t drawsegs_xranges[DS_RANGES_COUNT];
+static unsigned drawsegs_xrange_size;
+static const drawseg_xrange_item_t *drawsegs_xrange;
+static int drawsegs_xrange_count;
+// Whether the lists were filled for this frame.
+static vboolean drawsegs_xranges_used;
+
+// ---------------------------------------------------------------------------
+// Per-resolution arrays
+// ---------------------------------------------------------------------------
+
+void R_InitSpritesRes(void)
+{
+  if (xtoviewangle)
+    Z_Free(xtoviewangle);
+  if (negonearray)
+    Z_Free(negonearray);
+  if (screenheightarray)
+    Z_Free(screenheightarray);
+  if (clipbot)
+    Z_Free(clipbot);
+
+  size_t w = (size_t)SCREENWIDTH;
+  xtoviewangle = (angle_t *)Z_Calloc(w + 1, sizeof(angle_t), PU_STATIC, NULL);
+  negonearray = (int *)Z_Calloc(w, sizeof(int), PU_STATIC, NULL);
+  screenheightarray = (int *)Z_Calloc(w, sizeof(int), PU_STATIC, NULL);
+  clipbot = (int *)Z_Calloc(2 * w, sizeof(int), PU_STATIC, NULL);
+  cliptop = clipbot + w;
+
+  // Start-up fills it once; a new resolution needs it filled again, or the
+  // weapon loses its top row and solid walls stop clipping at the top.
+  for (size_t i = 0; i < w; i++)
+    negonearray[i] = -1;
+}
+
+void R_ClearSprites(void)
+{
+  num_vissprite = 0;
+}
+
+static vissprite_t *R_NewVisSprite(void)
+{
+  if (num_vissprite >= num_vissprite_alloc) {
+    int old = num_vissprite_alloc;
+    num_vissprite_alloc = old ? old * 2 : 128;
+    vissprites = (vissprite_t *)Z_Realloc(vissprites, (size_t)num_vissprite_alloc * sizeof(*vissprites),
+                                          PU_STATIC, NULL);
+    memset(vissprites + old, 0, (size_t)(num_vissprite_alloc - old) * sizeof(*vissprites));
+  }
+  return vissprites + num_vissprite++;
+}
+
+void R_SetClipPlanes(void)
+{
+  r_near_clip_plane = 4 * FRACUNIT;
+  // Things behind the viewer can still reach into a pitched or wide view.
+  if (V_GetMode() == VID_MODEGL && (viewpitch != 0 || render_fov > 90) &&
+      (gl_shadows || !render_paperitems)) {
+    float r = gl_shadows_maxradius > 64.0f ? gl_shadows_maxradius : 64.0f;
+    r_near_clip_plane = -(fixed_t)(r * FRACUNIT);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Projection
+// ---------------------------------------------------------------------------
+
+static const spriteframe_t *R_SpriteFrame(int sprite, int frame, const char *caller)
+{
+  const spritedef_t *sprdef = (unsigned)sprite < (unsigned)numsprites ? &sprites[sprite] : NULL;
+  int f = frame & FF_FRAMEMASK;
+  // A frame past the sprite's frames counts as missing.
+  if (!sprdef || !sprdef->spriteframes || f >= sprdef->numframes) {
+    I_Error("%s: Missing spriteframes %i : %i", caller, sprite, frame);
+    return NULL;
+  }
+  return &sprdef->spriteframes[f];
+}
+
+// The screen column of a lateral offset at a scale, in 64 bits so that close
+// things at wide resolutions cannot wrap.
+static int R_ProjectX(fixed_t tx, fixed_t xscale, fixed_t bias)
+{
+  int64_t x = ((int64_t)centerxfrac + (((int64_t)tx * xscale) >> FRACBITS) + bias) >> FRACBITS;
+  return x < INT_MIN / 2 ? INT_MIN / 2 : x > INT_MAX / 2 ? INT_MAX / 2 : (int)x;
+}
+
+void R_ProjectSprite(mobj_t *thing)
+{
+  if (V_GetMode() == VID_MODEGL) {
+    glq_ProjectSprite(thing);
+    return;
+  }
+
+  fixed_t fx, fy, fz;
+  if (movement_smooth && !paused) {
+    fx = thing->PrevX + FixedMul(tic_vars.frac, thing->x - thing->PrevX);
+    fy = thing->PrevY + FixedMul(tic_vars.frac, thing->y - thing->PrevY);
+    fz = thing->PrevZ + FixedMul(tic_vars.frac, thing->z - thing->PrevZ);
+  } else {
+    fx = thing->x;
+    fy = thing->y;
+    fz = thing->z;
+  }
+
+  fixed_t tr_x = fx - viewx;
+  fixed_t tr_y = fy - viewy;
+  fixed_t tz = FixedMul(tr_x, viewcos) + FixedMul(tr_y, viewsin);
+  if (tz < r_near_clip_plane)
+    return;
+  fixed_t xscale = FixedDiv(projection, tz);
+  fixed_t tx = FixedMul(tr_x, viewsin) - FixedMul(tr_y, viewcos);
+  if ((int64_t)D_abs(tx) > 4 * (int64_t)tz)
+    return;
+
+  const spriteframe_t *sprframe = R_SpriteFrame(thing->sprite, thing->frame, "R_ProjectSprite");
+  if (!sprframe)
+    return;
+  int lump;
+  vboolean flip;
+  if (sprframe->rotate) {
+    angle_t ang = R_PointToAngle(fx, fy);
+    unsigned rot;
+    if (sprframe->lump[0] == sprframe->lump[1])
+      rot = (ang - thing->angle - 0x70000000u) >> 28;
+    else
+      rot = (ang - thing->angle - 0x78000000u) >> 28;
+    lump = sprframe->lump[rot];
+    flip = (sprframe->flip >> rot) & 1;
+  } else {
+    lump = sprframe->lump[0];
+    flip = sprframe->flip & 1;
+  }
+
+  const rpatch_t *patch = R_CachePatchNum(lump + firstspritelump);
+  const int width = patch->width;
+  const int leftoffset = patch->leftoffset;
+  const int topoffset = patch->topoffset;
+  R_UnlockPatchNum(lump + firstspritelump);
+  thing->patch_width = (int16_t)width;
+
+  tx -= (flip ? width - leftoffset : leftoffset) << FRACBITS;
+  int x1 = R_ProjectX(tx, xscale, 0);
+  int x2 = R_ProjectX(tx + (width << FRACBITS), xscale, -FRACUNIT / 2);
+  if (x1 > viewwidth || x2 < 0)
+    return;
+  fixed_t gzt = fz + (topoffset << FRACBITS);
+
+  if ((int64_t)fz > (int64_t)viewz + FixedDiv(viewheight << (FRACBITS + 1), xscale) ||
+      (int64_t)gzt < (int64_t)viewz - FixedDiv(viewheight * 0x1FFFF, xscale))
+    return;
+
+  const int heightsec = thing->subsector->sector->heightsec;
+  if (heightsec != -1) {
+    const sector_t *h = &sectors[heightsec];
+    const int phs = viewplayer->mo->subsector->sector->heightsec;
+    if (phs != -1 && viewz < sectors[phs].floorheight ? fz >= h->floorheight : gzt < h->floorheight)
+      return;
+    if (phs != -1 && viewz > sectors[phs].ceilingheight
+            ? gzt < h->ceilingheight && viewz >= h->ceilingheight
+            : fz >= h->ceilingheight)
+      return;
+  }
+
+  if (thing == players[displayplayer].mo && walkcamera.type != 2)
+    return;
+
+  vissprite_t *vis = R_NewVisSprite();
+  vis->mobjflags = thing->flags;
+  vis->scale = FixedDiv(projectiony, tz);
+  vis->gx = fx;
+  vis->gy = fy;
+  vis->gz = fz;
+  vis->gzt = gzt;
+  vis->texturemid = gzt - viewz;
+  vis->x1 = (short)(x1 < 0 ? 0 : x1);
+  vis->x2 = (short)(x2 >= viewwidth ? viewwidth - 1 : x2);
+  fixed_t iscale = FixedDiv(FRACUNIT, xscale);
+  if (flip) {
+    vis->startfrac = (width << FRACBITS) - 1;
+    vis->xiscale = -iscale;
+  } else {
+    vis->startfrac = 0;
+    vis->xiscale = iscale;
+  }
+  if (vis->x1 > x1)
+    vis->startfrac += vis->xiscale * (vis->x1 - x1);
+  vis->patch = lump;
+  vis->heightsec = heightsec;
+
+  if (thing->flags & MF_SHADOW)
+    vis->colormap = NULL;
+  else if (fixedcolormap)
+    vis->colormap = fixedcolormap;
+  else if (thing->frame & FF_FULLBRIGHT)
+    vis->colormap = fullcolormap;
+  else
+    vis->colormap = spritelights[R_ScaleLightIndex(xscale)];
+}
+
+static const lighttable_t **R_SpriteLights(int lightlevel)
+{
+  int lightnum = (lightlevel >> LIGHTSEGSHIFT) + extralight * LIGHTBRIGHT;
+  if (lightnum < 0)
+    return scalelight[0];
+  return scalelight[lightnum < LIGHTLEVELS ? lightnum : LIGHTLEVELS - 1];
+}
+
+void R_AddSprites(subsector_t *sub, int lightlevel)
+{
+  sector_t *sec = sub->sector;
+  if (compatibility_level <= 9)
+    lightlevel = sec->lightlevel;
+  spritelights = R_SpriteLights(lightlevel);
+
+  if (show_alive == 0) {
+    for (mobj_t *thing = sec->thinglist; thing; thing = thing->snext)
+      R_ProjectSprite(thing);
+  } else if (show_alive == 1) {
+    for (mobj_t *thing = sec->thinglist; thing; thing = thing->snext) {
+      vboolean live_monster = (thing->flags & MF_COUNTKILL) && !(thing->flags & MF_CORPSE);
+      if (thing->health <= 0 || !live_monster || (thing->flags & MF_RESURRECTED))
+        R_ProjectSprite(thing);
+    }
+  }
+}
+
+void R_AddAllAliveMonstersSprites(void)
+{
+  for (int i = 0; i < numsectors; i++)
+    for (mobj_t *thing = sectors[i].thinglist; thing; thing = thing->snext)
+      if (thing->health > 0 && (thing->flags & MF_COUNTKILL) && !(thing->flags & MF_CORPSE) &&
+          !(thing->flags & MF_RESURRECTED)) {
+        thing->flags |= MF_SHOWALIVE;
+        R_ProjectSprite(thing);
+        thing->flags &= ~MF_SHOWALIVE;
+      }
+}
+
+// ---------------------------------------------------------------------------
+// Sorting
+// ---------------------------------------------------------------------------
+
+// Largest scale first: short runs by a stable insertion sort, longer ones by
+// halves merged into t, a tie taking the second half's sprite first.
+static void msort(vissprite_t **s, vissprite_t **t, int n)
+{
+  if (n >= 16) {
+    int n1 = n / 2, n2 = n - n1;
+    vissprite_t **s1 = s, **s2 = s + n1, **d = t;
+    msort(s1, t, n1);
+    msort(s2, t, n2);
+    while (n1 && n2) {
+      if ((*s1)->scale > (*s2)->scale) {
+        *d++ = *s1++;
+        n1--;
+      } else {
+        *d++ = *s2++;
+        n2--;
+      }
+    }
+    if (n2)
+      memcpy(d, s2, (size_t)n2 * sizeof(void *));
+    else
+      memcpy(d, s1, (size_t)n1 * sizeof(void *));
+    memcpy(s, t, (size_t)n * sizeof(void *));
+  } else {
+    for (int i = 1; i < n; i++) {
+      vissprite_t *temp = s[i];
+      if (s[i - 1]->scale < temp->scale) {
+        int j = i;
+        while ((s[j] = s[j - 1])->scale < temp->scale && --j)
+          ;
+        s[j] = temp;
+      }
+    }
+  }
+}
+
+static void R_SortVisSprites(void)
+{
+  if (!num_vissprite)
+    return;
+  if (num_vissprite_ptrs < num_vissprite * 2) {
+    if (vissprite_ptrs)
+      Z_Free(vissprite_ptrs);
+    num_vissprite_ptrs = num_vissprite_alloc * 2;
+    vissprite_ptrs = (vissprite_t **)Z_Malloc((size_t)num_vissprite_ptrs * sizeof(*vissprite_ptrs),
+                                              PU_STATIC, NULL);
+  }
+  for (int i = 0; i < num_vissprite; i++)
+    vissprite_ptrs[i] = sprites_vorn_order ? &vissprites[num_vissprite - 1 - i] : &vissprites[i];
+  msort(vissprite_ptrs, vissprite_ptrs + num_vissprite, num_vissprite);
+}
+
+// ---------------------------------------------------------------------------
+// Masked columns
+// ---------------------------------------------------------------------------
+
+void R_DrawMaskedColumn(const rpatch_t *patch, R_DrawColumn_f colfunc, draw_column_vars_t *dcvars,
+                        const rcolumn_t *column, const rcolumn_t *prevcolumn,
+                        const rcolumn_t *nextcolumn)
+{
+  const fixed_t basetexturemid = dcvars->texturemid;
+  dcvars->texheight = patch->height;
+
+  for (int i = 0; i < column->numPosts; i++) {
+    const rpost_t *post = &column->posts[i];
+    int64_t topscreen = sprtopscreen + (int64_t)spryscale * post->topdelta;
+    int64_t bottomscreen = topscreen + (int64_t)spryscale * post->length;
+    int64_t yl = (topscreen + FRACUNIT - 1) >> FRACBITS;
+    int64_t yh = (bottomscreen - 1) >> FRACBITS;
+
+    if (yh >= mfloorclip[dcvars->x])
+      yh = mfloorclip[dcvars->x] - 1;
+    if (yl <= mceilingclip[dcvars->x])
+      yl = mceilingclip[dcvars->x] + 1;
+    if (yl > yh || yh >= viewheight)
+      continue;
+
+    dcvars->yl = (int)yl;
+    dcvars->yh = (int)yh;
+    dcvars->source = column->pixels + post->topdelta;
+    dcvars->prevsource = prevcolumn->pixels + post->topdelta;
+    dcvars->nextsource = nextcolumn->pixels + post->topdelta;
+    dcvars->texturemid = basetexturemid - (post->topdelta << FRACBITS);
+    dcvars->edgeslope = post->slope;
+    dcvars->drawingmasked = 1;
+    colfunc(dcvars);
+    dcvars->drawingmasked = 0;
+  }
+  dcvars->texturemid = basetexturemid;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing one sprite
+// ---------------------------------------------------------------------------
+
+static void R_DrawVisSprite(const vissprite_t *vis)
+{
+  const int lump = vis->patch + firstspritelump;
+  const rpatch_t *patch = R_CachePatchNum(lump);
+  draw_column_vars_t dcvars;
+  R_SetDefaultDrawColumnVars(&dcvars);
+
+  int filter, filterz;
+  if (vis->mobjflags & MF_PLAYERSPRITE) {
+    dcvars.edgetype = (sloped_edge_type_e)drawvars.patch_edges;
+    filter = drawvars.filterpatch;
+    filterz = RDRAW_FILTER_POINT;
+  } else {
+    dcvars.edgetype = (sloped_edge_type_e)drawvars.sprite_edges;
+    filter = drawvars.filtersprite;
+    filterz = drawvars.filterz;
+  }
+
+  dcvars.colormap = dcvars.nextcolormap = vis->colormap;
+  R_DrawColumn_f colfunc;
+  if (!vis->colormap) {
+    colfunc = R_GetDrawColumnFunc(RDC_PIPELINE_FUZZ, filter, filterz);
+  } else if (vis->mobjflags & MF_TRANSLATION) {
+    colfunc = R_GetDrawColumnFunc(RDC_PIPELINE_TRANSLATED, filter, filterz);
+    dcvars.translation = translationtables - 256 + ((vis->mobjflags & MF_TRANSLATION) >> MF_TRANSSHIFT) * 256;
+  } else if ((vis->mobjflags & MF_TRANSLUCENT) && general_translucency) {
+    colfunc = R_GetDrawColumnFunc(RDC_PIPELINE_TRANSLUCENT, filter, filterz);
+    tranmap = main_tranmap;
+  } else {
+    colfunc = R_GetDrawColumnFunc(RDC_PIPELINE_STANDARD, filter, filterz);
+  }
+
+  dcvars.iscale = FixedDiv(FRACUNIT, vis->scale);
+  dcvars.texturemid = vis->texturemid;
+  fixed_t frac = vis->startfrac;
+  if (filter == RDRAW_FILTER_LINEAR)
+    frac -= FRACUNIT / 2;
+  spryscale = vis->scale;
+  sprtopscreen = (int64_t)centeryfrac - FixedMul(dcvars.texturemid, spryscale);
+
+  // The weapon stays put on the screen whatever the pitch.
+  if (vis->mobjflags & MF_PLAYERSPRITE) {
+    dcvars.texturemid += FixedMul((centery - viewheight / 2) << FRACBITS, dcvars.iscale);
+    sprtopscreen += (int64_t)(viewheight / 2 - centery) << FRACBITS;
+  }
+
+  for (dcvars.x = vis->x1; dcvars.x <= vis->x2; dcvars.x++, frac += vis->xiscale) {
+    int texturecolumn = frac >> FRACBITS;
+    dcvars.texu = frac;
+    R_DrawMaskedColumn(patch, colfunc, &dcvars, R_GetPatchColumnClamped(patch, texturecolumn),
+                       R_GetPatchColumnClamped(patch, texturecolumn - 1),
+                       R_GetPatchColumnClamped(patch, texturecolumn + 1));
+  }
+  R_UnlockPatchNum(lump);
+}
+
+static void R_ClipToRow(int *clip, int x1, int x2, int row, vboolean lower)
+{
+  for (int x = x1; x <= x2; x++)
+    if (clip[x] == -2 || (lower ? row < clip[x] : row > clip[x]))
+      clip[x] = row;
+}
+
+static void R_DrawSprite(const vissprite_t *spr)
+{
+  for (int x = spr->x1; x <= spr->x2; x++)
+    clipbot[x] = cliptop[x] = -2;
+
+  // The wall ranges in front of the sprite clip it; those behind it draw
+  // their masked texture first.
+  const int count = drawsegs_xranges_used ? drawsegs_xrange_count : (int)(ds_p - drawsegs);
+  for (int i = 0; i < count; i++) {
+    drawseg_t *ds;
+    if (drawsegs_xranges_used) {
+      ds = drawsegs_xrange[i].user;
+    } else {
+      ds = ds_p - 1 - i;
+      if (!ds->silhouette && !ds->maskedtexturecol)
+        continue;
+    }
+    if (ds->x1 > spr->x2 || ds->x2 < spr->x1)
+      continue;
+
+    int r1 = ds->x1 < spr->x1 ? spr->x1 : ds->x1;
+    int r2 = ds->x2 > spr->x2 ? spr->x2 : ds->x2;
+    fixed_t scale, lowscale;
+    if (ds->scale1 > ds->scale2) {
+      lowscale = ds->scale2;
+      scale = ds->scale1;
+    } else {
+      lowscale = ds->scale1;
+      scale = ds->scale2;
+    }
+
+    if (scale < spr->scale || (lowscale < spr->scale && !R_PointOnSegSide(spr->gx, spr->gy, ds->curline))) {
+      if (ds->maskedtexturecol)
+        R_RenderMaskedSegRange(ds, r1, r2);
+      continue;
+    }
+
+    if ((ds->silhouette & SIL_BOTTOM) && spr->gz < ds->bsilheight)
+      for (int x = r1; x <= r2; x++)
+        if (clipbot[x] == -2)
+          clipbot[x] = ds->sprbottomclip[x];
+    if ((ds->silhouette & SIL_TOP) && spr->gzt > ds->tsilheight)
+      for (int x = r1; x <= r2; x++)
+        if (cliptop[x] == -2)
+          cliptop[x] = ds->sprtopclip[x];
+  }
+
+  // Height-transfer water and fake ceilings.
+  if (spr->heightsec != -1) {
+    const sector_t *h = &sectors[spr->heightsec];
+    const int phs = viewplayer->mo->subsector->sector->heightsec;
+    fixed_t mh = h->floorheight;
+    fixed_t row;
+    if (mh > spr->gz && (row = centeryfrac - FixedMul(mh - viewz, spr->scale)) >= 0 &&
+        (row >> FRACBITS) < viewheight) {
+      row >>= FRACBITS;
+      if (mh <= viewz || (phs != -1 && viewz > sectors[phs].floorheight))
+        R_ClipToRow(clipbot, spr->x1, spr->x2, row, vtrue);
+      else if (phs != -1 && viewz <= sectors[phs].floorheight)
+        R_ClipToRow(cliptop, spr->x1, spr->x2, row, vfalse);
+    }
+    mh = h->ceilingheight;
+    if (mh < spr->gzt && (row = centeryfrac - FixedMul(mh - viewz, spr->scale)) >= 0 &&
+        (row >> FRACBITS) < viewheight) {
+      row >>= FRACBITS;
+      if (phs == -1 || viewz < sectors[phs].ceilingheight)
+        R_ClipToRow(cliptop, spr->x1, spr->x2, row, vfalse);
+      else
+        R_ClipToRow(clipbot, spr->x1, spr->x2, row, vtrue);
+    }
+  }
+
+  for (int x = spr->x1; x <= spr->x2; x++) {
+    if (clipbot[x] == -2)
+      clipbot[x] = viewheight;
+    if (cliptop[x] == -2)
+      cliptop[x] = -1;
+  }
+
+  mfloorclip = clipbot;
+  mceilingclip = cliptop;
+  R_DrawVisSprite(spr);
+}
+
+// ---------------------------------------------------------------------------
+// The masked pass
+// ---------------------------------------------------------------------------
+
+static void R_AddXRange(drawsegs_xrange_t *list, drawseg_t *ds)
+{
+  drawseg_xrange_item_t *item = &list->items[list->count++];
+  item->x1 = ds->x1;
+  item->x2 = ds->x2;
+  item->user = ds;
+}
+
+void R_DrawMasked(void)
+{
+  R_SortVisSprites();
+  for (int i = 0; i < DS_RANGES_COUNT; i++)
+    drawsegs_xranges[i].count = 0;
+  const int cx = SCREENWIDTH / 2;
+
+  drawsegs_xranges_used = vfalse;
+  if (try_to_reduce_cpu_cache_misses && num_vissprite > 0) {
+    if (drawsegs_xrange_size < maxdrawsegs) {
+      drawsegs_xrange_size = 2 * maxdrawsegs;
+      for (int i = 0; i < DS_RANGES_COUNT; i++)
+        drawsegs_xranges[i].items = (drawseg_xrange_item_t *)Z_Realloc(
+            drawsegs_xranges[i].items, drawsegs_xrange_size * sizeof(drawseg_xrange_item_t), PU_STATIC, NULL);
+    }
+    for (drawseg_t *ds = ds_p; ds-- > drawsegs;) {
+      if (!ds->silhouette && !ds->maskedtexturecol)
+        continue;
+      R_AddXRange(&drawsegs_xranges[0], ds);
+      if (ds->x1 < cx)
+        R_AddXRange(&drawsegs_xranges[1], ds);
+      if (ds->x2 >= cx)
+        R_AddXRange(&drawsegs_xranges[2], ds);
+    }
+    drawsegs_xranges_used = vtrue;
+  }
+
+  rendered_vissprites = num_vissprite;
+  for (int i = num_vissprite; --i >= 0;) {
+    const vissprite_t *spr = vissprite_ptrs[i];
+    int list = spr->x2 < cx ? 1 : spr->x1 >= cx ? 2 : 0;
+    drawsegs_xrange = drawsegs_xranges[list].items;
+    drawsegs_xrange_count = drawsegs_xranges[list].count;
+    R_DrawSprite(spr);
+  }
+
+  for (drawseg_t *ds = ds_p; ds-- > drawsegs;)
+    if (ds->maskedtexturecol)
+      R_RenderMaskedSegRange(ds, ds->x1, ds->x2);
+
+  if (!viewangleoffset)
+    R_DrawPlayerSprites();
+}
+
+// ---------------------------------------------------------------------------
+// Weapon sprites
+// ---------------------------------------------------------------------------
+
+// The last drawn position of each weapon sprite, to blend between tics.
+typedef struct {
+  int x1, x1_prev;
+  fixed_t texturemid, texturemid_prev;
+  int lump;
+} psp_interpolate_t;
+
+static psp_interpolate_t psp_inter[NUMPSPRITES];
+
+static void R_DrawPSprite(pspdef_t *psp, int pspnum)
+{
+  const spriteframe_t *sprframe = R_SpriteFrame(psp->state->sprite, psp->state->frame, "R_DrawPSprite");
+  if (!sprframe)
+    return;
+  const int lump = sprframe->lump[0];
+  const vboolean flip = sprframe->flip & 1;
+
+  const rpatch_t *patch = R_CachePatchNum(lump + firstspritelump);
+  const int width = patch->width;
+  const int leftoffset = patch->leftoffset;
+  const int topoffset = patch->topoffset;
+  R_UnlockPatchNum(lump + firstspritelump);
+
+  fixed_t tx = psp->sx - 160 * FRACUNIT - (leftoffset << FRACBITS);
+  int x1 = R_ProjectX(tx, pspritexscale, 0);
+  int x2 = R_ProjectX(tx + (width << FRACBITS), pspritexscale, 0) - 1;
+  if (x2 < 0 || x1 > viewwidth)
+    return;
+
+  vissprite_t avis;
+  vissprite_t *vis = &avis;
+  memset(vis, 0, sizeof(*vis));
+  vis->mobjflags = MF_PLAYERSPRITE;
+  vis->heightsec = -1;
+  vis->texturemid = (topoffset << FRACBITS) + 100 * FRACUNIT - psp->sy - psprite_offset;
+  vis->x1 = (short)(x1 < 0 ? 0 : x1);
+  vis->x2 = (short)(x2 >= viewwidth ? viewwidth - 1 : x2);
+  vis->scale = pspriteyscale;
+  if (flip) {
+    vis->xiscale = -pspriteiscale;
+    vis->startfrac = (width << FRACBITS) - 1;
+  } else {
+    vis->xiscale = pspriteiscale;
+    vis->startfrac = 0;
+  }
+  if (vis->x1 > x1)
+    vis->startfrac += vis->xiscale * (vis->x1 - x1);
+  vis->patch = lump;
+
+  const int invis = viewplayer->powers[pw_invisibility];
+  if (invis > 4 * 32 || (invis & 8))
+    vis->colormap = NULL;
+  else if (fixedcolormap)
+    vis->colormap = fixedcolormap;
+  else if (psp->state->frame & FF_FULLBRIGHT)
+    vis->colormap = fullcolormap;
+  else
+    vis->colormap = spritelights[MAXLIGHTSCALE - 1];
+
+  if (movement_smooth) {
+    psp_interpolate_t *pi = &psp_inter[pspnum];
+    if (realframe) {
+      pi->x1 = pi->x1_prev;
+      pi->texturemid = pi->texturemid_prev;
+    }
+    pi->x1_prev = vis->x1;
+    pi->texturemid_prev = vis->texturemid;
+    if (lump == pi->lump) {
+      int deltax = vis->x2 - vis->x1;
+      vis->x1 = (short)(pi->x1 + FixedMul(tic_vars.frac, vis->x1 - pi->x1));
+      vis->x2 = (short)(vis->x1 + deltax);
+      // The blend keeps the width; it must not carry the sprite off the view.
+      if (vis->x2 >= viewwidth)
+        vis->x2 = (short)(viewwidth - 1);
+      vis->texturemid = pi->texturemid + FixedMul(tic_vars.frac, vis->texturemid - pi->texturemid);
+    } else {
+      pi->x1 = vis->x1;
+      pi->texturemid = vis->texturemid;
+      pi->lump = lump;
+    }
+  }
+
+  if (V_GetMode() != VID_MODEGL) {
+    R_DrawVisSprite(vis);
+    return;
+  }
+
+  int lightlevel;
+  if (fixedcolormap || (psp->state->frame & FF_FULLBRIGHT)) {
+    lightlevel = 255;
+  } else {
+    sector_t tempsec;
+    int floorlight, ceilinglight;
+    R_FakeFlat(viewplayer->mo->subsector->sector, &tempsec, &floorlight, &ceilinglight, vfalse);
+    lightlevel = ((floorlight + ceilinglight) >> 1) + (extralight << LIGHTSEGSHIFT);
+    if (!gl_hardware_gamma)
+      lightlevel += usegamma * 16;
+    if (lightlevel < 0)
+      lightlevel = 0;
+    else if (lightlevel > 254)
+      lightlevel = 255;
+  }
+  glq_DrawWeapon(lump, vis, lightlevel);
+}
+
+void R_DrawPlayerSprites(void)
+{
+  if (walkcamera.type)
+    return;
+  spritelights = R_SpriteLights(viewplayer->mo->subsector->sector->lightlevel);
+  mfloorclip = screenheightarray;
+  mceilingclip = negonearray;
+  for (int i = 0; i < NUMPSPRITES; i++)
+    if (viewplayer->psprites[i].state)
+      R_DrawPSprite(&viewplayer->psprites[i], i);
+}

@@ -1,0 +1,59 @@
+// Render benchmark: frames per second of fixed views of the sample maps at
+// 320x200, 640x480, 1280x720 and 1920x1080, drawn headless into screen 0,
+// with the frame's seg, visplane and sprite counts.
+//
+//   build/tests/bench/render_bench [--benchmark_filter=...]
+
+#include <benchmark/benchmark.h>
+
+#include "r_main.h"
+#include "render_support.h"
+
+namespace {
+
+struct Resolution {
+  int width, height;
+};
+
+const Resolution resolutions[] = {{320, 200}, {640, 480}, {1280, 720}, {1920, 1080}};
+
+struct View {
+  const char *name;
+  int map;
+  double x, y, angle, pitch;
+};
+
+// An open hall with a door, a window and the yard; a yard with barred
+// windows under the sky and its things; the ring hall round its pillar.
+const View views[] = {
+  {"MAP01 hall", 1, 64, 64, 30, 0},
+  {"MAP02 yard", 2, 192, 760, 60, 0},
+  {"MAP03 ring", 3, -300, -100, 20, 0},
+};
+
+void BM_Render(benchmark::State &state)
+{
+  const Resolution &r = resolutions[state.range(0)];
+  const View &v = views[state.range(1)];
+  RS_SetResolution(r.width, r.height);
+  RS_LoadData();
+  RS_StartLevel(v.map);
+  RS_SetView(v.x, v.y, v.angle, v.pitch);
+  for (auto _ : state)
+    RS_Render();
+  state.SetLabel(std::string(v.name) + " " + std::to_string(r.width) + "x" + std::to_string(r.height));
+  state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["segs"] = rendered_segs;
+  state.counters["visplanes"] = rendered_visplanes;
+  state.counters["sprites"] = rendered_vissprites;
+}
+
+BENCHMARK(BM_Render)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})
+    ->ArgNames({"res", "view"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,87 @@
+// render_view: draws one frame of a map headless and writes it as a PNG,
+// printing the MD5 of its visible pixels.
+//
+//   render_view [-iwad FILE] [-file PWAD]... [-warp MAP] [-width W] [-height H]
+//               -x X -y Y [-angle DEG] [-pitch DEG] [-eye HEIGHT] [-weapon STATE]
+//               [-nothings 1] [-o OUT.png]
+//
+// Positions are map units; the angle is 0 east, 90 north; a positive pitch
+// looks down. The eye is HEIGHT (41) above the floor under it.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "render_support.h"
+
+static void Usage(void)
+{
+  fprintf(stderr,
+          "usage: render_view [-iwad FILE] [-file PWAD]... [-warp MAP] [-width W] [-height H]\n"
+          "                   -x X -y Y [-angle DEG] [-pitch DEG] [-eye HEIGHT] [-weapon STATE]\n"
+          "                   [-nothings 1] [-o OUT.png]\n");
+  exit(2);
+}
+
+int main(int argc, char **argv)
+{
+  std::string iwad, out;
+  std::vector<std::string> pwads;
+  int map = 1, width = 640, height = 480, weapon = 0;
+  double x = 0, y = 0, angle = 0, pitch = 0, eye = 41;
+  bool have_x = false, have_y = false, nothings = false;
+
+  for (int i = 1; i < argc; i++) {
+    const char *a = argv[i];
+    if (i + 1 >= argc)
+      Usage();
+    const char *v = argv[++i];
+    if (!strcmp(a, "-iwad"))
+      iwad = v;
+    else if (!strcmp(a, "-file"))
+      pwads.push_back(v);
+    else if (!strcmp(a, "-warp"))
+      map = atoi(v);
+    else if (!strcmp(a, "-width"))
+      width = atoi(v);
+    else if (!strcmp(a, "-height"))
+      height = atoi(v);
+    else if (!strcmp(a, "-x"))
+      x = atof(v), have_x = true;
+    else if (!strcmp(a, "-y"))
+      y = atof(v), have_y = true;
+    else if (!strcmp(a, "-angle"))
+      angle = atof(v);
+    else if (!strcmp(a, "-pitch"))
+      pitch = atof(v);
+    else if (!strcmp(a, "-eye"))
+      eye = atof(v);
+    else if (!strcmp(a, "-weapon"))
+      weapon = atoi(v);
+    else if (!strcmp(a, "-nothings"))
+      nothings = atoi(v) != 0;
+    else if (!strcmp(a, "-o"))
+      out = v;
+    else
+      Usage();
+  }
+  if (!have_x || !have_y || width < 320 || height < 200 || width > 8192 || height > 8192)
+    Usage();
+
+  RS_SetResolution(width, height);
+  RS_LoadData(pwads, iwad);
+  RS_StartLevel(map);
+  if (nothings)
+    RS_RemoveThings();
+  RS_SetView(x, y, angle, pitch, eye);
+  RS_SetWeapon(weapon);
+  RS_Render();
+  printf("MD5 %s\n", RS_MD5().c_str());
+  if (!out.empty() && !RS_WritePNG(out)) {
+    fprintf(stderr, "render_view: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,230 @@
+// The headless render harness.
+
+#include "render_support.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "d_files.h"
+#include "d_main.h"
+#include "d_player.h"
+#include "g_game.h"
+#include "g_level.h"
+#include "g_state.h"
+#include "game_support.h"
+#include "i_sshot.h"
+#include "i_timer.h"
+#include "i_video.h"
+#include "info.h"
+#include "level_support.h"
+#include "m_configvars.h"
+#include "m_md5.h"
+#include "p_maputl.h"
+#include "p_mobj.h"
+#include "p_tick.h"
+#include "p_setup.h"
+#include "r_data.h"
+#include "r_draw.h"
+#include "r_drawflush.h"
+#include "r_main.h"
+#include "r_plane.h"
+#include "r_things.h"
+#include "v_palette.h"
+#include "v_patch.h"
+#include "v_standin.h"
+#include "v_video.h"
+#include "w_wad.h"
+
+namespace {
+
+bool data_loaded;
+std::vector<std::string> loaded_files;
+
+// The settings that decide pixels.
+void PinSettings(void)
+{
+  drawvars.filterwall = drawvars.filterfloor = drawvars.filtersprite = drawvars.filterpatch =
+      RDRAW_FILTER_POINT;
+  drawvars.filterz = RDRAW_FILTER_POINT;
+  drawvars.sprite_edges = drawvars.patch_edges = RDRAW_MASKEDCOLUMNEDGE_SQUARE;
+  render_precise = 0;
+  render_vorn_lightmaps = 0;
+  render_fov = 90;
+  render_aspect = 0;
+  render_stretch_hud = render_stretch_hud_default = 0;
+  usegamma = 0;
+  movement_smooth = 0;
+  movement_mouselook = 1;
+  flashing_hom = 0;
+  screenblocks = 11;
+  general_translucency = 1;
+  show_alive = 0;
+}
+
+}  // namespace
+
+void RS_LoadData(const std::vector<std::string> &pwads, const std::string &iwad)
+{
+  std::vector<std::string> files = pwads;
+  files.push_back(iwad);
+  if (data_loaded) {
+    if (files != loaded_files) {
+      fprintf(stderr, "RS_LoadData: the data files of a process cannot change\n");
+      abort();
+    }
+    return;
+  }
+  ResetGameState();
+  PinSettings();
+  if (!SCREENWIDTH)
+    RS_SetResolution(320, 200);
+
+  W_ReleaseAllWads();
+  D_AddFile(iwad.empty() ? SampleWadPath().c_str() : iwad.c_str(), source_iwad);
+  D_AddFile(OSTREL_WAD_PATH, source_auto_load);
+  for (const std::string &p : pwads)
+    D_AddFile(p.c_str(), source_pwad);
+  W_Init();
+  gamemode = commercial;
+  gamemission = vorn2;
+  nomusicparm = nosfxparm = vtrue;
+
+  V_InitColorTranslation();
+  R_Init();
+  R_InitSprites(sprnames);
+  R_ExecuteSetViewSize();
+  V_SetPalette(0);
+  data_loaded = true;
+  loaded_files = files;
+}
+
+void RS_SetResolution(int width, int height)
+{
+  PinSettings();
+  V_InitMode(VID_MODE32);
+  V_FreeScreens();
+  SCREENWIDTH = REAL_SCREENWIDTH = width;
+  SCREENHEIGHT = REAL_SCREENHEIGHT = height;
+  // A pitch longer than the row, so that only the visible pixels count.
+  SCREENPITCH = REAL_SCREENPITCH = width * 4 + 32;
+  static const int sized[] = {0, 1, 2, 4};
+  for (int i : sized) {
+    screens[i].not_on_heap = vfalse;
+    screens[i].width = width;
+    screens[i].height = height;
+    screens[i].byte_pitch = SCREENPITCH;
+    screens[i].int_pitch = SCREENPITCH / 4;
+  }
+  R_InitMeltRes();
+  R_InitSpritesRes();
+  R_InitBuffersRes();
+  R_InitPlanesRes();
+  R_InitVisplanesRes();
+  V_AllocScreens();
+  R_InitBuffer(SCREENWIDTH, SCREENHEIGHT);
+  R_SetViewSize(screenblocks);
+  if (data_loaded)
+    R_ExecuteSetViewSize();
+}
+
+void RS_StartLevel(int map)
+{
+  for (int i = 0; i < MAXPLAYERS; i++)
+    playeringame[i] = i == 0;
+  G_InitNew(sk_medium, 1, map);
+  gamestate = GS_LEVEL;
+  RS_SetWeapon(0);
+}
+
+void RS_RemoveThings(void)
+{
+  std::vector<mobj_t *> doomed;
+  for (thinker_t *th = P_NextThinker(NULL, th_all); th; th = P_NextThinker(th, th_all))
+    if (th->function == P_MobjThinker && (mobj_t *)th != players[0].mo)
+      doomed.push_back((mobj_t *)th);
+  for (mobj_t *mo : doomed)
+    P_RemoveMobj(mo);
+}
+
+mobj_t *RS_SpawnThing(int type, double x, double y, double angle, uint64_t flags)
+{
+  mobj_t *mo = P_SpawnMobj((fixed_t)lround(x * FRACUNIT), (fixed_t)lround(y * FRACUNIT), ONFLOORZ,
+                           (mobjtype_t)type);
+  mo->angle = (angle_t)(int64_t)llround(angle / 360.0 * 4294967296.0);
+  mo->flags |= flags;
+  return mo;
+}
+
+void RS_SetView(double x, double y, double angle, double pitch, double eyeheight)
+{
+  player_t *player = &players[0];
+  mobj_t *mo = player->mo;
+  P_UnsetThingPosition(mo);
+  mo->x = mo->PrevX = (fixed_t)lround(x * FRACUNIT);
+  mo->y = mo->PrevY = (fixed_t)lround(y * FRACUNIT);
+  P_SetThingPosition(mo);
+  mo->z = mo->PrevZ = mo->subsector->sector->floorheight;
+  mo->angle = (angle_t)(int64_t)llround(angle / 360.0 * 4294967296.0);
+  mo->pitch = (angle_t)(int64_t)llround(pitch / 360.0 * 4294967296.0);
+  player->viewz = mo->z + (fixed_t)lround(eyeheight * FRACUNIT);
+}
+
+void RS_SetWeapon(int state, double sx, double sy)
+{
+  pspdef_t *psp = &players[0].psprites[ps_weapon];
+  psp->state = state ? &states[state] : NULL;
+  psp->sx = (fixed_t)lround(sx * FRACUNIT);
+  psp->sy = (fixed_t)lround(sy * FRACUNIT);
+  players[0].psprites[ps_flash].state = NULL;
+}
+
+void RS_Render(void)
+{
+  for (int y = 0; y < SCREENHEIGHT; y++)
+    memset(screens[0].data + (size_t)y * screens[0].byte_pitch, 0, (size_t)SCREENWIDTH * 4);
+  if (setsizeneeded)
+    R_ExecuteSetViewSize();
+  gametic++;
+  R_InterpolateView(&players[0]);
+  R_ClearStats();
+  R_RenderPlayerView(&players[0]);
+}
+
+int RS_Width(void) { return SCREENWIDTH; }
+int RS_Height(void) { return SCREENHEIGHT; }
+
+uint32_t RS_Pixel(int x, int y)
+{
+  const uint32_t *row = (const uint32_t *)(screens[0].data + (size_t)y * screens[0].byte_pitch);
+  return row[x] & 0xFFFFFF;
+}
+
+std::string RS_MD5(void)
+{
+  MD5Context ctx;
+  MD5Init(&ctx);
+  for (int y = 0; y < SCREENHEIGHT; y++)
+    MD5Update(&ctx, screens[0].data + (size_t)y * screens[0].byte_pitch, (size_t)SCREENWIDTH * 4);
+  unsigned char digest[16];
+  MD5Final(digest, &ctx);
+  char hex[33];
+  for (int i = 0; i < 16; i++)
+    snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+  return hex;
+}
+
+bool RS_WritePNG(const std::string &path)
+{
+  std::vector<byte> rgb((size_t)SCREENWIDTH * SCREENHEIGHT * 3);
+  size_t k = 0;
+  for (int y = 0; y < SCREENHEIGHT; y++)
+    for (int x = 0; x < SCREENWIDTH; x++) {
+      uint32_t p = RS_Pixel(x, y);
+      rgb[k++] = (byte)(p >> 16);
+      rgb[k++] = (byte)(p >> 8);
+      rgb[k++] = (byte)p;
+    }
+  return I_WritePNG(path.c_str(), rgb.data(), SCREENWIDTH, SCREENHEIGHT) == 0;
+}
