@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <pthread.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <regex>
 
@@ -112,6 +114,58 @@ TEST(Entry, StartUpOrderAndOutputMask)
       << quiet.out;
   RunResult debug = RunProgram({OSTREL_BINARY, "-nodraw", "-nosound", "-cout", "dwxe"});
   EXPECT_NE(debug.out.find("console output: DWE\n"), std::string::npos) << debug.out;
+}
+
+}  // namespace
+
+namespace {
+
+// A termination request that lands on another thread is carried out by the
+// main thread, which is the one that runs the exit handlers.
+TEST(System, TerminationOnAnotherThreadExitsOnTheMainThread)
+{
+  EXPECT_EXIT(
+      {
+        static pthread_t main_id = pthread_self();
+        I_InstallSignalHandlers();
+        atexit([] { fprintf(stderr, "main=%d\n", (int)pthread_equal(pthread_self(), main_id)); });
+        pthread_t t;
+        pthread_create(&t, nullptr, [](void *) -> void * {
+          pthread_kill(pthread_self(), SIGTERM);
+          return nullptr;
+        }, nullptr);
+        pthread_join(t, nullptr);
+        for (;;)
+          pause();
+      },
+      ::testing::ExitedWithCode(255), "Exiting on signal 15\nmain=1\n");
+}
+
+}  // namespace
+
+namespace {
+
+// After a fatal signal the engine's exit handlers run, but teardown that was
+// registered before them (libraries loaded at start) is skipped: it may wait
+// on a lock the interrupted main thread holds.
+TEST(System, SignalExitSkipsTeardownRegisteredBeforeTheEngine)
+{
+  EXPECT_EXIT(
+      {
+        atexit([] { fprintf(stderr, "library teardown\n"); });
+        I_RegisterFirstExitHandler();
+        I_InstallSignalHandlers();
+        atexit([] { fprintf(stderr, "engine handler\n"); });
+        raise(SIGTERM);
+      },
+      ::testing::ExitedWithCode(255), "Exiting on signal 15\nengine handler\n$");
+  EXPECT_EXIT(
+      {
+        atexit([] { fprintf(stderr, "library teardown\n"); });
+        I_RegisterFirstExitHandler();
+        exit(0);
+      },
+      ::testing::ExitedWithCode(0), "library teardown\n");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "map_lumps.h"
+#include "sounds.h"
 #include "test_support.h"
 
 namespace {
@@ -161,6 +162,21 @@ TEST(SampleData, HoldsPalettesLightMapsAndMarkers)
   EXPECT_EQ(0, lum(cm[33 * 256]));
   for (const char *m : {"S_START", "S_END", "C_START", "C_END", "F_START", "F_END"})
     EXPECT_GE(ML_Find(s.lumps, m), 0) << m;
+}
+
+// With music on, the title and every level look their track up; a missing
+// one would stop the engine.
+TEST(SampleData, HoldsEveryMusicTrack)
+{
+  const Sample &s = Load();
+  for (int i = 1; i < NUMMUSIC; i++) {
+    std::string name = std::string("D_") + S_music[i].name;
+    for (char &c : name)
+      c = (char)toupper((unsigned char)c);
+    int at = ML_Find(s.lumps, name);
+    ASSERT_GE(at, 0) << name;
+    EXPECT_EQ(0, memcmp(s.lumps[at].data.data(), "MThd", 4)) << name;
+  }
 }
 
 TEST(SampleData, TexturesPatchesAndFlatsAreSound)

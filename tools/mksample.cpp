@@ -24,7 +24,10 @@
 #include "mksample_art.h"
 #include "mksample_maps.h"
 #include "palettegen.h"
+#include <cctype>
+
 #include "sfxgen.h"
+#include "sounds.h"
 
 static const int NUM_MAPS = 30;
 
@@ -32,6 +35,23 @@ static bool FileExists(const std::string &path)
 {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
+}
+
+// Every track the engine may ask for, as a silent standard MIDI file: one
+// empty track. Starting a level or the title looks its track up, and a data
+// file without it would stop the engine with music on.
+static void AddMusicLumps(ww_wad_t *wad)
+{
+  static const uint8_t silent[] = {
+    'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+    'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xff, 0x2f, 0,
+  };
+  for (int i = 1; i < NUMMUSIC; i++) {
+    std::string name = std::string("D_") + S_music[i].name;
+    for (char &c : name)
+      c = (char)toupper((unsigned char)c);
+    WW_AddLump(wad, name, silent, sizeof(silent));
+  }
 }
 
 int main(int argc, char **argv)
@@ -78,6 +98,7 @@ int main(int argc, char **argv)
   }
 
   SG_AddEffectLumps(&wad);
+  AddMusicLumps(&wad);
   WW_AddLump(&wad, "TEXTURE1", SA_Texture1Lump(&art));
   WW_AddLump(&wad, "PNAMES", SA_PnamesLump(&art));
   for (const sa_named_picture_t &p : art.patches)

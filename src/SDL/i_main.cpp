@@ -15,6 +15,7 @@
 
 int SDL_main(int argc, char **argv)
 {
+  I_RegisterFirstExitHandler();
   myargc = argc;
   myargv = (char **)Z_Malloc(sizeof(myargv[0]) * (size_t)myargc, PU_STATIC, NULL);
   memcpy(myargv, argv, sizeof(myargv[0]) * (size_t)myargc);

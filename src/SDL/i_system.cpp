@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <pthread.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <strings.h>
@@ -53,10 +55,21 @@ void I_Quit(void)
   I_DemoExShutdown();
 }
 
-// Runs on whatever thread faulted. The signal is reset to its default first,
-// so a fault inside the exit handlers ends the process instead of looping.
+static pthread_t main_thread;
+
+// A fault runs the exit on the thread that faulted. A termination request may
+// land on any thread, including one a library started (the OpenGL driver's
+// workers), and exiting there tears the libraries down under the main
+// thread's feet; it is handed to the main thread instead. The signal is reset
+// to its default first, so a fault inside the exit handlers ends the process
+// instead of looping.
 void I_DebugSignalHandler(int signum)
 {
+  bool asynchronous = signum == SIGTERM || signum == SIGINT;
+  if (asynchronous && !pthread_equal(pthread_self(), main_thread)) {
+    pthread_kill(main_thread, signum);
+    return;
+  }
   signal(signum, SIG_DFL);
   exiting_on_signal = signum;
   fprintf(stderr, "Exiting on signal %d\n", signum);
@@ -64,8 +77,28 @@ void I_DebugSignalHandler(int signum)
   exit(-1);
 }
 
+// Registered before every other exit handler, so it runs after all of them.
+// After a signal the main thread may have been stopped inside a library with
+// its locks held (the X display lock during a frame); the libraries' own
+// teardown would then wait on those locks for ever. Our handlers have run by
+// now, so the process ends here without that teardown.
+static void I_EndAfterSignal(void)
+{
+  if (!exiting_on_signal)
+    return;
+  fflush(stdout);
+  fflush(stderr);
+  _exit(255);
+}
+
+void I_RegisterFirstExitHandler(void)
+{
+  atexit(I_EndAfterSignal);
+}
+
 void I_InstallSignalHandlers(void)
 {
+  main_thread = pthread_self();
   static const int fatal_signals[] = {SIGSEGV, SIGTERM, SIGFPE, SIGILL, SIGINT, SIGABRT};
   for (int sig : fatal_signals)
     signal(sig, I_DebugSignalHandler);

@@ -25,6 +25,8 @@ void I_Quit(void);
 void I_EndVorn(void);
 void I_DebugSignalHandler(int signum);
 void I_InstallSignalHandlers(void);
+// Must be the process's first exit handler; see i_system.cpp.
+void I_RegisterFirstExitHandler(void);
 void I_SetAffinityMask(void);
 void I_SetProcessPriority(void);
 

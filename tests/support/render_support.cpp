@@ -192,11 +192,11 @@ void RS_StartLevel(int map)
 
 void RS_RemoveThings(void)
 {
-  std::vector<mobj_t *> doomed;
+  std::vector<mobj_t *> to_remove;
   for (thinker_t *th = P_NextThinker(NULL, th_all); th; th = P_NextThinker(th, th_all))
     if (th->function == P_MobjThinker && (mobj_t *)th != players[0].mo)
-      doomed.push_back((mobj_t *)th);
-  for (mobj_t *mo : doomed)
+      to_remove.push_back((mobj_t *)th);
+  for (mobj_t *mo : to_remove)
     P_RemoveMobj(mo);
 }
 
