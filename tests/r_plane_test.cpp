@@ -12,16 +12,24 @@
 #include "r_plane.h"
 #include "r_sky.h"
 #include "render_support.h"
+#include "v_palette.h"
 #include "v_standin.h"
 
 namespace {
+
+// MAP31: a room floored with a flat lump shorter than a flat.
+const char *const kShortFlatRoom =
+    "sector floor=0 ceil=128 floorflat=RSSHORT ceilflat=RSBLUE wall=STONE1 light=255\n"
+    "  rect 0,-256 512,256\n"
+    "thing 1 128,0\n";
 
 class Planes : public ::testing::Test {
 protected:
   void SetUp() override
   {
+    static std::string wad = RS_WriteFixtureWad({{"MAP31", kShortFlatRoom}});
     RS_SetResolution(640, 480);
-    RS_LoadData();
+    RS_LoadData({wad});
     RS_StartLevel(1);
   }
 };
@@ -96,6 +104,24 @@ TEST_F(Planes, PreciseSpansKeepTheHorizonRow)
   render_precise = 0;
   RS_Render();
   EXPECT_NE(RS_MD5(), first);
+}
+
+// The short flat is drawn from its bytes and zeros after them, never from
+// past the lump's end.
+TEST_F(Planes, ShortFlatIsNotOverRead)
+{
+  RS_StartLevel(31);
+  RS_SetView(128, 0, 0, 30);
+  RS_Render();
+  int green = 0, padded = 0;
+  const uint32_t zero = VID_PAL32(0) & 0xFFFFFF;
+  for (int y = 300; y < 480; y++)
+    for (int x = 0; x < 640; x++) {
+      green += RS_Pixel(x, y) == RS_FlatColourPixel(RS_GREEN);
+      padded += RS_Pixel(x, y) == zero;
+    }
+  EXPECT_GT(green, 0);
+  EXPECT_GT(padded, green);
 }
 
 }  // namespace

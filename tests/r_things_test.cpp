@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "gl_main.h"
 #include "info.h"
 #include "r_main.h"
+#include "r_segs.h"
 #include "tables.h"
 #include "render_support.h"
 
@@ -108,6 +110,19 @@ TEST_F(Sprites, WeaponStaysPutWhenTheViewPitches)
     EXPECT_EQ(moved, 0) << "pitch " << pitch;
   }
   RS_SetWeapon(0);
+}
+
+// A thing four units away at 2560x1440 has a scale of 240: times 160 that
+// leaves 32 bits, and its light column must still be the nearest, 47.
+TEST_F(Sprites, LightColumnOfANearThingAtAWideResolution)
+{
+  RS_SetResolution(2560, 1440);
+  ASSERT_GT(wide_centerx, 819);
+  const fixed_t near = FixedDiv(projection, 4 * FRACUNIT);
+  ASSERT_GT((int64_t)near * 160, (int64_t)INT32_MAX);
+  EXPECT_EQ(R_ScaleLightIndex(near), MAXLIGHTSCALE - 1);
+  EXPECT_EQ(R_ScaleLightIndex(FRACUNIT), 2);  // 160 / 960 of a unit, in 4096ths
+  RS_SetResolution(640, 480);
 }
 
 }  // namespace

@@ -97,6 +97,8 @@ std::string RS_WriteFixtureWad(const std::vector<std::pair<std::string, std::str
   static const char *const names[] = {"RSRED", "RSBLUE", "RSGREEN"};
   for (int c = RS_RED; c <= RS_GREEN; c++)
     WW_AddLump(&wad, names[c], std::vector<uint8_t>(4096, (uint8_t)RS_FlatColourIndex(c)));
+  // A damaged flat, shorter than its 64 rows.
+  WW_AddLump(&wad, "RSSHORT", std::vector<uint8_t>(100, (uint8_t)RS_FlatColourIndex(RS_GREEN)));
   WW_AddMarker(&wad, "F_END");
   for (const auto &m : maps) {
     mb_map_t map;

@@ -14,7 +14,8 @@
 #include <vector>
 
 // A PWAD for views of drawn maps: the flats "RSRED", "RSBLUE" and "RSGREEN",
-// each of one palette colour (RS_RED, RS_BLUE, RS_GREEN below), and the maps
+// each of one palette colour (RS_RED, RS_BLUE, RS_GREEN below), "RSSHORT", a
+// flat of 100 bytes of RS_GREEN (shorter than a flat), and the maps
 // (marker name, text form). Fails the test when a map does not build.
 std::string RS_WriteFixtureWad(const std::vector<std::pair<std::string, std::string>> &maps);
 enum { RS_RED, RS_BLUE, RS_GREEN };
