@@ -19,6 +19,7 @@
 #include "test_support.h"
 #include "v_palette.h"
 #include "v_patch.h"
+#include "v_standin.h"
 #include "tables.h"
 #include "v_video.h"
 
@@ -80,9 +81,17 @@ const char *const kRoom =
     "  rect 0,-256 512,256\n"
     "thing 1 128,0\n";
 
+// MAP32: the same room with its east wall left without a texture, so that
+// the view's background shows through it.
+const char *const kHoleRoom =
+    "sector floor=0 ceil=128 floorflat=RSRED ceilflat=RSBLUE wall=STONE1 light=255\n"
+    "  rect 0,-256 512,256\n"
+    "line 512,256 512,-256 front.mid=-\n"
+    "thing 1 128,0\n";
+
 std::string FixtureWad(void)
 {
-  static std::string path = RS_WriteFixtureWad({{"MAP31", kRoom}});
+  static std::string path = RS_WriteFixtureWad({{"MAP31", kRoom}, {"MAP32", kHoleRoom}});
   return path;
 }
 
@@ -252,6 +261,55 @@ TEST_F(View, PitchOutsideTheTableIsHeld)
   RS_SetView(128, 0, 0, -135);
   RS_Render();
   EXPECT_GT(centery, viewheight);
+}
+
+// With "flashing_hom" the view is first filled with colour 176 for tics 0..8
+// of every 20 and colour 0 for 9..19: a wall without a texture shows it.
+TEST_F(View, FlashingBackgroundAlternatesEveryTwentyTics)
+{
+  RS_StartLevel(32);
+  RS_SetView(128, 0, 0);
+  flashing_hom = 1;
+  const uint32_t flash = VID_PAL32(176) & 0xFFFFFF, dark = VID_PAL32(0) & 0xFFFFFF;
+  for (int tic : {0, 8, 9, 19, 20, 28, 29}) {
+    gametic = tic - 1;  // the harness counts one tic per frame
+    RS_Render();
+    EXPECT_EQ(RS_Pixel(320, 240), tic % 20 <= 8 ? flash : dark) << tic;
+  }
+  flashing_hom = 0;
+}
+
+// The camera matrices put a point straight ahead at eye height in the middle
+// of the viewport, and one to the left of it left of the middle.
+TEST_F(View, ProjectedPointsLandInTheViewport)
+{
+  RS_SetView(128, 0, 0);
+  RS_Render();
+  R_SetupMatrix();
+  float x, y, z;
+  // Camera space: (-x, z, y) in map units / 128.
+  ASSERT_TRUE(R_Project(-256 / 128.0f, 41 / 128.0f, 0, &x, &y, &z));
+  EXPECT_NEAR(x, 320, 0.01);
+  EXPECT_NEAR(y, 240, 0.01);
+  ASSERT_TRUE(R_Project(-256 / 128.0f, 41 / 128.0f, 64 / 128.0f, &x, &y, &z));
+  EXPECT_LT(x, 320);
+  EXPECT_NEAR(y, 240, 0.01);
+}
+
+// With "render_precise" the angles of points come from the floating-point
+// arctangent, within a few units of the true angle, also in software.
+TEST_F(View, PreciseAnglesInSoftware)
+{
+  RS_SetView(128, 0, 0);
+  RS_Render();
+  const fixed_t x = viewx + 1000 * FRACUNIT, y = viewy + 333 * FRACUNIT;
+  const double truth = atan2(333.0, 1000.0) / M_PI * 2147483648.0;
+  render_precise = 0;
+  EXPECT_EQ(R_PointToAngleEx(x, y), R_PointToAngle(x, y));
+  render_precise = 1;
+  EXPECT_NEAR((double)R_PointToAngleEx(x, y), truth, 256.0);
+  EXPECT_NE(R_PointToAngleEx(x, y), R_PointToAngle(x, y));
+  render_precise = 0;
 }
 
 TEST_F(View, APlayerWithoutABodyDrawsNothing)
