@@ -6,6 +6,7 @@
 
 #include "d_interim.h"
 #include "g_state.h"
+#include "i_music.h"
 
 struct menu_s {
   int unused;
@@ -44,4 +45,9 @@ void M_SizeDisplay(int choice)
     screenSize--;
   }
 }
-void M_Init(void) {}
+// The music back end is fixed here, before sound start-up opens the device
+// for it.
+void M_Init(void)
+{
+  M_ChangeMIDIPlayer();
+}
