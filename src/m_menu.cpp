@@ -13,6 +13,7 @@ struct menu_s {
 menu_t HelpDef, SoundDef, SetupDef;
 short itemOn;
 vboolean inhelpscreens;
+vboolean BorderNeedRefresh;
 int screenSize = 8;
 
 vboolean M_Responder(event_t *) { return vfalse; }

@@ -9,6 +9,7 @@ typedef struct menu_s menu_t;
 extern menu_t HelpDef, SoundDef, SetupDef;
 extern short itemOn;
 extern vboolean inhelpscreens;
+extern vboolean BorderNeedRefresh;  // the view border and status bar are redrawn in full
 extern int screenSize;  // the view size step, 0..8
 extern int hud_displayed;
 
