@@ -28,6 +28,9 @@ extern int cl_current_command_index;
 vboolean CL_RunningNonConsoleplayerCommands(void);
 int CL_GetCurrentCommandIndex(void);
 
+// Music dispatch: the choice of the MIDI player ("snd_midiplayer").
+void M_ChangeMIDIPlayer(void);
+
 // PC speaker.
 void I_PCS_InitSound(void);
 int I_PCS_StartSound(int id, int channel);
