@@ -31,6 +31,10 @@ void M_ParseCmdLine(const char *cmdstart, char **argv, char *args, int *numargs,
 // A file that names itself, directly or not, would expand forever, so more
 // than this many expansions are fatal.
 #define MAX_RESPONSE_EXPANSIONS 64
+// No command line of a real use comes near these, and each expansion logs
+// the whole list: beyond them the expansion is fatal too.
+#define MAX_RESPONSE_ARGS 4096
+#define MAX_RESPONSE_BYTES (1 << 20)
 
 // Whether any argument after the program name begins with "@".
 int M_HasResponseFileArg(void);
