@@ -293,14 +293,19 @@ void CheckIWAD(const char *iwadname, GameMode_t *gmode, vboolean *hassec)
   // The count and offset come from the file: a directory that does not lie
   // inside it is refused before anything is allocated from them.
   int64_t length = M_FDLength(fd);
-  if (count < 0 || ofs < 0 || (int64_t)ofs + 16 * (int64_t)count > length) {
+  if (count < 0) {
     M_Close(fd);
-    I_Error("CheckIWAD: failed to read directory %s", iwadname);
+    I_Error("CheckIWAD: failed to read directory %s: its header counts %d lumps", iwadname, count);
+  }
+  if (ofs < 0 || (int64_t)ofs + 16 * (int64_t)count > length) {
+    M_Close(fd);
+    I_Error("CheckIWAD: failed to read directory %s: %d entries at offset %d do not lie inside its %lld bytes",
+            iwadname, count, ofs, (long long)length);
   }
   byte *dir = (byte *)Z_Malloc(16 * (size_t)count + 1, PU_STATIC, NULL);
   if (!M_Seek(fd, ofs, SEEK_SET) || !M_Read(fd, dir, 16 * (size_t)count)) {
     M_Close(fd);
-    I_Error("CheckIWAD: failed to read directory %s", iwadname);
+    I_Error("CheckIWAD: failed to read directory %s: %s", iwadname, M_GetFileError());
   }
   M_Close(fd);
 

@@ -272,7 +272,7 @@ int R_FlatNumForName(const char *name)
     lprintf(LO_DEBUG, "R_FlatNumForName: %.8s not found\n", name);
     i = W_CheckNumForName("-N0_TEX-", ns_flats);
     if (i == -1)
-      I_Error("R_FlatNumForName: -N0_TEX- not found");
+      I_Error("R_FlatNumForName: %.8s not found, nor -N0_TEX- to stand in for it", name);
   }
   return i - firstflat;
 }

@@ -259,13 +259,21 @@ TEST_F(FilesDeathTest, CensusRefusals)
   EXPECT_EXIT((StdoutToStderr(), AddIWAD(one.c_str())), testing::ExitedWithCode(255),
               "CheckIWAD: IWAD tag " + one + " not present");
 
-  for (ww_corrupt_e kind : {WW_NEGATIVE_COUNT, WW_HUGE_COUNT, WW_DIR_PAST_EOF, WW_NEGATIVE_DIR}) {
+  // Each refusal says why.
+  const struct {
+    ww_corrupt_e kind;
+    const char *why;
+  } damaged[] = {{WW_NEGATIVE_COUNT, ": its header counts -1 lumps"},
+                 {WW_HUGE_COUNT, ": 268435456 entries at offset [0-9]+ do not lie inside its [0-9]+ bytes"},
+                 {WW_DIR_PAST_EOF, ": 9 entries at offset [0-9]+ do not lie inside its [0-9]+ bytes"},
+                 {WW_NEGATIVE_DIR, ": 9 entries at offset -16 do not lie inside its [0-9]+ bytes"}};
+  for (const auto &d : damaged) {
     WW_Init(&w, "IWAD");
     AddCensusMaps(&w, "shareware");
-    w.corrupt = kind;
-    std::string bad = WriteWad(Path("bad" + std::to_string(kind) + ".wad"), w);
+    w.corrupt = d.kind;
+    std::string bad = WriteWad(Path("bad" + std::to_string(d.kind) + ".wad"), w);
     EXPECT_EXIT((StdoutToStderr(), AddIWAD(bad.c_str())), testing::ExitedWithCode(255),
-                "CheckIWAD: failed to read directory " + bad);
+                "CheckIWAD: failed to read directory " + bad + d.why);
   }
   EXPECT_EXIT((StdoutToStderr(), AddIWAD(Path("absent.wad").c_str())), testing::ExitedWithCode(255),
               "CheckIWAD: IWAD .*absent.wad not readable");

@@ -633,7 +633,7 @@ TEST(TextureNames, FlatsAndColormaps)
         LoadData(without);
         R_FlatNumForName("NOFLAT");
       },
-      "R_FlatNumForName: -N0_TEX- not found");
+      "R_FlatNumForName: NOFLAT not found, nor -N0_TEX- to stand in for it");
 }
 
 TEST(TextureNames, BrokenDirectoriesStopTheStartUp)
