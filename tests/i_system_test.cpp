@@ -144,7 +144,8 @@ TEST(Entry, StartUpOrderAndOutputMask)
   // The mask line itself is logged before the mask applies; the letters after
   // it are debug output and show only when "D" is among them.
   RunResult quiet = RunProgram({OSTREL_BINARY, "-nodraw", "-nosound", "-cout", "we"});
-  EXPECT_NE(quiet.out.find("console output: IdentifyVersion: IWAD not found"), std::string::npos)
+  // (The fatal message that follows starts a line of its own.)
+  EXPECT_NE(quiet.out.find("console output: \nIdentifyVersion: IWAD not found"), std::string::npos)
       << quiet.out;
   RunResult debug = RunProgram({OSTREL_BINARY, "-nodraw", "-nosound", "-cout", "dwxe"});
   EXPECT_NE(debug.out.find("console output: DWE\n"), std::string::npos) << debug.out;

@@ -754,8 +754,9 @@ TEST(TextureSizes, OversizeTexturesAreCutOrMissingAndTheirRoomsDraw)
   for (size_t i = 0; i < std::size(cases); i++) {
     const Case &c = cases[i];
     SCOPED_TRACE(c.tex.name);
-    if (c.warning)
+    if (c.warning) {
       EXPECT_NE(log.find(std::string("R_InitTextures: ") + c.warning), std::string::npos) << log;
+    }
     int t = R_CheckTextureNumForName(c.tex.name.c_str());
     if (!c.width) {
       EXPECT_EQ(t, -1);
