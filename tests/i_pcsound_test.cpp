@@ -95,12 +95,7 @@ struct PcSpeakerTest : ::testing::Test {
   // channels must carry the same tone on top of what they held.
   static std::vector<int> Render(int frames, int16_t left = 0, int16_t right = 0)
   {
-    std::vector<int16_t> buf((size_t)frames * 2);
-    for (int i = 0; i < frames; i++) {
-      buf[(size_t)i * 2] = left;
-      buf[(size_t)i * 2 + 1] = right;
-    }
-    update_sound(nullptr, (uint8_t *)buf.data(), frames * 4);
+    std::vector<int16_t> buf = MixFrames(frames, left, right);
     std::vector<int> out((size_t)frames);
     for (int i = 0; i < frames; i++) {
       out[(size_t)i] = buf[(size_t)i * 2];
@@ -265,12 +260,7 @@ TEST_F(PcSpeakerTest, TheToneIsAddedToTheMusicWithClamping)
 {
   Load({{sfx_pistol, DpLump({33})}});
   ASSERT_EQ(Start(sfx_pistol, 0), 0);
-  std::vector<int16_t> buf(60 * 2);
-  for (size_t i = 0; i < 60; i++) {
-    buf[i * 2] = 30000;
-    buf[i * 2 + 1] = -30000;
-  }
-  update_sound(nullptr, (uint8_t *)buf.data(), 60 * 4);
+  std::vector<int16_t> buf = MixFrames(60, 30000, -30000);
   EXPECT_EQ(buf[0], 32767);
   EXPECT_EQ(buf[1], -30000 + 8192);
   EXPECT_EQ(buf[26 * 2], 30000 - 8192);

@@ -110,6 +110,16 @@ TEST(SfxGen, PcSpeakerLumpsHoldTonesNearTheirPitch)
   }
 }
 
+// Starts an effect without a source; its front-end channel, or null.
+const channel_t *StartFromNowhere(int id)
+{
+  S_StartSound(nullptr, id);
+  for (const channel_t &ch : channels)
+    if (ch.sfxinfo == &S_sfx[id])
+      return &ch;
+  return nullptr;
+}
+
 // The sample main data file, as built, carries them: each is found and plays.
 TEST(SfxGen, EachPlaysFromTheSampleDataForItsLength)
 {
@@ -128,11 +138,7 @@ TEST(SfxGen, EachPlaysFromTheSampleDataForItsLength)
 
   std::vector<int16_t> buf;
   for (int i = 1; i < NUMSFX; i++) {
-    S_StartSound(nullptr, i);
-    const channel_t *c = nullptr;
-    for (const channel_t &ch : channels)
-      if (ch.sfxinfo == &S_sfx[i])
-        c = &ch;
+    const channel_t *c = StartFromNowhere(i);
     ASSERT_NE(c, nullptr) << S_sfx[i].name;
     int handle = c->handle;
     int lump = S_sfx[i].lumpnum;
@@ -156,11 +162,7 @@ TEST(SfxGen, EachPlaysFromTheSampleDataForItsLength)
   buf.assign(154 * 2, 0);
   update_sound(nullptr, (uint8_t *)buf.data(), 154 * 4);  // to a tone boundary
   for (int i = 1; i < NUMSFX; i++) {
-    S_StartSound(nullptr, i);
-    const channel_t *c = nullptr;
-    for (const channel_t &ch : channels)
-      if (ch.sfxinfo == &S_sfx[i])
-        c = &ch;
+    const channel_t *c = StartFromNowhere(i);
     if (std::find(std::begin(off), std::end(off), i) != std::end(off)) {
       EXPECT_EQ(c, nullptr) << S_sfx[i].name;
       continue;
