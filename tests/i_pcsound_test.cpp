@@ -1,8 +1,9 @@
 // Effects as PC-speaker tones, rendered through the mixer's callback into a
 // buffer: tone length and phase at each rate, the lump checks, the effects
 // kept off the speaker, one effect replacing another, the add over music,
-// the driver choice, an hour of tone, and a run of tics with effects started
-// while the disk audio driver writes the device's output.
+// the driver choice, an hour of tone; then the device's output written by
+// the disk audio driver, over a run of tics with effects started and over
+// the engine itself on a level.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@
 #include "g_state.h"
 #include "i_music.h"
 #include "i_sound.h"
+#include "level_support.h"
+#include "run_until.h"
 #include "s_sound.h"
 #include "sfx_lumps.h"
 #include "sim_support.h"
@@ -336,6 +339,28 @@ TEST(PcSpeakerHour, AnHourOfToneStaysExact)
   PCSound_Shutdown();
 }
 
+// What a file of 16-bit stereo frames holds.
+struct WaveCensus {
+  size_t frames = 0, high = 0, low = 0, other = 0, unequal = 0;
+};
+WaveCensus ReadWave(const std::string &path)
+{
+  WaveCensus w;
+  FILE *f = fopen(path.c_str(), "rb");
+  if (!f)
+    return w;
+  int16_t frame[2];
+  while (fread(frame, 2, 2, f) == 2) {
+    w.frames++;
+    w.high += frame[0] == 8192;
+    w.low += frame[0] == -8192;
+    w.other += frame[0] != 0 && frame[0] != 8192 && frame[0] != -8192;
+    w.unequal += frame[0] != frame[1];
+  }
+  fclose(f);
+  return w;
+}
+
 // The device end to end: "snd_pcspeaker" 1 with music off, the disk audio
 // driver writing the output stream to a file while tics run in real time
 // over the sample data and effects start through the front end, from the
@@ -383,23 +408,34 @@ TEST(PcSpeakerDevice, ATimedRunWritesOnlyTheSquareWave)
   nosfxparm = vtrue;
   snd_pcspeaker = 0;
 
-  FILE *f = fopen(path.c_str(), "rb");
-  ASSERT_NE(f, nullptr);
-  std::vector<int16_t> frame(2);
-  size_t frames = 0, high = 0, low = 0, other = 0, unequal = 0;
-  while (fread(frame.data(), 2, 2, f) == 2) {
-    frames++;
-    high += frame[0] == 8192;
-    low += frame[0] == -8192;
-    other += frame[0] != 0 && frame[0] != 8192 && frame[0] != -8192;
-    unequal += frame[0] != frame[1];
-  }
-  fclose(f);
-  EXPECT_GE(frames, (size_t)44100 * 2) << "three seconds of output at 44100 Hz";
-  EXPECT_EQ(other, 0u);
-  EXPECT_EQ(unequal, 0u);
-  EXPECT_GT(high, (size_t)44100 / 4);
-  EXPECT_GT(low, (size_t)44100 / 4);
+  WaveCensus w = ReadWave(path);
+  EXPECT_GE(w.frames, (size_t)44100 * 2) << "three seconds of output at 44100 Hz";
+  EXPECT_EQ(w.other, 0u);
+  EXPECT_EQ(w.unequal, 0u);
+  EXPECT_GT(w.high, (size_t)44100 / 4);
+  EXPECT_GT(w.low, (size_t)44100 / 4);
+}
+
+// The engine itself on a level of the sample data, with the setting from its
+// configuration file and "-nomusic": the PC speaker is chosen and nothing but
+// the square wave reaches the device. (The level's own effects come with the
+// monsters' and the weapons' actions; until then the stream stays silent.)
+TEST(PcSpeakerDevice, TheEngineOnALevelWritesOnlyTheSquareWave)
+{
+  std::string dir = MakeTempDir();
+  WriteFileText(dir + "/pc.cfg", "snd_pcspeaker 1\nsamplerate 44100\n");
+  RunResult r = RunProgramUntil({OSTREL_BINARY, "-iwad", SampleWadPath(), "-warp", "1", "-nodraw", "-nomusic",
+                                 "-config", dir + "/pc.cfg", "-checksum", "-"},
+                                "   70, ",
+                                {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk",
+                                 "SDL_DISKAUDIOFILE=" + dir + "/out.raw"},
+                                "", 30);
+  EXPECT_NE(r.out.find("Using PC sound driver: SDL\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("   70, "), std::string::npos) << r.out;
+  WaveCensus w = ReadWave(dir + "/out.raw");
+  EXPECT_GE(w.frames, (size_t)44100) << "two seconds of output at 44100 Hz";
+  EXPECT_EQ(w.other, 0u);
+  EXPECT_EQ(w.unequal, 0u);
 }
 
 }  // namespace
