@@ -13,7 +13,6 @@
 #include "g_level.h"
 #include "g_state.h"
 #include "game_support.h"
-#include "p_heights.h"
 #include "p_setup.h"
 #include "r_data.h"
 #include "tables.h"
@@ -116,8 +115,5 @@ void LoadBareLevel(void)
   LoadLevelWads({wad});
   for (int i = 0; i < 4; i++)
     playeringame[i] = vfalse;
-  // As the level life cycle does: the set-up drops the level's memory, and
-  // with it the sector-node pools.
-  P_FreeSecNodeList();
   P_SetupLevel(1, 1, 0, 2);
 }
