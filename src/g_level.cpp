@@ -23,7 +23,6 @@
 #include "m_argv.h"
 #include "m_configvars.h"
 #include "m_random.h"
-#include "p_heights.h"
 #include "p_ident.h"
 #include "p_map.h"
 #include "p_setup.h"
@@ -203,7 +202,6 @@ void G_DoLoadLevel(void)
     memset(players[i].frags, 0, sizeof(players[i].frags));
   }
 
-  P_FreeSecNodeList();
   P_IdentReset();
 
   P_SetupLevel(gameepisode, gamemap, 0, gameskill);
