@@ -26,6 +26,12 @@ std::string SampleWadPath(void)
   return path.substr(0, path.rfind('/') + 1) + "ostrel-sample.wad";
 }
 
+std::string BenchWadPath(void)
+{
+  std::string path = OSTREL_WAD_PATH;
+  return path.substr(0, path.rfind('/') + 1) + "ostrel-bench.wad";
+}
+
 void AddMaps(ww_wad_t *wad, const map_texts_t &maps, mb_nodes_e nodes, mb_gl_e gl)
 {
   for (const auto &m : maps) {
