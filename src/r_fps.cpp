@@ -264,19 +264,16 @@ void R_StopInterpolation(interpolation_type_e type, void *address)
 }
 
 // Also with interpolation off: the list must never outlive the level whose
-// sectors it points into.
+// sectors it points into. Only registered values hold a back reference, and
+// a level's sectors and sides are loaded with none, so clearing those of
+// the list clears them all; the arrays themselves may be gone already when
+// a level failed to load.
 void R_StopAllInterpolations(void)
 {
+  for (int i = 0; i < numinterpolations; i++)
+    *BackReference(curipos[i].type, curipos[i].address) = 0;
   numinterpolations = 0;
   didInterp = vfalse;
-  for (int i = 0; i < numsectors; i++) {
-    sectors[i].INTERP_SectorFloor = 0;
-    sectors[i].INTERP_SectorCeiling = 0;
-    sectors[i].INTERP_FloorPanning = 0;
-    sectors[i].INTERP_CeilingPanning = 0;
-  }
-  for (int i = 0; i < numsides; i++)
-    sides[i].INTERP_WallPanning = 0;
 }
 
 void R_UpdateInterpolations(void)

@@ -453,6 +453,14 @@ static void R_ClipToRow(int *clip, int x1, int x2, int row, vboolean lower)
       clip[x] = row;
 }
 
+// The wall records of this frame. Until the first wall of the process is
+// stored there is no array at all, and stepping back from its null start
+// would be undefined: the records are walked by index only.
+static int R_DrawsegCount(void)
+{
+  return drawsegs ? (int)(ds_p - drawsegs) : 0;
+}
+
 static void R_DrawSprite(const vissprite_t *spr)
 {
   for (int x = spr->x1; x <= spr->x2; x++)
@@ -460,13 +468,13 @@ static void R_DrawSprite(const vissprite_t *spr)
 
   // The wall ranges in front of the sprite clip it; those behind it draw
   // their masked texture first.
-  const int count = drawsegs_xranges_used ? drawsegs_xrange_count : (int)(ds_p - drawsegs);
+  const int count = drawsegs_xranges_used ? drawsegs_xrange_count : R_DrawsegCount();
   for (int i = 0; i < count; i++) {
     drawseg_t *ds;
     if (drawsegs_xranges_used) {
       ds = drawsegs_xrange[i].user;
     } else {
-      ds = ds_p - 1 - i;
+      ds = drawsegs + (count - 1 - i);
       if (!ds->silhouette && !ds->maskedtexturecol)
         continue;
     }
@@ -564,7 +572,8 @@ void R_DrawMasked(void)
         drawsegs_xranges[i].items = (drawseg_xrange_item_t *)Z_Realloc(
             drawsegs_xranges[i].items, drawsegs_xrange_size * sizeof(drawseg_xrange_item_t), PU_STATIC, NULL);
     }
-    for (drawseg_t *ds = ds_p; ds-- > drawsegs;) {
+    for (int i = R_DrawsegCount(); i-- > 0;) {
+      drawseg_t *ds = drawsegs + i;
       if (!ds->silhouette && !ds->maskedtexturecol)
         continue;
       R_AddXRange(&drawsegs_xranges[0], ds);
@@ -585,9 +594,9 @@ void R_DrawMasked(void)
     R_DrawSprite(spr);
   }
 
-  for (drawseg_t *ds = ds_p; ds-- > drawsegs;)
-    if (ds->maskedtexturecol)
-      R_RenderMaskedSegRange(ds, ds->x1, ds->x2);
+  for (int i = R_DrawsegCount(); i-- > 0;)
+    if (drawsegs[i].maskedtexturecol)
+      R_RenderMaskedSegRange(&drawsegs[i], drawsegs[i].x1, drawsegs[i].x2);
 
   if (!viewangleoffset)
     R_DrawPlayerSprites();
