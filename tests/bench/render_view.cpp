@@ -3,7 +3,7 @@
 //
 //   render_view [-iwad FILE] [-file PWAD]... [-warp MAP] [-width W] [-height H]
 //               -x X -y Y [-angle DEG] [-pitch DEG] [-eye HEIGHT] [-weapon STATE]
-//               [-nothings 1] [-frames N] [-o OUT.png]
+//               [-nothings 1] [-frames N] [-smp 1] [-o OUT.png]
 //
 // Positions are map units; the angle is 0 east, 90 north; a positive pitch
 // looks down. The eye is HEIGHT (41) above the floor under it. "-frames"
@@ -13,7 +13,8 @@
 //   valgrind --tool=callgrind --toggle-collect='R_RenderPlayerView*'
 //       build/tests/bench/render_view ... -frames 11
 //
-// less those of the same command with "-frames 1".
+// less those of the same command with "-frames 1". "-smp 1" draws with the
+// second drawing thread.
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +29,7 @@ static void Usage(void)
   fprintf(stderr,
           "usage: render_view [-iwad FILE] [-file PWAD]... [-warp MAP] [-width W] [-height H]\n"
           "                   -x X -y Y [-angle DEG] [-pitch DEG] [-eye HEIGHT] [-weapon STATE]\n"
-          "                   [-nothings 1] [-frames N] [-o OUT.png]\n");
+          "                   [-nothings 1] [-frames N] [-smp 1] [-o OUT.png]\n");
   exit(2);
 }
 
@@ -38,7 +39,7 @@ int main(int argc, char **argv)
   std::vector<std::string> pwads;
   int map = 1, width = 640, height = 480, weapon = 0, frames = 1;
   double x = 0, y = 0, angle = 0, pitch = 0, eye = 41;
-  bool have_x = false, have_y = false, nothings = false;
+  bool have_x = false, have_y = false, nothings = false, smp = false;
 
   for (int i = 1; i < argc; i++) {
     const char *a = argv[i];
@@ -69,6 +70,8 @@ int main(int argc, char **argv)
       weapon = atoi(v);
     else if (!strcmp(a, "-nothings"))
       nothings = atoi(v) != 0;
+    else if (!strcmp(a, "-smp"))
+      smp = atoi(v) != 0;
     else if (!strcmp(a, "-frames"))
       frames = atoi(v);
     else if (!strcmp(a, "-o"))
@@ -87,6 +90,10 @@ int main(int argc, char **argv)
     RS_RemoveThings();
   RS_SetView(x, y, angle, pitch, eye);
   RS_SetWeapon(weapon);
+  if (smp && !RS_SetDrawingThread(true)) {
+    fprintf(stderr, "render_view: the drawing thread did not start\n");
+    return 1;
+  }
   for (int i = 0; i < frames; i++)
     RS_Render();
   printf("MD5 %s\n", RS_MD5().c_str());
