@@ -375,6 +375,9 @@ void D_Wipe(void)
   do {
     int nowtime, tics;
     do {
+      // The melt keeps the main loop waiting: a termination request is
+      // carried out here as it would be there.
+      I_CheckTermination();
       I_Sleep(5);
       nowtime = I_GetTime();
       tics = nowtime - wipestart;

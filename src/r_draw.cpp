@@ -181,9 +181,12 @@ struct WrapOther {
   }
   void Step(fixed_t s)
   {
-    frac += s;
-    while (frac >= heightmask)
-      frac -= heightmask;
+    // In 64 bits: a tall texture (up to 32767 rows) seen from afar steps
+    // past the 32-bit range from its last rows.
+    int64_t f = (int64_t)frac + s;
+    while (f >= heightmask)
+      f -= heightmask;
+    frac = (fixed_t)f;
   }
 };
 

@@ -466,6 +466,14 @@ static void R_ClipToRow(int *clip, int x1, int x2, int row, vboolean lower)
       clip[x] = row;
 }
 
+// The wall records of this frame. Until the first wall of the process is
+// stored there is no array at all, and stepping back from its null start
+// would be undefined: the records are walked by index only.
+static int R_DrawsegCount(void)
+{
+  return drawsegs ? (int)(ds_p - drawsegs) : 0;
+}
+
 static void R_DrawSprite(const vissprite_t *spr)
 {
   for (int x = spr->x1; x <= spr->x2; x++)
@@ -473,7 +481,7 @@ static void R_DrawSprite(const vissprite_t *spr)
 
   // The wall ranges in front of the sprite clip it; those behind it draw
   // their masked texture first.
-  const int count = drawsegs_xranges_used ? drawsegs_xrange_count : (int)(ds_p - drawsegs);
+  const int count = drawsegs_xranges_used ? drawsegs_xrange_count : R_DrawsegCount();
   for (int i = 0; i < count; i++) {
     drawseg_t *ds;
     if (drawsegs_xranges_used) {
@@ -484,7 +492,7 @@ static void R_DrawSprite(const vissprite_t *spr)
         continue;
       ds = item->user;
     } else {
-      ds = ds_p - 1 - i;
+      ds = drawsegs + (count - 1 - i);
       if (!ds->silhouette && !ds->maskedtexturecol)
         continue;
       if (ds->x1 > spr->x2 || ds->x2 < spr->x1)
@@ -598,7 +606,8 @@ static void R_FillBands(void)
   }
   band_fill = band_start + bands + 1;
   memset(band_start, 0, (size_t)(bands + 1) * sizeof(int));
-  for (const drawseg_t *ds = ds_p; ds-- > drawsegs;) {
+  for (int i = R_DrawsegCount(); i-- > 0;) {
+    const drawseg_t *ds = drawsegs + i;
     if (!R_HasXRange(ds))
       continue;
     for (int set = 0; set < 2; set++) {
@@ -617,7 +626,8 @@ static void R_FillBands(void)
     band_items = (drawseg_xrange_item_t *)Z_Malloc(band_capacity * sizeof(drawseg_xrange_item_t), PU_STATIC, NULL);
   }
   memcpy(band_fill, band_start, (size_t)bands * sizeof(int));
-  for (drawseg_t *ds = ds_p; ds-- > drawsegs;) {
+  for (int i = R_DrawsegCount(); i-- > 0;) {
+    drawseg_t *ds = drawsegs + i;
     if (!R_HasXRange(ds))
       continue;
     for (int set = 0; set < 2; set++) {
@@ -663,7 +673,8 @@ void R_DrawMasked(void)
             drawsegs_xranges[i].items, drawsegs_xrange_size * sizeof(drawseg_xrange_item_t), PU_STATIC, NULL);
     }
     R_FillBands();
-    for (drawseg_t *ds = ds_p; ds-- > drawsegs;) {
+    for (int i = R_DrawsegCount(); i-- > 0;) {
+      drawseg_t *ds = drawsegs + i;
       if (!R_HasXRange(ds))
         continue;
       R_AddXRange(&drawsegs_xranges[0], ds);
@@ -686,9 +697,9 @@ void R_DrawMasked(void)
     R_DrawSprite(spr);
   }
 
-  for (drawseg_t *ds = ds_p; ds-- > drawsegs;)
-    if (ds->maskedtexturecol)
-      R_RenderMaskedSegRange(ds, ds->x1, ds->x2);
+  for (int i = R_DrawsegCount(); i-- > 0;)
+    if (drawsegs[i].maskedtexturecol)
+      R_RenderMaskedSegRange(&drawsegs[i], drawsegs[i].x1, drawsegs[i].x2);
 
   if (!viewangleoffset)
     R_DrawPlayerSprites();
