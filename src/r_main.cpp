@@ -27,6 +27,7 @@
 #include "r_patch.h"
 #include "r_plane.h"
 #include "r_sky.h"
+#include "r_smp.h"
 #include "r_standin.h"
 #include "r_things.h"
 #include "i_timer.h"
@@ -368,6 +369,7 @@ void R_SetupFrame(player_t *player)
   }
   zell_cm = cm;
   fullcolormap = colormaps[cm];
+  R_InitLitColormap(fullcolormap);
   zlight = c_zlight[cm];
   scalelight = c_scalelight[cm];
 

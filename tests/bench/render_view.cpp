@@ -3,8 +3,8 @@
 //
 //   render_view [-iwad FILE] [-file PWAD]... [-warp MAP] [-width W] [-height H]
 //               [-x X -y Y] [-angle DEG] [-pitch DEG] [-eye HEIGHT] [-weapon STATE]
-//               [-nothings 1] [-frames N] [-blocks N] [-keys K1,K2,...] [-tics N]
-//               [-o OUT.png]
+//               [-nothings 1] [-frames N] [-smp 1] [-blocks N] [-keys K1,K2,...]
+//               [-tics N] [-o OUT.png]
 //
 // Positions are map units; the angle is 0 east, 90 north; a positive pitch
 // looks down. The eye is HEIGHT (41) above the floor under it; without -x
@@ -15,7 +15,8 @@
 //   valgrind --tool=callgrind --toggle-collect='R_RenderPlayerView*'
 //       build/tests/bench/render_view ... -frames 11
 //
-// less those of the same command with "-frames 1".
+// less those of the same command with "-frames 1". "-smp 1" draws with the
+// second drawing thread.
 //
 // With -keys or -tics the level's first tic runs, the keys are pressed
 // (platform key names: escape, down, return, y, f1 ...), the tics run, and
@@ -35,8 +36,8 @@ static void Usage(void)
   fprintf(stderr,
           "usage: render_view [-iwad FILE] [-file PWAD]... [-warp MAP] [-width W] [-height H]\n"
           "                   [-x X -y Y] [-angle DEG] [-pitch DEG] [-eye HEIGHT] [-weapon STATE]\n"
-          "                   [-nothings 1] [-frames N] [-blocks N] [-keys K1,K2,...] [-tics N]\n"
-          "                   [-o OUT.png]\n");
+          "                   [-nothings 1] [-frames N] [-smp 1] [-blocks N] [-keys K1,K2,...]\n"
+          "                   [-tics N] [-o OUT.png]\n");
   exit(2);
 }
 
@@ -46,7 +47,7 @@ int main(int argc, char **argv)
   std::vector<std::string> pwads;
   int map = 1, width = 640, height = 480, weapon = 0, frames = 1, tics = 0, blocks = 11;
   double x = 0, y = 0, angle = 0, pitch = 0, eye = 41;
-  bool have_x = false, have_y = false, nothings = false, frame = false;
+  bool have_x = false, have_y = false, nothings = false, smp = false, frame = false;
 
   for (int i = 1; i < argc; i++) {
     const char *a = argv[i];
@@ -77,6 +78,8 @@ int main(int argc, char **argv)
       weapon = atoi(v);
     else if (!strcmp(a, "-nothings"))
       nothings = atoi(v) != 0;
+    else if (!strcmp(a, "-smp"))
+      smp = atoi(v) != 0;
     else if (!strcmp(a, "-frames"))
       frames = atoi(v);
     else if (!strcmp(a, "-keys"))
@@ -103,6 +106,10 @@ int main(int argc, char **argv)
   if (have_x)
     RS_SetView(x, y, angle, pitch, eye);
   RS_SetWeapon(weapon);
+  if (smp && !RS_SetDrawingThread(true)) {
+    fprintf(stderr, "render_view: the drawing thread did not start\n");
+    return 1;
+  }
   if (frame) {
     // The level's first tic runs before any key, as in the engine.
     RS_RunTics(1);

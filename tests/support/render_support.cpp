@@ -41,6 +41,7 @@
 #include "r_drawflush.h"
 #include "r_main.h"
 #include "r_plane.h"
+#include "r_smp.h"
 #include "r_things.h"
 #include "v_palette.h"
 #include "v_patch.h"
@@ -107,6 +108,7 @@ std::string RS_WriteFixtureWad(const std::vector<std::pair<std::string, std::str
     WW_AddLump(&wad, names[c], std::vector<uint8_t>(4096, (uint8_t)RS_FlatColourIndex(c)));
   // A damaged flat, shorter than its 64 rows.
   WW_AddLump(&wad, "RSSHORT", std::vector<uint8_t>(100, (uint8_t)RS_FlatColourIndex(RS_GREEN)));
+  WW_AddLump(&wad, "RSSHORT2", std::vector<uint8_t>(100, (uint8_t)RS_FlatColourIndex(RS_RED)));
   WW_AddMarker(&wad, "F_END");
   for (const auto &m : maps) {
     mb_map_t map;
@@ -259,6 +261,14 @@ void RS_Render(void)
   R_InterpolateView(&players[0]);
   R_ClearStats();
   R_RenderPlayerView(&players[0]);
+}
+
+bool RS_SetDrawingThread(bool on)
+{
+  SMP_Free();
+  use_smp_default = on;
+  SMP_Init();
+  return use_smp == (vboolean)on;
 }
 
 int RS_Width(void) { return SCREENWIDTH; }

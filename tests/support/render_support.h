@@ -14,8 +14,9 @@
 #include <vector>
 
 // A PWAD for views of drawn maps: the flats "RSRED", "RSBLUE" and "RSGREEN",
-// each of one palette colour (RS_RED, RS_BLUE, RS_GREEN below), "RSSHORT", a
-// flat of 100 bytes of RS_GREEN (shorter than a flat), and the maps
+// each of one palette colour (RS_RED, RS_BLUE, RS_GREEN below), "RSSHORT" and
+// "RSSHORT2", flats of 100 bytes of RS_GREEN and of RS_RED (shorter than a
+// flat), and the maps
 // (marker name, text form). Fails the test when a map does not build.
 std::string RS_WriteFixtureWad(const std::vector<std::pair<std::string, std::string>> &maps);
 enum { RS_RED, RS_BLUE, RS_GREEN };
@@ -66,6 +67,9 @@ void RS_RunTics(int n);
 // Draws one whole frame into screen 0 (cleared first) through the frame
 // composer: the view, the status bar, the heads-up display and the menus.
 void RS_RenderFrame(void);
+// The second drawing thread ("render_smp") on or off for the next frames.
+// False when it was asked for and did not start.
+bool RS_SetDrawingThread(bool on);
 
 int RS_Width(void);
 int RS_Height(void);
