@@ -471,6 +471,32 @@ TEST(MusicSdlMixer, TemporaryFilesAreUniqueAndRemoved)
 }
 
 // ---------------------------------------------------------------------------
+// The render command
+// ---------------------------------------------------------------------------
+
+// Each sample track renders to the same samples twice, and not to silence.
+TEST(MusicRender, SampleTracksRenderTheSameTwice)
+{
+  std::string silence = [] {
+    std::vector<uint8_t> zeros((size_t)22050 * 2 * 4);
+    return MusicMD5(zeros.data(), zeros.size());
+  }();
+  for (int i = 0; i < mg_num_sample_tracks; i++) {
+    std::string md5[2];
+    for (std::string &m : md5) {
+      RunResult r = RunProgram({OSTREL_RENDER_MUSIC, "-track", mg_sample_tracks[i].name, "-seconds", "2"});
+      ASSERT_EQ(r.status, 0) << r.out;
+      size_t at = r.out.find("  D_");
+      ASSERT_NE(at, std::string::npos) << r.out;
+      m = r.out.substr(at - 32, 32);
+      EXPECT_NE(r.out.find("Using player opl2 synth player"), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(md5[0], md5[1]) << mg_sample_tracks[i].name;
+    EXPECT_NE(md5[0], silence) << mg_sample_tracks[i].name;
+  }
+}
+
+// ---------------------------------------------------------------------------
 // The engine itself
 // ---------------------------------------------------------------------------
 
