@@ -32,6 +32,13 @@
 #include "wad_fixtures.h"
 #include "z_zone.h"
 
+// SDL_mixer keeps a few blocks of the files it failed to load (the temporary
+// files' test feeds it such bytes on purpose).
+extern "C" const char *__lsan_default_suppressions(void)
+{
+  return "leak:libSDL2\nleak:libSDL_mixer\n";
+}
+
 namespace {
 
 typedef std::vector<uint8_t> Bytes;
