@@ -137,13 +137,21 @@ void RS_LoadData(const std::vector<std::string> &pwads, const std::string &iwad)
   gamemission = vorn2;
   nomusicparm = nosfxparm = vtrue;
 
+  RS_InitRenderer();
+  data_loaded = true;
+  loaded_files = files;
+}
+
+void RS_InitRenderer(void)
+{
+  PinSettings();
+  if (!SCREENWIDTH)
+    RS_SetResolution(320, 200);
   V_InitColorTranslation();
   R_Init();
   R_InitSprites(sprnames);
   R_ExecuteSetViewSize();
   V_SetPalette(0);
-  data_loaded = true;
-  loaded_files = files;
 }
 
 void RS_SetResolution(int width, int height)
