@@ -1,7 +1,7 @@
 // The neighbours that movement calls but that are not built yet: damage
 // and pickups, projectile explosions, line and
 // sector specials, the screens' line tracer, weapon sprites and use, the
-// queued command step and the demo's view helpers. Each declaration moves to its own
+// queued command step and the view pitch. Each declaration moves to its own
 // module's header, and its stand-in body out of p_moveinterim.cpp, when that
 // module is built.
 #ifndef P_MOVEINTERIM_H
@@ -39,11 +39,7 @@ void P_MovePsprites(player_t *player);
 void P_UseLines(player_t *player);
 void P_RunPlayerCommands(int playernum);
 
-// View pitch and the demo's view helpers.
+// View pitch.
 void CheckPitch(angle_t *pitch);
-angle_t R_SmoothPlaying_Add(int delta);
-angle_t R_SmoothPlaying_Get(player_t *player);
-angle_t R_DemoEx_ReadMLook(void);
-void R_DemoEx_WriteMLook(angle_t pitch);
 
 #endif
