@@ -26,6 +26,7 @@
 
 #include <pcre2posix.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "d_main.h"
@@ -507,6 +508,10 @@ vboolean G_FindDemoFooter(const byte *buffer, size_t size, size_t *offset)
 
 byte *G_GetDemoFooter(const char *filename, const byte **footer, size_t *size)
 {
+  // Nothing larger than a lump can be a demo; it is not read in whole.
+  struct stat st;
+  if (stat(filename, &st) || st.st_size > INT_MAX)
+    return NULL;
   char *data = NULL;
   size_t len = 0;
   if (!M_ReadFile(filename, &data, &len))
@@ -614,8 +619,9 @@ vboolean G_ReadDemoFooter(const char *filename)
     Z_Free(data);
     return vfalse;
   }
+  // Its lumps are read from the footer's bytes here; the start-up indexes
+  // the temporary WAD with the other files for the pitches of playback.
   D_AddFile(demoex_filename, source_auto_load);
-  W_Init();
 
   waddata_t waddata;
   WadDataInit(&waddata);
