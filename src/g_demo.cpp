@@ -268,6 +268,7 @@ void G_BeginRecording(void)
   }
 
   bytes_per_tic = longtics ? 5 : 4;
+  R_DemoEx_ResetMLook();
   if (fwrite(header, 1, len, demofp) != len)
     I_Error("G_BeginRecording: Error writing demo header");
 }

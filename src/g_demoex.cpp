@@ -168,6 +168,11 @@ int R_DemoEx_GetVersion(void)
   return sscanf(text, "%d", &version) == 1 ? version : -1;
 }
 
+void R_DemoEx_ResetMLook(void)
+{
+  mlook_lump.tick = 0;
+}
+
 void R_DemoEx_WriteMLook(angle_t pitch)
 {
   if (!use_demoex_info || !demorecording)
@@ -190,6 +195,7 @@ angle_t R_DemoEx_ReadMLook(void)
 
   if (mlook_lump.lump == -2) {
     mlook_lump.lump = -1;
+    mlook_lump.tick = 0;
     int lump = R_DemoEx_GetVersion() > 1 ? W_CheckNumForName(mlook_lump.name) : -1;
     if (lump >= 0) {
       const byte *data = (const byte *)W_CacheLumpNum(lump);
@@ -197,6 +203,7 @@ angle_t R_DemoEx_ReadMLook(void)
       if (data && count > 0) {
         mlook_lump.lump = lump;
         mlook_lump.maxtick = count;
+        Z_Free(mlook_lump.data);
         mlook_lump.data = (short *)Z_Malloc(sizeof(short) * (size_t)count, PU_STATIC, NULL);
         for (int i = 0; i < count; i++)
           mlook_lump.data[i] = (short)(data[2 * i] | data[2 * i + 1] << 8);

@@ -74,6 +74,8 @@ void R_DemoEx_GetParams(const byte *pwad_p, size_t size, waddata_t *waddata);
 void R_DemoEx_AddMouseLookData(wadtbl_t *wadtbl);
 // The view pitch of this tic of playback.
 angle_t R_DemoEx_ReadMLook(void);
+// A recording's pitches start again from its first tic.
+void R_DemoEx_ResetMLook(void);
 // Keeps the view pitch of this tic of a recording.
 void R_DemoEx_WriteMLook(angle_t pitch);
 // Releases the data files and removes the footer's temporary WAD.
