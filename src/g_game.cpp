@@ -123,10 +123,6 @@ int key_weapontoggle, key_weapon1, key_weapon2, key_weapon3, key_weapon4, key_we
     key_showalive, speed_step, mouse_acceleration, mouseSensitivity_mlook,
     mouse_doubleclick_as_use, movement_strafe50, movement_strafe50onturns,
     movement_shorttics, movement_mouselook, movement_maxviewpitch, movement_mouseinvert;
-int weapon_preferences[2][10] = {
-  {6, 9, 4, 3, 2, 8, 5, 7, 1, 0},
-  {6, 9, 4, 3, 2, 8, 5, 7, 1, 0},
-};
 
 // Bindings come from the configuration file, whose key rows allow codes far
 // beyond the key table: a binding outside the table is simply never held.

@@ -16,13 +16,13 @@
 #include "g_compat.h"
 #include "g_demo.h"
 #include "g_game.h"
+#include "p_inter.h"
 #include "hu_stuff.h"
 #include "i_timer.h"
 #include "lprintf.h"
 #include "m_argv.h"
 #include "m_configvars.h"
 #include "m_random.h"
-#include "p_heights.h"
 #include "p_ident.h"
 #include "p_map.h"
 #include "p_setup.h"
@@ -202,7 +202,6 @@ void G_DoLoadLevel(void)
     memset(players[i].frags, 0, sizeof(players[i].frags));
   }
 
-  P_FreeSecNodeList();
   P_IdentReset();
 
   P_SetupLevel(gameepisode, gamemap, 0, gameskill);

@@ -33,6 +33,7 @@
 #include "m_configvars.h"
 #include "m_misc.h"
 #include "p_blockmap.h"
+#include "p_heights.h"
 #include "p_ident.h"
 #include "p_map.h"
 #include "p_mobj.h"
@@ -668,6 +669,9 @@ void P_SetupLevel(int episode, int map, int playermask, int skill)
   S_Start();
 
   Z_FreeTags(PU_LEVEL, PU_LEVSPEC);
+  // The sector-node pools were level blocks: they went with the tags, and
+  // their allocator must not hand out elements of freed pools.
+  P_FreeSecNodeList();
   // The reject table is read in place, never locked: there is nothing to
   // unlock, and the lump directory may have changed since.
   rejectlump = -1;

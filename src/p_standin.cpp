@@ -3,18 +3,13 @@
 
 #include "p_standin.h"
 
-fixed_t bulletslope;
-void P_SetupPsprites(player_t *) {}
-
-int initial_health = 100;
-int initial_bullets = 50;
-int maxammo[NUMAMMO] = {200, 50, 300, 50};
-
 void P_SpawnSpecials(void) {}
 void P_InitSwitchList(void) {}
 void P_InitPicAnims(void) {}
 void P_SpawnBrainTargets(void) {}
 
+void CheckGivenDamageTracer(mobj_t *, int) {}
+void CheckThingsPickupTracer(mobj_t *) {}
 void TracerClearStarts(void) {}
 void TracerAddPlayerStart(int, int) {}
 void TracerAddDeathmatchStart(int, int) {}

@@ -1,5 +1,5 @@
-// The neighbours that map loading, spawning and the level life cycle call
-// but that are not built yet: weapons, specials, monsters, the tracers and
+// The neighbours that map loading, spawning, damage and the level life cycle
+// call but that are not built yet: specials, monsters, the tracers and
 // the automap of the screens, the renderer's sky and interpolation, the
 // start-up's choices and the network server. Each declaration
 // moves to its own module's header, and its stand-in body out of
@@ -15,15 +15,6 @@
 #include "r_sky.h"
 #include "vtypes.h"
 
-// Weapons (p_pspr): no weapon sprites.
-extern fixed_t bulletslope;
-void P_SetupPsprites(player_t *player);
-
-// Pickups and damage (p_inter): the patchable starting values.
-extern int initial_health;
-extern int initial_bullets;
-extern int maxammo[NUMAMMO];
-
 // Specials, switches and animations (p_spec, p_switch): none.
 void P_SpawnSpecials(void);
 void P_InitSwitchList(void);
@@ -35,6 +26,8 @@ void P_SpawnBrainTargets(void);
 // Script functions of the message queue (p_user).
 
 // Tracers (screens): nothing is traced.
+void CheckGivenDamageTracer(mobj_t *source, int damage);
+void CheckThingsPickupTracer(mobj_t *special);
 void TracerClearStarts(void);
 void TracerAddPlayerStart(int num, int index);
 void TracerAddDeathmatchStart(int num, int index);

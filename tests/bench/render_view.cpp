@@ -3,10 +3,17 @@
 //
 //   render_view [-iwad FILE] [-file PWAD]... [-warp MAP] [-width W] [-height H]
 //               -x X -y Y [-angle DEG] [-pitch DEG] [-eye HEIGHT] [-weapon STATE]
-//               [-nothings 1] [-o OUT.png]
+//               [-nothings 1] [-frames N] [-o OUT.png]
 //
 // Positions are map units; the angle is 0 east, 90 north; a positive pitch
-// looks down. The eye is HEIGHT (41) above the floor under it.
+// looks down. The eye is HEIGHT (41) above the floor under it. "-frames"
+// draws the frame N times (the first one also fills the picture cache), for
+// profiling, e.g. the instructions of ten steady frames:
+//
+//   valgrind --tool=callgrind --toggle-collect='R_RenderPlayerView*'
+//       build/tests/bench/render_view ... -frames 11
+//
+// less those of the same command with "-frames 1".
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +28,7 @@ static void Usage(void)
   fprintf(stderr,
           "usage: render_view [-iwad FILE] [-file PWAD]... [-warp MAP] [-width W] [-height H]\n"
           "                   -x X -y Y [-angle DEG] [-pitch DEG] [-eye HEIGHT] [-weapon STATE]\n"
-          "                   [-nothings 1] [-o OUT.png]\n");
+          "                   [-nothings 1] [-frames N] [-o OUT.png]\n");
   exit(2);
 }
 
@@ -29,7 +36,7 @@ int main(int argc, char **argv)
 {
   std::string iwad, out;
   std::vector<std::string> pwads;
-  int map = 1, width = 640, height = 480, weapon = 0;
+  int map = 1, width = 640, height = 480, weapon = 0, frames = 1;
   double x = 0, y = 0, angle = 0, pitch = 0, eye = 41;
   bool have_x = false, have_y = false, nothings = false;
 
@@ -62,12 +69,15 @@ int main(int argc, char **argv)
       weapon = atoi(v);
     else if (!strcmp(a, "-nothings"))
       nothings = atoi(v) != 0;
+    else if (!strcmp(a, "-frames"))
+      frames = atoi(v);
     else if (!strcmp(a, "-o"))
       out = v;
     else
       Usage();
   }
-  if (!have_x || !have_y || width < 320 || height < 200 || width > 8192 || height > 8192)
+  if (!have_x || !have_y || width < 320 || height < 200 || width > 8192 || height > 8192 ||
+      frames < 1)
     Usage();
 
   RS_SetResolution(width, height);
@@ -77,7 +87,8 @@ int main(int argc, char **argv)
     RS_RemoveThings();
   RS_SetView(x, y, angle, pitch, eye);
   RS_SetWeapon(weapon);
-  RS_Render();
+  for (int i = 0; i < frames; i++)
+    RS_Render();
   printf("MD5 %s\n", RS_MD5().c_str());
   if (!out.empty() && !RS_WritePNG(out)) {
     fprintf(stderr, "render_view: cannot write %s\n", out.c_str());
