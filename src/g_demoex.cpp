@@ -34,6 +34,8 @@
 #include "g_demo.h"
 #include "g_k7n.h"
 #include "g_state.h"
+#include "hu_lib.h"
+#include "hu_stuff.h"
 #include "i_sysfile.h"
 #include "lprintf.h"
 #include "m_argv.h"
@@ -42,6 +44,8 @@
 #include "n_network.h"
 #include "p_overflow.h"
 #include "p_walkcam.h"
+#include "v_palette.h"
+#include "v_video.h"
 #include "z_zone.h"
 
 vboolean use_demoex_info;
@@ -232,6 +236,37 @@ void R_DemoEx_AddMouseLookData(wadtbl_t *wadtbl)
     bytes[2 * (size_t)i + 1] = (char)((mlook_lump.data[i] >> 8) & 0xff);
   }
   W_AddLump(wadtbl, mlook_lump.name, bytes.data(), bytes.size());
+}
+
+// The footer's COMMENT lump over the frame, in the small font. Nothing calls
+// it: a comment is shown only by whoever wants one.
+void R_DemoEx_ShowComment(void)
+{
+  if (!use_demoex_info)
+    return;
+  int lump = W_CheckNumForName("COMMENT");
+  if (lump < 0)
+    return;
+  const char *text = (const char *)W_CacheLumpNum(lump);
+  int len = W_LumpLength(lump);
+  int cx = 10, cy = 10;
+  for (int i = 0; text && i < len && text[i]; i++) {
+    if (text[i] == '\n') {
+      cx = 10;
+      cy += 11;
+      continue;
+    }
+    int c = HU_ToUpper((unsigned char)text[i]) - HU_FONTSTART;
+    if (c < 0 || c >= HU_FONTSIZE) {
+      cx += 4;
+      continue;
+    }
+    const patchnum_t *glyph = &hu_font[c];
+    if (cx + glyph->width > SCREENWIDTH)
+      break;
+    V_DrawNumPatch(cx, cy, 0, glyph->lumpnum, CR_RED, VPT_STRETCH);
+    cx += glyph->width;
+  }
 }
 
 // ---------------------------------------------------------------------------

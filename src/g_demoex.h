@@ -78,6 +78,8 @@ angle_t R_DemoEx_ReadMLook(void);
 void R_DemoEx_ResetMLook(void);
 // Keeps the view pitch of this tic of a recording.
 void R_DemoEx_WriteMLook(angle_t pitch);
+// Draws the footer's comment text over the frame; nothing calls it.
+void R_DemoEx_ShowComment(void);
 // Releases the data files and removes the footer's temporary WAD.
 void I_DemoExShutdown(void);
 

@@ -37,13 +37,51 @@ int TracerGetDeathmatchStart(int index);
 void InitTracers(void);
 void CheckThingsHealthTracer(mobj_t *t);
 
-// Renderer: box skies and interpolation.
+// Renderer: box skies.
 void R_SetBoxSkybox(int texture);
 int R_BoxSkyboxNumForName(const char *name);
-void R_StopAllInterpolations(void);
 
 // The network client and server: no peers.
 vboolean CL_LoadingState(void);
 void SV_ResyncPeers(void);
+
+// Moving sectors and scrollers (p_floor, p_plats, p_ceilng, p_doors,
+// p_spec): frame interpolation tells them by their think functions and
+// reads the fields below. The line-specials modules replace these records
+// with their full ones (keeping these fields) and the think functions with
+// the real movers; until then nothing in the game creates one, and the
+// stand-in functions move nothing.
+typedef struct {
+  thinker_t thinker;
+  sector_t *sector;
+} floormove_t;
+typedef struct {
+  thinker_t thinker;
+  sector_t *sector;
+} plat_t;
+typedef struct {
+  thinker_t thinker;
+  sector_t *sector;
+} ceiling_t;
+typedef struct {
+  thinker_t thinker;
+  sector_t *sector;
+} vldoor_t;
+typedef struct {
+  thinker_t thinker;
+  sector_t *sector;
+} elevator_t;
+typedef enum { sc_side, sc_floor, sc_ceiling, sc_carry, sc_carry_ceiling } scroll_type_e;
+typedef struct {
+  thinker_t thinker;
+  int affectee;  // side number for wall scrollers, sector number otherwise
+  scroll_type_e type;
+} scroll_t;
+void T_MoveFloor(floormove_t *floor);
+void T_PlatRaise(plat_t *plat);
+void T_MoveCeiling(ceiling_t *ceiling);
+void T_VerticalDoor(vldoor_t *door);
+void T_MoveElevator(elevator_t *elevator);
+void T_Scroll(scroll_t *s);
 
 #endif

@@ -22,12 +22,16 @@
 #include "g_demoex.h"
 #include "g_game.h"
 #include "g_state.h"
+#include "hu_lib.h"
+#include "hu_stuff.h"
 #include "level_support.h"
 #include "m_configvars.h"
 #include "p_mobj.h"
 #include "run_until.h"
 #include "sim_support.h"
 #include "test_support.h"
+#include "v_palette.h"
+#include "v_video.h"
 #include "w_wad.h"
 #include "wad_fixtures.h"
 
@@ -206,6 +210,52 @@ TEST(DemoFooter, PitchesOfTheRecordingComeBackInPlayback)
   EXPECT_EQ(played, pitches);
   ASSERT_FALSE(temp.empty());
   EXPECT_NE(access(temp.c_str(), F_OK), 0) << "the temporary WAD is removed at the end";
+}
+
+std::vector<std::array<int, 4>> drawn;  // x, y, lump, colour
+void RecordPatch(int x, int y, int, int lump, int cm, patch_translation_e)
+{
+  drawn.push_back({x, y, lump, cm});
+}
+
+TEST(DemoFooter, TheCommentIsWrittenInTheSmallFont)
+{
+  // Lower case is upper-cased, a character the font lacks moves on 4 pixels,
+  // a new line starts 11 pixels lower, and the text stops at the first glyph
+  // that would pass the screen's edge.
+  ww_wad_t wad;
+  WW_Init(&wad, "PWAD");
+  std::string text = "ab\n\xe9Q\n" + std::string(60, 'W');
+  WW_AddLump(&wad, "COMMENT", std::vector<uint8_t>(text.begin(), text.end()));
+  std::string dir = MakeTempDir();
+  testing::internal::CaptureStdout();
+  LoadLevelWads({WriteWad(dir + "/comment.wad", wad)});
+  testing::internal::GetCapturedStdout();
+  patchnum_t saved[HU_FONTSIZE];
+  memcpy(saved, hu_font, sizeof(saved));
+  for (int i = 0; i < HU_FONTSIZE; i++) {
+    hu_font[i] = patchnum_t();
+    hu_font[i].width = 8;
+    hu_font[i].lumpnum = 1000 + i;
+  }
+  int width = SCREENWIDTH;
+  SCREENWIDTH = 320;
+  V_DrawNumPatch_f draw = V_DrawNumPatch;
+  V_DrawNumPatch = RecordPatch;
+  use_demoex_info = vtrue;
+  drawn.clear();
+  R_DemoEx_ShowComment();
+  V_DrawNumPatch = draw;
+  SCREENWIDTH = width;
+  memcpy(hu_font, saved, sizeof(saved));
+
+  auto glyph = [](char c) { return 1000 + c - '!'; };
+  ASSERT_EQ(drawn.size(), 3u + 38u);  // 10 + 38 * 8 = 314: a 39th would pass 320
+  EXPECT_EQ(drawn[0], (std::array<int, 4>{10, 10, glyph('A'), CR_RED}));
+  EXPECT_EQ(drawn[1], (std::array<int, 4>{18, 10, glyph('B'), CR_RED}));
+  EXPECT_EQ(drawn[2], (std::array<int, 4>{14, 21, glyph('Q'), CR_RED}));
+  EXPECT_EQ(drawn[3], (std::array<int, 4>{10, 32, glyph('W'), CR_RED}));
+  EXPECT_EQ(drawn.back()[0], 10 + 37 * 8);
 }
 
 // ---------------------------------------------------------------------------
