@@ -654,6 +654,19 @@ TEST(DemoBinary, DamagedDemosGiveTheirMessages)
   unlink(huge.c_str());
 }
 
+TEST(DemoBinary, ATwoPlayerDemoPlaysAsALocalGame)
+{
+  // The demo's network flag is the recorded game's; playing it is no client
+  // of any server, and skipping ends where it should.
+  std::string dir = MakeTempDir();
+  std::string path = WriteDemoScript(dir + "/two.lmp", "complevel 17\nplayers 1 1 0 0\n"
+                                                       "tic 25 0 0 0 ; 50 0 256 0 x70\n");
+  RunResult r = RunProgram(Engine(dir, {"-playdemo", path, "-skipsec", "1", "-checksum", "-"}), {}, dir, 60);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("Server disconnected"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("    69, "), std::string::npos) << r.out;
+}
+
 TEST(DemoBinary, TimedemoReportsItsTimingAndExitsCleanly)
 {
   std::string dir = MakeTempDir();
