@@ -115,20 +115,28 @@ static std::vector<uint8_t> TrackBytes(const std::vector<const mg_event_t *> &ev
   return out;
 }
 
+// Every event of the song by time (at equal ticks earlier tracks first), and
+// the song's end.
+static std::vector<const mg_event_t *> MergedEvents(const mg_song_t &song, uint32_t *end)
+{
+  std::vector<const mg_event_t *> all;
+  *end = 0;
+  for (const mg_track_t &t : song.tracks) {
+    for (const mg_event_t &e : t.events)
+      all.push_back(&e);
+    *end = std::max(*end, t.end_tick);
+  }
+  std::stable_sort(all.begin(), all.end(),
+                   [](const mg_event_t *x, const mg_event_t *y) { return x->tick < y->tick; });
+  return all;
+}
+
 std::vector<uint8_t> MG_WriteMidi(const mg_song_t &song, int format, bool running_status)
 {
   std::vector<std::vector<uint8_t>> chunks;
   if (format == 0) {
-    // Merged by time; at equal ticks earlier tracks come first.
-    std::vector<const mg_event_t *> all;
-    uint32_t end = 0;
-    for (const mg_track_t &t : song.tracks) {
-      for (const mg_event_t &e : t.events)
-        all.push_back(&e);
-      end = std::max(end, t.end_tick);
-    }
-    std::stable_sort(all.begin(), all.end(),
-                     [](const mg_event_t *x, const mg_event_t *y) { return x->tick < y->tick; });
+    uint32_t end;
+    std::vector<const mg_event_t *> all = MergedEvents(song, &end);
     chunks.push_back(TrackBytes(all, end, running_status));
   } else {
     for (const mg_track_t &t : song.tracks) {
@@ -221,15 +229,8 @@ static int MusController(int midi_controller)
 
 std::vector<uint8_t> MG_WriteMus(const mg_song_t &song)
 {
-  std::vector<const mg_event_t *> all;
-  uint32_t end = 0;
-  for (const mg_track_t &t : song.tracks) {
-    for (const mg_event_t &e : t.events)
-      all.push_back(&e);
-    end = std::max(end, t.end_tick);
-  }
-  std::stable_sort(all.begin(), all.end(),
-                   [](const mg_event_t *x, const mg_event_t *y) { return x->tick < y->tick; });
+  uint32_t end;
+  std::vector<const mg_event_t *> all = MergedEvents(song, &end);
 
   std::vector<mg_mus_event_t> events;
   std::vector<uint16_t> instruments;

@@ -305,42 +305,38 @@ void Exp_PlaySong(int handle, int looping)
   UnlockMusic();
 }
 
+// By "mus_pause_opt": 0 stops the song (and resuming plays it again from its
+// start), 1 pauses it, 2 leaves it playing.
+static void PauseOrResume(bool resume)
+{
+  if (!music_handle)
+    return;
+  const music_player_t *player = music_players[current_player];
+  LockMusic();
+  if (mus_pause_opt == 0) {
+    if (resume)
+      player->play(music_handle, 1);
+    else
+      player->stop();
+  } else if (mus_pause_opt == 1) {
+    if (resume)
+      player->resume();
+    else
+      player->pause();
+  }
+  UnlockMusic();
+}
+
 void Exp_PauseSong(int handle)
 {
   (void)handle;
-  if (!music_handle)
-    return;
-  LockMusic();
-  switch (mus_pause_opt) {
-  case 0:
-    music_players[current_player]->stop();
-    break;
-  case 1:
-    music_players[current_player]->pause();
-    break;
-  default:
-    break;
-  }
-  UnlockMusic();
+  PauseOrResume(false);
 }
 
 void Exp_ResumeSong(int handle)
 {
   (void)handle;
-  if (!music_handle)
-    return;
-  LockMusic();
-  switch (mus_pause_opt) {
-  case 0:
-    music_players[current_player]->play(music_handle, 1);
-    break;
-  case 1:
-    music_players[current_player]->resume();
-    break;
-  default:
-    break;
-  }
-  UnlockMusic();
+  PauseOrResume(true);
 }
 
 void Exp_StopSong(int handle)
