@@ -16,6 +16,7 @@
 #include "p_maputl.h"
 #include "p_moveinterim.h"
 #include "p_move.h"
+#include "p_pspr.h"
 #include "d_main.h"
 #include "p_walkcam.h"
 #include "r_main.h"

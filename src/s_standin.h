@@ -1,5 +1,5 @@
-// The neighbours that the sound front end and the mixer call but that are not
-// built yet: the network client's command index, the PC speaker and the map music changers (S_ParseMusInfo,
+// The neighbours that the sound front end calls but that are not built yet:
+// the network client's command index and the map music changers (S_ParseMusInfo,
 // MusInfoThinker and T_MAPMusic, declared in s_sound.h). Each declaration
 // moves to its own module's header, and its stand-in body out of
 // s_standin.cpp, when that module is built.
@@ -28,11 +28,7 @@ extern int cl_current_command_index;
 vboolean CL_RunningNonConsoleplayerCommands(void);
 int CL_GetCurrentCommandIndex(void);
 
-// PC speaker.
-void I_PCS_InitSound(void);
-int I_PCS_StartSound(int id, int channel);
-void I_PCS_StopSound(int handle);
-vboolean I_PCS_SoundIsPlaying(int handle);
-void PCSound_Mix_Callback(void *udata, uint8_t *stream, int len);
+// Music dispatch: the choice of the MIDI player ("snd_midiplayer").
+void M_ChangeMIDIPlayer(void);
 
 #endif

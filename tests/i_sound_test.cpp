@@ -56,13 +56,7 @@ struct MixerTest : ::testing::Test {
   // `frames` stereo frames mixed over a buffer filled with (left, right).
   static std::vector<int16_t> Render(int frames, int16_t left = 0, int16_t right = 0)
   {
-    std::vector<int16_t> buf((size_t)frames * 2);
-    for (int i = 0; i < frames; i++) {
-      buf[(size_t)i * 2] = left;
-      buf[(size_t)i * 2 + 1] = right;
-    }
-    update_sound(nullptr, (uint8_t *)buf.data(), frames * 4);
-    return buf;
+    return MixFrames(frames, left, right);
   }
 };
 

@@ -23,7 +23,9 @@
 #include "m_bbox.h"
 #include "map_lumps.h"
 #include "p_blockmap.h"
+#include "p_heights.h"
 #include "p_mobj.h"
+#include "p_tick.h"
 #include "p_nodes.h"
 #include "p_overflow.h"
 #include "p_setup.h"
@@ -275,6 +277,29 @@ TEST_F(SetupTest, SameMapAgainReusesTheArraysAndTheBlockmap)
   overflows[OVERFLOW_INTERCEPT].shit_happens = vfalse;
   EXPECT_EQ(bmapwidth, blockmaplump[2]);
   EXPECT_GT(bmapwidth, 1);
+}
+
+TEST_F(SetupTest, SectorNodesOfANewSetUpComeFromLiveLevelMemory)
+{
+  // The nodes of the first level's things live in level memory that the next
+  // set-up frees; a set-up called directly (no level life cycle around it)
+  // must still hand out nodes only from pools that exist.
+  Load(Fixture(kNested));
+  P_SetupLevel(1, 1, 0, sk_medium);
+  int things = 0;
+  for (thinker_t *th = P_NextThinker(NULL, th_all); th; th = P_NextThinker(th, th_all)) {
+    if (th->function != P_MobjThinker)
+      continue;
+    things++;
+    for (const msecnode_t *node = ((mobj_t *)th)->touching_sectorlist; node; node = node->m_tnext) {
+      bool live = false;
+      for (size_t i = 0; void *block = Z_NthBlock(PU_LEVEL, i); i++)
+        live |= (const byte *)node >= (const byte *)block &&
+                (const byte *)node < (const byte *)block + Z_BlockSize(block);
+      EXPECT_TRUE(live);
+    }
+  }
+  EXPECT_GT(things, 0);
 }
 
 // ---------------------------------------------------------------------------

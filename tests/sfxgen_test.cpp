@@ -1,14 +1,18 @@
-// The generated effects of the sample data: one for every effect row, in a
-// form the mixer takes, audible, of the pitch asked for, and each, read from
-// the built sample data file, plays through the sound code for its length.
+// The generated effects of the sample data: for every effect row a digital
+// lump in a form the mixer takes, audible, of the pitch asked for, and a
+// PC-speaker lump of tones near the same pitches; each, read from the built
+// sample data file, plays through the sound code for its length.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <strings.h>
 #include <string>
 #include <vector>
 
+#include "PCSOUND/i_pcsound.h"
+#include "PCSOUND/pcsound.h"
 #include "d_files.h"
 #include "g_state.h"
 #include "i_music.h"
@@ -71,6 +75,51 @@ TEST(SfxGen, TonesHaveTheirPitch)
   }
 }
 
+TEST(SfxGen, PcSpeakerLumpsHoldTonesNearTheirPitch)
+{
+  // The generator's tone bytes stand for the engine's table: at most one
+  // step (2.93%) below the frequency asked for; low tones go up by octaves.
+  for (int hz = 175; hz < 2600; hz += 7) {
+    int b = SG_PcsTone(hz);
+    ASSERT_GE(b, 1);
+    ASSERT_LE(b, 95);
+    double got = (int)frequencies[b];
+    EXPECT_LE(got, hz + 1) << hz;
+    EXPECT_GE(got, hz * 0.965) << hz;
+  }
+  EXPECT_EQ(SG_PcsTone(0), 0);
+  EXPECT_EQ(SG_PcsTone(110), SG_PcsTone(220));
+  EXPECT_EQ(SG_PcsTone(9000), 95);
+
+  for (int e = 0; e < sg_num_effects; e++) {
+    const sg_effect_t &fx = sg_effects[e];
+    std::vector<uint8_t> b = SG_MakePcSpeakerEffect(fx);
+    int count = std::max(1, fx.ms / SG_PCS_TONE_MS);
+    ASSERT_EQ(b.size(), (size_t)(4 + count)) << fx.name;
+    EXPECT_EQ(b[0] | b[1] << 8, 0);
+    EXPECT_EQ(b[2] | b[3] << 8, count);
+    int sounding = 0;
+    for (size_t k = 4; k < b.size(); k++) {
+      EXPECT_LE(b[k], 95) << fx.name;
+      sounding += b[k] != 0;
+    }
+    EXPECT_GE(sounding, count / 2) << fx.name;
+    if (fx.kind == SG_TONE || fx.kind == SG_CLICK) {
+      EXPECT_EQ(b[4], SG_PcsTone(fx.f0)) << fx.name;
+    }
+  }
+}
+
+// Starts an effect without a source; its front-end channel, or null.
+const channel_t *StartFromNowhere(int id)
+{
+  S_StartSound(nullptr, id);
+  for (const channel_t &ch : channels)
+    if (ch.sfxinfo == &S_sfx[id])
+      return &ch;
+  return nullptr;
+}
+
 // The sample main data file, as built, carries them: each is found and plays.
 TEST(SfxGen, EachPlaysFromTheSampleDataForItsLength)
 {
@@ -89,11 +138,7 @@ TEST(SfxGen, EachPlaysFromTheSampleDataForItsLength)
 
   std::vector<int16_t> buf;
   for (int i = 1; i < NUMSFX; i++) {
-    S_StartSound(nullptr, i);
-    const channel_t *c = nullptr;
-    for (const channel_t &ch : channels)
-      if (ch.sfxinfo == &S_sfx[i])
-        c = &ch;
+    const channel_t *c = StartFromNowhere(i);
     ASSERT_NE(c, nullptr) << S_sfx[i].name;
     int handle = c->handle;
     int lump = S_sfx[i].lumpnum;
@@ -105,6 +150,36 @@ TEST(SfxGen, EachPlaysFromTheSampleDataForItsLength)
     update_sound(nullptr, (uint8_t *)buf.data(), 4);
     EXPECT_FALSE(I_SoundIsPlaying(handle)) << S_sfx[i].name;
   }
+
+  // As PC-speaker tones: 154 frames a tone at 22050 Hz, all but the six
+  // effects kept off the speaker. A tone is taken as it starts.
+  snd_pcspeaker = 1;
+  unsetenv("PCSOUND_DRIVER");
+  PCSound_Shutdown();
+  I_PCS_InitSound();
+  S_Init(15, 8);
+  const int off[] = {sfx_sawidl, sfx_dmpain, sfx_popain, sfx_posact, sfx_bgact, sfx_dmact};
+  buf.assign(154 * 2, 0);
+  update_sound(nullptr, (uint8_t *)buf.data(), 154 * 4);  // to a tone boundary
+  for (int i = 1; i < NUMSFX; i++) {
+    const channel_t *c = StartFromNowhere(i);
+    if (std::find(std::begin(off), std::end(off), i) != std::end(off)) {
+      EXPECT_EQ(c, nullptr) << S_sfx[i].name;
+      continue;
+    }
+    ASSERT_NE(c, nullptr) << S_sfx[i].name;
+    int lump = S_sfx[i].lumpnum;
+    EXPECT_EQ(W_GetLumpInfoByNum(lump)->source, source_iwad);
+    EXPECT_EQ(strncasecmp(W_GetLumpInfoByNum(lump)->name, "dp", 2), 0);
+    int tones = W_LumpLength(lump) - 4;
+    buf.assign((size_t)tones * 154 * 2, 0);
+    update_sound(nullptr, (uint8_t *)buf.data(), ((tones - 1) * 154) * 4);
+    EXPECT_TRUE(I_SoundIsPlaying(c->handle)) << S_sfx[i].name;
+    update_sound(nullptr, (uint8_t *)buf.data(), 154 * 4);
+    EXPECT_FALSE(I_SoundIsPlaying(c->handle)) << S_sfx[i].name;
+    S_StopSound(nullptr);
+  }
+  snd_pcspeaker = 0;
 }
 
 }  // namespace

@@ -123,8 +123,64 @@ std::vector<uint8_t> SG_MakeEffect(const sg_effect_t &e)
   return out;
 }
 
+int SG_PcsTone(int hz)
+{
+  if (hz <= 0)
+    return 0;
+  while (hz < 175)
+    hz *= 2;
+  // 16.16 steps of the table's ratio, about 1.0293.
+  int64_t g = (int64_t)175 << 16, target = (int64_t)hz << 16;
+  int b = 1;
+  while (b < 95 && (g * 67455 >> 16) <= target) {
+    g = g * 67455 >> 16;
+    b++;
+  }
+  return b;
+}
+
+// The speaker has one square voice: tones glide as on the digital side,
+// buzzes flutter an octave up and down, noises are random tones in a band
+// that follows the filter, and clicks sound for their first half only.
+std::vector<uint8_t> SG_MakePcSpeakerEffect(const sg_effect_t &e)
+{
+  int count = e.ms / SG_PCS_TONE_MS;
+  if (count < 1)
+    count = 1;
+  std::vector<uint8_t> out((size_t)(4 + count), 0);
+  out[2] = (uint8_t)(count & 0xff);
+  out[3] = (uint8_t)(count >> 8);
+  uint32_t seed = NameSeed(e.name);
+  for (int i = 0; i < count; i++) {
+    int f = e.f0 + (e.f1 - e.f0) * i / count;
+    int tone;
+    switch (e.kind) {
+    case SG_BUZZ:
+      tone = SG_PcsTone(i & 1 ? f * 2 : f);
+      break;
+    case SG_NOISE: {
+      seed = seed * 1664525u + 1013904223u;
+      int centre = 1 + f * 94 / 256;
+      int lo = centre - 6 < 1 ? 1 : centre - 6, hi = centre + 6 > 95 ? 95 : centre + 6;
+      tone = lo + (int)((seed >> 16) % (uint32_t)(hi - lo + 1));
+      break;
+    }
+    case SG_CLICK:
+      tone = i < (count + 1) / 2 ? SG_PcsTone(f) : 0;
+      break;
+    default:
+      tone = SG_PcsTone(f);
+      break;
+    }
+    out[(size_t)(4 + i)] = (uint8_t)tone;
+  }
+  return out;
+}
+
 void SG_AddEffectLumps(ww_wad_t *wad)
 {
-  for (int i = 0; i < sg_num_effects; i++)
+  for (int i = 0; i < sg_num_effects; i++) {
     WW_AddLump(wad, std::string("ds") + sg_effects[i].name, SG_MakeEffect(sg_effects[i]));
+    WW_AddLump(wad, std::string("dp") + sg_effects[i].name, SG_MakePcSpeakerEffect(sg_effects[i]));
+  }
 }

@@ -1,11 +1,17 @@
-// Generated sound effects for the sample data: one effect lump ("ds" plus the
-// effect's name) for every effect of the game, made of tones, buzzes and
-// noises in integer arithmetic, so the bytes are the same on every machine.
+// Generated sound effects for the sample data: for every effect of the game
+// a digital lump ("ds" plus the effect's name) and a PC-speaker lump ("dp"
+// plus the name), made of tones, buzzes and noises in integer arithmetic, so
+// the bytes are the same on every machine.
 //
-// Lump format: bytes 0-1 the format (3), bytes 2-3 the sample rate (11025),
+// Digital lump: bytes 0-1 the format (3), bytes 2-3 the sample rate (11025),
 // bytes 4-7 the number of bytes after the header, then 8-bit unsigned mono
 // samples centred on 128, ending in 8 bytes of silence that the mixer never
 // plays.
+//
+// PC-speaker lump: bytes 0-1 zero, bytes 2-3 the number of tones, then one
+// tone byte per 7 ms: an index into the speaker's frequency table, which
+// rises from 175 Hz (byte 1) to about 2640 Hz (byte 95) by about 2.93% a
+// step; byte 0 is silence.
 #ifndef SFXGEN_H
 #define SFXGEN_H
 
@@ -38,7 +44,15 @@ enum { SG_RATE = 11025 };
 
 std::vector<uint8_t> SG_MakeEffect(const sg_effect_t &effect);
 
-// Appends one lump per effect to the WAD.
+// Milliseconds a PC-speaker tone byte lasts.
+enum { SG_PCS_TONE_MS = 7 };
+
+// The tone byte nearest below `hz` (raised by octaves to 175 Hz; 95 above
+// the table); 0 for 0 Hz.
+int SG_PcsTone(int hz);
+std::vector<uint8_t> SG_MakePcSpeakerEffect(const sg_effect_t &effect);
+
+// Appends the two lumps of every effect to the WAD.
 void SG_AddEffectLumps(ww_wad_t *wad);
 
 #endif

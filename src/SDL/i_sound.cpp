@@ -19,11 +19,12 @@
 #include <cstring>
 #include <vector>
 
+#include "PCSOUND/i_pcsound.h"
+#include "PCSOUND/pcsound.h"
 #include "g_state.h"
 #include "i_music.h"
 #include "lprintf.h"
 #include "s_sound.h"
-#include "s_standin.h"
 #include "w_wad.h"
 #include "z_zone.h"
 

@@ -1,11 +1,15 @@
-// Render benchmark: frames per second of fixed views of the sample maps at
-// 320x200, 640x480, 1280x720 and 1920x1080, drawn headless into screen 0,
-// with the frame's seg, visplane and sprite counts.
+// Render benchmark: frames per second of fixed views at 320x200, 640x480,
+// 1280x720 and 1920x1080, drawn headless into screen 0, with the frame's
+// seg, visplane and sprite counts. The views are those of the sample maps
+// (small rooms) and those of the level-scale benchmark map (tools/benchmap.h),
+// which carry a real level's load.
 //
 //   build/tests/bench/render_bench [--benchmark_filter=...]
 
 #include <benchmark/benchmark.h>
 
+#include "benchmap.h"
+#include "level_support.h"
 #include "r_main.h"
 #include "render_support.h"
 
@@ -18,30 +22,38 @@ struct Resolution {
 const Resolution resolutions[] = {{320, 200}, {640, 480}, {1280, 720}, {1920, 1080}};
 
 struct View {
-  const char *name;
+  std::string name;
   int map;
   double x, y, angle, pitch;
 };
 
 // An open hall with a door, a window and the yard; a yard with barred
-// windows under the sky and its things; the ring hall round its pillar.
-const View views[] = {
-  {"MAP01 hall", 1, 64, 64, 30, 0},
-  {"MAP02 yard", 2, 192, 760, 60, 0},
-  {"MAP03 ring", 3, -300, -100, 20, 0},
-};
+// windows under the sky and its things; the ring hall round its pillar; then
+// the benchmark map's views.
+std::vector<View> Views(void)
+{
+  std::vector<View> v = {
+    {"MAP01 hall", 1, 64, 64, 30, 0},
+    {"MAP02 yard", 2, 192, 760, 60, 0},
+    {"MAP03 ring", 3, -300, -100, 20, 0},
+  };
+  for (const bw_view_t &b : bw_views)
+    v.push_back({std::string(BW_MAPNAME " ") + b.name, BW_MAPNUM, b.x, b.y, b.angle, b.pitch});
+  return v;
+}
 
 void BM_Render(benchmark::State &state)
 {
+  static const std::vector<View> views = Views();
   const Resolution &r = resolutions[state.range(0)];
-  const View &v = views[state.range(1)];
+  const View &v = views[(size_t)state.range(1)];
   RS_SetResolution(r.width, r.height);
-  RS_LoadData();
+  RS_LoadData({BenchWadPath()});
   RS_StartLevel(v.map);
   RS_SetView(v.x, v.y, v.angle, v.pitch);
   for (auto _ : state)
     RS_Render();
-  state.SetLabel(std::string(v.name) + " " + std::to_string(r.width) + "x" + std::to_string(r.height));
+  state.SetLabel(v.name + " " + std::to_string(r.width) + "x" + std::to_string(r.height));
   state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
   state.counters["segs"] = rendered_segs;
   state.counters["visplanes"] = rendered_visplanes;
@@ -49,7 +61,7 @@ void BM_Render(benchmark::State &state)
 }
 
 BENCHMARK(BM_Render)
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1, 2, 3}, benchmark::CreateDenseRange(0, 3 + bw_numviews - 1, 1)})
     ->ArgNames({"res", "view"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -1,16 +1,18 @@
 // Simulation speed: game tics per second on a busy sample map, headless
 // (nothing is drawn, as with "-nodraw").
 //
-// The map is MAP02 of the sample data with its own things, a crowd of extra
-// monsters and a player running a scripted round. Until monsters think for
-// themselves, the crowd is kept moving by shoves every few tics, so that the
-// movement, collision and sector-node code carries the load it carries in
-// play.
+// The maps are MAP02 of the sample data with its own things and a crowd of
+// extra monsters, and the level-scale benchmark map (tools/benchmap.h) with
+// its hundreds of things; a player runs a scripted round. Until monsters
+// think for themselves, they are kept moving by shoves every few tics, so
+// that the movement, collision and sector-node code carries the load it
+// carries in play.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 
+#include "benchmap.h"
 #include "d_loop.h"
 #include "g_compat.h"
 #include "g_game.h"
@@ -66,29 +68,30 @@ void Shove(Lcg *rng)
     if (th->function != P_MobjThinker)
       continue;
     mobj_t *mo = (mobj_t *)th;
-    if (mo->type != MT_TROOP || (rng->Next(8)))
+    if (!(mo->flags & MF_COUNTKILL) || mo == players[consoleplayer].mo || rng->Next(8))
       continue;
     mo->momx = (rng->Next(17) - 8) * FRACUNIT;
     mo->momy = (rng->Next(17) - 8) * FRACUNIT;
   }
 }
 
-void BM_SimulationTics(benchmark::State &state)
+void StartMap(int map)
 {
   ResetGameState();
-  LoadLevelWads();
+  LoadLevelWads({BenchWadPath()});
   default_compatibility_level = best_compatibility;
   G_ReloadDefaults();
   rngseed = 1993;
   playeringame[0] = vtrue;
-  G_InitNew(sk_hard, 1, 2);
-  Lcg rng = {12345};
-  int crowd = AddCrowd((int)state.range(0), &rng);
+  G_InitNew(sk_hard, 1, map);
+}
 
+void RunTics(benchmark::State &state, Lcg *rng)
+{
   int tic = 0;
   for (auto _ : state) {
     if (!(tic & 3))
-      Shove(&rng);
+      Shove(rng);
     ticcmd_t cmd = {};
     cmd.forwardmove = 50;
     cmd.angleturn = (tic / 35) & 1 ? 320 : -160;
@@ -97,10 +100,31 @@ void BM_SimulationTics(benchmark::State &state)
     tic++;
   }
   state.counters["tics/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void BM_SimulationTics(benchmark::State &state)
+{
+  StartMap(2);
+  Lcg rng = {12345};
+  int crowd = AddCrowd((int)state.range(0), &rng);
+  RunTics(state, &rng);
   state.counters["crowd"] = crowd;
 }
 
+// The benchmark map as it is drawn: its own things only.
+void BM_BenchMapTics(benchmark::State &state)
+{
+  StartMap(BW_MAPNUM);
+  Lcg rng = {12345};
+  int things = 0;
+  for (thinker_t *th = thinkerclasscap[th_all].next; th != &thinkerclasscap[th_all]; th = th->next)
+    things += th->function == P_MobjThinker;
+  RunTics(state, &rng);
+  state.counters["things"] = things;
+}
+
 BENCHMARK(BM_SimulationTics)->Arg(0)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BenchMapTics)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -13,7 +13,6 @@
 #include "g_level.h"
 #include "g_state.h"
 #include "game_support.h"
-#include "p_heights.h"
 #include "p_setup.h"
 #include "r_data.h"
 #include "tables.h"
@@ -25,6 +24,12 @@ std::string SampleWadPath(void)
 {
   std::string path = OSTREL_WAD_PATH;
   return path.substr(0, path.rfind('/') + 1) + "ostrel-sample.wad";
+}
+
+std::string BenchWadPath(void)
+{
+  std::string path = OSTREL_WAD_PATH;
+  return path.substr(0, path.rfind('/') + 1) + "ostrel-bench.wad";
 }
 
 void AddMaps(ww_wad_t *wad, const map_texts_t &maps, mb_nodes_e nodes, mb_gl_e gl)
@@ -110,8 +115,5 @@ void LoadBareLevel(void)
   LoadLevelWads({wad});
   for (int i = 0; i < 4; i++)
     playeringame[i] = vfalse;
-  // As the level life cycle does: the set-up drops the level's memory, and
-  // with it the sector-node pools.
-  P_FreeSecNodeList();
   P_SetupLevel(1, 1, 0, 2);
 }

@@ -12,6 +12,9 @@
 
 // The sample main data file the build makes.
 std::string SampleWadPath(void);
+// The level-scale benchmark map the build makes (tools/benchmap.h), a PWAD
+// over the sample.
+std::string BenchWadPath(void);
 
 typedef std::vector<std::pair<std::string, std::string>> map_texts_t;
 

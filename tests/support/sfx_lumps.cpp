@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "d_files.h"
+#include "i_sound.h"
 #include "tables.h"
 #include "test_support.h"
 #include "w_wad.h"
@@ -45,4 +46,15 @@ void LoadTestLumps(const std::vector<TestLump> &lumps, bool as_iwad)
 int TestLumpLocks(int lump)
 {
   return std::max(cachelump[lump].locks, 0);
+}
+
+std::vector<int16_t> MixFrames(int frames, int16_t left, int16_t right)
+{
+  std::vector<int16_t> buf((size_t)frames * 2);
+  for (int i = 0; i < frames; i++) {
+    buf[(size_t)i * 2] = left;
+    buf[(size_t)i * 2 + 1] = right;
+  }
+  update_sound(nullptr, (uint8_t *)buf.data(), frames * 4);
+  return buf;
 }

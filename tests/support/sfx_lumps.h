@@ -28,4 +28,8 @@ void LoadTestLumps(const std::vector<TestLump> &lumps, bool as_iwad = false);
 // Locks held on a lump now.
 int TestLumpLocks(int lump);
 
+// `frames` stereo frames rendered by the mixer's callback over a buffer that
+// holds (left, right) in every frame, as music would.
+std::vector<int16_t> MixFrames(int frames, int16_t left = 0, int16_t right = 0);
+
 #endif
