@@ -204,10 +204,11 @@ vboolean C_Active(void)
 // The command line and its shorthand
 //
 
-// A token is a run up to white space that does not start with a double
-// quote, a double-quoted or a single-quoted string (quotes kept); empty
-// matches are refused.
-static const char shorthand_pattern[] = "([^\"]\\S*|\".+?\"|'.+?'|)\\s*";
+// A token is a run up to white space that does not start with a quote, a
+// double-quoted or a single-quoted string (quotes kept); empty matches are
+// refused. (A run may not start with a single quote either: the run would
+// otherwise take the single-quoted strings' place.)
+static const char shorthand_pattern[] = "([^\"']\\S*|\".+?\"|'.+?'|)\\s*";
 static regex_t shorthand_regex;
 static bool shorthand_compiled;
 
