@@ -13,6 +13,7 @@
 #include <strings.h>
 
 #include "g_demo.h"
+#include "g_demoex.h"
 #include "g_state.h"
 #include "i_music.h"
 #include "i_video.h"
