@@ -336,7 +336,7 @@ TEST_F(EndScreen, NotShownWhenNobodyCouldAnswerIt)
     {"drawing off", [] { nodrawers = vtrue; I_EndVorn(); exit(7); }, 7},
     {"recording", [] { demorecording = vtrue; I_EndVorn(); exit(7); }, 7},
     {"setting off", [] { showenvorn = 0; I_EndVorn(); exit(7); }, 7},
-    {"fatal error", [] { atexit(I_Quit); I_Error("boom"); }, 255},
+    {"fatal error", [] { atexit(I_Quit); I_Error("stopped"); }, 255},
     {"termination", [] { I_InstallSignalHandlers(); atexit(I_Quit); raise(SIGTERM); I_CheckTermination(); }, 255},
   };
   for (const auto &c : cases)
