@@ -319,7 +319,12 @@ void SMP_Free(void)
     smp_stop = true;
   }
   renderCommandsEvent->notify_all();
-  smp_thread->join();
+  // A fatal error raised on the drawing thread ends the process from there:
+  // the thread cannot wait for itself.
+  if (smp_thread->get_id() == std::this_thread::get_id())
+    smp_thread->detach();
+  else
+    smp_thread->join();
   smp_Destroy();
   use_smp = vfalse;
   smp_ReleaseHeld();
