@@ -24,6 +24,7 @@
 #include "m_misc.h"
 #include "m_settings.h"
 #include "p_walkcam.h"
+#include "r_fps.h"
 #include "r_main.h"
 #include "s_sound.h"
 #include "st_stuff.h"

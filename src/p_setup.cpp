@@ -44,6 +44,7 @@
 #include "p_user.h"
 #include "p_walkcam.h"
 #include "r_data.h"
+#include "r_fps.h"
 #include "r_main.h"
 #include "s_sound.h"
 #include "v_standin.h"

@@ -31,3 +31,6 @@ sector_t *GetBestFake(sector_t *, int, int)
 }
 void glq_ProjectSprite(mobj_t *) {}
 void glq_DrawWeapon(int, struct vissprite_s *, int) {}
+
+int gl_seamless;
+void glq_UpdateSplitData(sector_t *) {}

@@ -32,4 +32,8 @@ sector_t *GetBestFake(sector_t *sector, int ceiling, int validcount);
 void glq_ProjectSprite(mobj_t *thing);
 void glq_DrawWeapon(int lump, struct vissprite_s *vis, int lightlevel);
 
+// OpenGL seamless walls: a sector's wall splits follow its heights.
+extern int gl_seamless;
+void glq_UpdateSplitData(sector_t *sector);
+
 #endif
