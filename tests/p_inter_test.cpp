@@ -9,6 +9,7 @@
 #include <string>
 
 #include "d_player.h"
+#include "fight_support.h"
 #include "g_compat.h"
 #include "g_game.h"
 #include "g_state.h"
@@ -306,6 +307,44 @@ TEST(Death, ADeadPlayerLowersTheWeaponForGood)
   SimTics(40, SimCmd(0));
   EXPECT_EQ(p->psprites[ps_weapon].sy, WEAPONBOTTOM);
   EXPECT_EQ(p->psprites[ps_weapon].state, &states[S_PISTOLDOWN]);
+}
+
+}  // namespace
+
+namespace {
+
+// The fight command's duels: each ends in a kill, the soldiers drop their
+// guns, and a run repeats exactly, also when its recorded commands drive it.
+TEST(Fight, DuelsEndInKillsRepeatAndReplayFromTheirCommands)
+{
+  fight_options_t options;
+  options.weapons = {wp_fist, wp_shotgun, wp_missile, wp_chainsaw};
+  options.kinds = {MT_POSSESSED, MT_SHOTGUY, MT_CHAINGUY, MT_SKULL, MT_BABY};
+  std::vector<std::string> runs[3];
+  std::vector<ticcmd_t> commands;
+  for (int run = 0; run < 3; run++) {
+    options.record = run == 0 ? &commands : nullptr;
+    options.commands = run == 2 ? &commands : nullptr;
+    options.on_tic = [&](int tic, const std::string &md5) {
+      runs[run].push_back(std::to_string(tic) + " " + md5);
+    };
+    std::vector<fight_duel_t> duels = Fight_Run(options);
+    ASSERT_EQ(duels.size(), options.weapons.size() * options.kinds.size());
+    for (const fight_duel_t &d : duels) {
+      SCOPED_TRACE(d.weapon);
+      SCOPED_TRACE(d.kind);
+      EXPECT_TRUE(d.killed);
+      EXPECT_GT(d.shots, 0);
+      mobjtype_t drop = d.kind == MT_POSSESSED ? MT_CLIP
+                        : d.kind == MT_SHOTGUY ? MT_SHOTGUN
+                        : d.kind == MT_CHAINGUY ? MT_CHAINGUN
+                                                : NUMMOBJTYPES;
+      EXPECT_EQ(d.drop, drop);
+    }
+  }
+  EXPECT_EQ(commands.size(), runs[0].size());
+  EXPECT_TRUE(runs[0] == runs[1]);
+  EXPECT_TRUE(runs[0] == runs[2]);
 }
 
 }  // namespace
