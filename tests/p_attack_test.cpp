@@ -82,17 +82,6 @@ bool Playing(int sfx)
   return false;
 }
 
-int DrawsSince(pr_class_t cls, uint32_t before)
-{
-  uint32_t s = before;
-  for (int n = 0; n < 100000; n++) {
-    if (s == rng.seed[cls])
-      return n;
-    s = s * 1664525u + 221297u + (uint32_t)cls * 2u;
-  }
-  return -1;
-}
-
 TEST(Attacks, AnAimFindsTheNearestShootableAndPassesOverFriends)
 {
   SimStart(kSimHall, best_compatibility);
@@ -306,7 +295,7 @@ TEST(Attacks, AMonsterMissileDrawsForAShadowAndFliesAtLeastOneTic)
     P_MapStart();
     P_SpawnMissile(imp, SimBody(), MT_TROOPSHOT);
     P_MapEnd();
-    EXPECT_EQ(DrawsSince(pr_shadow, before), shadow ? 2 : 0);
+    EXPECT_EQ(SimDrawsSince(pr_shadow, before), shadow ? 2 : 0);
   }
 
   // A target on the same spot, or a patched speed of 0: the whole height

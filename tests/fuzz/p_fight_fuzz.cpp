@@ -31,6 +31,7 @@
 #include "g_level.h"
 #include "g_state.h"
 #include "game_support.h"
+#include "level_support.h"
 #include "info.h"
 #include "lprintf.h"
 #include "m_random.h"
@@ -106,22 +107,6 @@ bool Prepare(void)
   cons_output_mask = 0;
   cons_error_mask = 0;
   return true;
-}
-
-void LoadDirectory(const std::string &pwad)
-{
-  static bool tables;
-  W_ReleaseAllWads();
-  D_AddFile(OSTREL_BUILD_DIR "/ostrel-sample.wad", source_iwad);
-  D_AddFile(OSTREL_BUILD_DIR "/ostrel.wad", source_auto_load);
-  D_AddFile(pwad.c_str(), source_pwad);
-  W_Init();
-  // The PWAD always has the same lumps, so the pictures' numbers stay.
-  if (!tables) {
-    R_LoadTrigTables();
-    R_InitData();
-    tables = true;
-  }
 }
 
 int32_t Le32(const uint8_t *p)
@@ -227,11 +212,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   std::string err;
   if (!WW_WriteFile(&wad, path, &err))
     return 0;
-  LoadDirectory(path);
+  ReloadLevelWad(path);
 
   try {
     ResetGameState();
-    gamemode = commercial;
+    gamemode = commercial;  // as the directory's reload set it
     gamemission = vorn2;
     nomusicparm = nosfxparm = vtrue;
     default_compatibility_level = data[0] % MAX_COMPATIBILITY_LEVEL;

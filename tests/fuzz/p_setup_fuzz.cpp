@@ -21,6 +21,7 @@
 #include "d_player.h"
 #include "g_compat.h"
 #include "g_state.h"
+#include "level_support.h"
 #include "lprintf.h"
 #include "mapbuilder.h"
 #include "p_ident.h"
@@ -85,23 +86,6 @@ bool Prepare(void)
   return true;
 }
 
-void LoadDirectory(const std::string &pwad)
-{
-  static bool tables;
-  W_ReleaseAllWads();
-  D_AddFile(OSTREL_BUILD_DIR "/ostrel-sample.wad", source_iwad);
-  D_AddFile(OSTREL_BUILD_DIR "/ostrel.wad", source_auto_load);
-  D_AddFile(pwad.c_str(), source_pwad);
-  W_Init();
-  // The PWAD always has the same number of lumps, so the pictures' numbers
-  // stay those of the first directory.
-  if (!tables) {
-    R_LoadTrigTables();
-    R_InitData();
-    tables = true;
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -148,7 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   std::string err;
   if (!WW_WriteFile(&wad, path, &err))
     return 0;
-  LoadDirectory(path);
+  // The PWAD always has the same number of lumps, so the pictures' numbers
+  // stay those of the first directory.
+  ReloadLevelWad(path);
 
   gamemode = commercial;
   gamemission = vorn2;
