@@ -34,6 +34,7 @@
 #include "p_map.h"
 #include "p_pspr.h"
 #include "p_walkcam.h"
+#include "r_fps.h"
 #include "r_main.h"
 #include "s_sound.h"
 #include "st_stuff.h"

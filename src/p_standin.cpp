@@ -15,14 +15,18 @@ void TracerAddPlayerStart(int, int) {}
 void TracerAddDeathmatchStart(int, int) {}
 int TracerGetPlayerStart(int) { return 0; }
 int TracerGetDeathmatchStart(int) { return 0; }
+void InitTracers(void) {}
 void CheckThingsHealthTracer(mobj_t *) {}
 
 void R_SetBoxSkybox(int) {}
 int R_BoxSkyboxNumForName(const char *) { return -1; }
-void R_StopAllInterpolations(void) {}
-
-vboolean demo_warp;
-int demo_skiptics;
 
 vboolean CL_LoadingState(void) { return vfalse; }
 void SV_ResyncPeers(void) {}
+
+void T_MoveFloor(floormove_t *) {}
+void T_PlatRaise(plat_t *) {}
+void T_MoveCeiling(ceiling_t *) {}
+void T_VerticalDoor(vldoor_t *) {}
+void T_MoveElevator(elevator_t *) {}
+void T_Scroll(scroll_t *) {}
