@@ -8,8 +8,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
+#include "i_music.h"
 #include "music_support.h"
 #include "musicgen.h"
 #include "opl.h"
@@ -362,16 +364,23 @@ TEST_F(OplPlayerTest, SongsRefused)
 }
 
 // Every event of the song at 0 ms (a tempo of 1 microsecond a beat): each
-// pass takes no samples. The loop stops with a warning instead of spinning.
+// pass takes no samples. The loop stops with a warning instead of spinning;
+// rendered on another thread, as the audio thread does, the warning waits
+// for the main thread.
 TEST_F(OplPlayerTest, ALoopOfNoTimeStops)
 {
   Play(Song({{0, MG_TEMPO, 0, 0, 0, 1, {}}, On(0, 0, 60), Off(200, 0, 60)}), 1);
   testing::internal::CaptureStdout();
   auto start = std::chrono::steady_clock::now();
-  RenderOpl(RATE);
+  std::thread audio([] { RenderOpl(RATE); });
+  audio.join();
   std::string log = testing::internal::GetCapturedStdout();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-  EXPECT_NE(log.find("a pass of the song takes no time; it stops"), std::string::npos) << log;
+  EXPECT_EQ(log, "");
+  testing::internal::CaptureStdout();
+  I_FlushMusicLog();
+  log = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(log, "I_OPL_RenderSamples: a pass of the song takes no time; it stops\n");
 }
 
 TEST_F(OplPlayerTest, ANoteSoundsAtItsPitch)

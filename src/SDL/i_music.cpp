@@ -19,6 +19,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -97,12 +98,14 @@ static std::mutex deferred_lock;
 static std::string deferred_text[4];
 static unsigned deferred_level[4];
 static unsigned deferred_count, deferred_lost;
+static std::atomic<bool> deferred_any;  // checked every tic without the lock
 
 void I_FlushMusicLog(void)
 {
-  if (std::this_thread::get_id() != music_main_thread)
+  if (!deferred_any.load(std::memory_order_acquire) || std::this_thread::get_id() != music_main_thread)
     return;
   std::lock_guard<std::mutex> guard(deferred_lock);
+  deferred_any.store(false, std::memory_order_relaxed);
   for (unsigned i = 0; i < deferred_count; i++)
     lprintf(deferred_level[i], "%s", deferred_text[i].c_str());
   if (deferred_lost)
@@ -130,6 +133,7 @@ void I_MusicLog(unsigned level, const char *fmt, ...)
   } else {
     deferred_lost++;
   }
+  deferred_any.store(true, std::memory_order_release);
 }
 
 // ---------------------------------------------------------------------------
@@ -161,8 +165,13 @@ void Exp_ShutdownMusic(void)
     music_player_was_init[i] = 0;
   }
   if (musmutex) {
-    SDL_DestroyMutex(musmutex);
+    // The device may still be calling back: the mutex goes only while the
+    // callback cannot be inside it.
+    SDL_LockAudio();
+    SDL_mutex *m = musmutex;
     musmutex = nullptr;
+    SDL_UnlockAudio();
+    SDL_DestroyMutex(m);
   }
   I_FlushMusicLog();
 }
