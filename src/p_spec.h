@@ -15,4 +15,8 @@ vboolean P_UseSpecialLine(mobj_t *thing, line_t *line, int side);
 // A shot hits a line with a special.
 void P_ShootSpecialLine(mobj_t *thing, line_t *line);
 
+// The next line after number start (-1: from the first) whose tag is line's
+// tag, or -1.
+int P_FindLineFromLineTag(const line_t *line, int start);
+
 #endif

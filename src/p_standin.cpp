@@ -6,7 +6,6 @@
 void P_SpawnSpecials(void) {}
 void P_InitSwitchList(void) {}
 void P_InitPicAnims(void) {}
-void P_SpawnBrainTargets(void) {}
 
 void CheckGivenDamageTracer(mobj_t *, int) {}
 void CheckThingsPickupTracer(mobj_t *) {}
@@ -30,3 +29,6 @@ void T_MoveCeiling(ceiling_t *) {}
 void T_VerticalDoor(vldoor_t *) {}
 void T_MoveElevator(elevator_t *) {}
 void T_Scroll(scroll_t *) {}
+
+int EV_DoFloor(line_t *, floor_e) { return 0; }
+int EV_DoDoor(line_t *, vldoor_e) { return 0; }

@@ -20,9 +20,6 @@ void P_SpawnSpecials(void);
 void P_InitSwitchList(void);
 void P_InitPicAnims(void);
 
-// Bosses (p_enemy): no brain targets.
-void P_SpawnBrainTargets(void);
-
 // Script functions of the message queue (p_user).
 
 // Tracers (screens): nothing is traced.
@@ -62,6 +59,7 @@ typedef struct {
 typedef struct {
   thinker_t thinker;
   sector_t *sector;
+  int direction;  // 1 up, -1 down, 0 paused: monsters keep away from a crusher going down
 } ceiling_t;
 typedef struct {
   thinker_t thinker;
@@ -83,5 +81,53 @@ void T_MoveCeiling(ceiling_t *ceiling);
 void T_VerticalDoor(vldoor_t *door);
 void T_MoveElevator(elevator_t *elevator);
 void T_Scroll(scroll_t *s);
+
+// The tagged floor and door actions that boss deaths start (p_floor,
+// p_doors): they start nothing and return 0 until the movers are built.
+typedef enum {
+  lowerFloor,
+  lowerFloorToLowest,
+  turboLower,
+  raiseFloor,
+  raiseFloorToNearest,
+  lowerFloorToNearest,
+  lowerFloor24,
+  lowerFloor32Turbo,
+  raiseToTexture,
+  lowerAndChange,
+  raiseFloor24,
+  raiseFloor32Turbo,
+  raiseFloor24AndChange,
+  raiseFloorCrush,
+  raiseFloorTurbo,
+  donutRaise,
+  raiseFloor512,
+  genFloor,
+  genFloorChg,
+  genFloorChg0,
+  genFloorChgT,
+  buildStair,
+  genBuildStair,
+} floor_e;
+typedef enum {
+  normal,
+  close30ThenOpen,
+  closeDoor,
+  openDoor,
+  raiseIn5Mins,
+  blazeRaise,
+  blazeOpen,
+  blazeClose,
+  genRaise,
+  genBlazeRaise,
+  genOpen,
+  genBlazeOpen,
+  genClose,
+  genBlazeClose,
+  genCdO,
+  genBlazeCdO,
+} vldoor_e;
+int EV_DoFloor(line_t *line, floor_e floortype);
+int EV_DoDoor(line_t *line, vldoor_e type);
 
 #endif

@@ -234,7 +234,9 @@ TEST(Damage, AHurtMonsterTurnsOnItsAttackerUnlessInfightingIsOffAboveLevel10)
     mobj_t *b = Spawn(MT_TROOP, 500, 128);
     P_DamageMobj(b, a, a, 1);
     EXPECT_EQ(b->target == a, c.turns) << c.level << " " << c.infighting;
-    EXPECT_EQ(b->threshold, c.turns ? 100 : 0);
+    // Turning on it wakes it into its see state, whose chase step counts the
+    // threshold down once at once.
+    EXPECT_EQ(b->threshold, c.turns ? 99 : 0);
   }
 
   // The player is always fought back; above level 10 a badly hurt monster
