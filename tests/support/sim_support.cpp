@@ -14,6 +14,7 @@
 #include "game_support.h"
 #include "level_support.h"
 #include "m_random.h"
+#include "p_enemy.h"
 #include "p_map.h"
 #include "p_pspr.h"
 #include "p_setup.h"
@@ -130,11 +131,13 @@ std::string SimDump(void)
     const mobj_t *mo = (const mobj_t *)th;
     snprintf(line, sizeof(line),
              "mobj %u type %d state %d tics %d pos %d %d %d mom %d %d %d angle %u flags %" PRIx64
-             " if %d gear %d health %d target %u tracer %u lastenemy %u reaction %d threshold %d\n",
+             " if %d gear %d health %d target %u tracer %u lastenemy %u reaction %d threshold %d"
+             " movedir %d movecount %d strafe %d pursue %d lastlook %d\n",
              mo->id, mo->type, StateOf(mo->state), mo->tics, mo->x, mo->y, mo->z, mo->momx,
              mo->momy, mo->momz, mo->angle, mo->flags, mo->intflags, mo->gear, mo->health,
              IdOf(mo->target), IdOf(mo->tracer), IdOf(mo->lastenemy), mo->reactiontime,
-             mo->threshold);
+             mo->threshold, mo->movedir, mo->movecount, mo->strafecount, mo->pursuecount,
+             mo->lastlook);
     out += line;
   }
   for (int i = 0; i < MAXPLAYERS; i++) {
@@ -174,6 +177,17 @@ std::string SimDump(void)
              p->refire, p->attackdown, p->usedown);
     out += line;
   }
+  // The sectors that heard a noise, and the boss brain.
+  for (int i = 0; i < numsectors; i++) {
+    if (!sectors[i].soundtarget)
+      continue;
+    snprintf(line, sizeof(line), "sector %d soundtarget %u traversed %d\n", i,
+             IdOf(sectors[i].soundtarget), sectors[i].soundtraversed);
+    out += line;
+  }
+  snprintf(line, sizeof(line), "brain easy %d targeton %d targets %d\n", brain.easy,
+           brain.targeton, numbraintargets);
+  out += line;
   snprintf(line, sizeof(line), "totallive %d leveltime %d rnd %d %d\n", totallive, leveltime,
            rng.rndindex, rng.prndindex);
   out += line;

@@ -52,8 +52,9 @@ std::vector<mobj_t *> SimFind(mobjtype_t type);
 sector_t *SimTaggedSector(int tag);
 
 // The world as text: one line per object in thinker order (with the ids of
-// its target, tracer and last enemy, 0 for none), one per player in the game
-// (view, sprites, weapons, ammunition, armour, powers, counters), then the
+// its target, tracer and last enemy, 0 for none, and its chase counters), one
+// per player in the game (view, sprites, weapons, ammunition, armour, powers,
+// counters), one per sector that heard a noise, the boss brain, then the
 // live-monster count, the level time and the random-number state.
 std::string SimDump(void);
 
