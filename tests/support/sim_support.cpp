@@ -174,6 +174,18 @@ std::string SimDump(void)
              p->refire, p->attackdown, p->usedown);
     out += line;
   }
+  // The moving parts of the map: heights and flat offsets, wall offsets.
+  for (int i = 0; i < numsectors; i++) {
+    const sector_t *sec = &sectors[i];
+    snprintf(line, sizeof(line), "sector %d floor %d ceiling %d floorofs %d %d ceilingofs %d %d\n", i,
+             sec->floorheight, sec->ceilingheight, sec->floor_xoffs, sec->floor_yoffs,
+             sec->ceiling_xoffs, sec->ceiling_yoffs);
+    out += line;
+  }
+  for (int i = 0; i < numsides; i++) {
+    snprintf(line, sizeof(line), "side %d offsets %d %d\n", i, sides[i].textureoffset, sides[i].rowoffset);
+    out += line;
+  }
   snprintf(line, sizeof(line), "totallive %d leveltime %d rnd %d %d\n", totallive, leveltime,
            rng.rndindex, rng.prndindex);
   out += line;

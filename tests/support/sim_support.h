@@ -52,7 +52,8 @@ sector_t *SimTaggedSector(int tag);
 
 // The world as text: one line per object in thinker order (with the ids of
 // its target, tracer and last enemy, 0 for none), one per player in the game
-// (view, sprites, weapons, ammunition, armour, powers, counters), then the
+// (view, sprites, weapons, ammunition, armour, powers, counters), one per
+// sector (heights, flat offsets) and per side (texture offsets), then the
 // live-monster count, the level time and the random-number state.
 std::string SimDump(void);
 

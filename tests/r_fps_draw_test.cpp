@@ -1,0 +1,118 @@
+// Drawing never changes the game: the same tic commands run on the same map,
+// once with no frame drawn and once with whole frames drawn through the frame
+// composer at several fractions between the tics (interpolation on, a door,
+// a lift and a scroller registered and moving, the player walking, turning
+// and opening the menu for a while), give the same world tic by tic.
+//
+// The movers of the line specials are stand-ins that move nothing yet, so
+// the test moves their sectors and sides after each tic, as their thinks
+// will inside it.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "d_loop.h"
+#include "g_state.h"
+#include "i_timer.h"
+#include "m_menu.h"
+#include "p_setup.h"
+#include "p_standin.h"
+#include "r_fps.h"
+#include "render_support.h"
+#include "sim_support.h"
+#include "z_zone.h"
+
+namespace {
+
+const char *const kMovers =
+    "defaults wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1\n"
+    "sector ceil=256\n"
+    "  rect 0,0 1024,512\n"
+    "  holerect 600,100 664,164\n"
+    "  holerect 800,100 864,164\n"
+    "sector ceil=0 tag=1\n"
+    "  rect 600,100 664,164\n"
+    "sector floor=64 ceil=256 tag=2\n"
+    "  rect 800,100 864,164\n"
+    "thing 1 100,256 angle=0\n"
+    "thing 3004 500,300 angle=180\n";
+
+uint32_t fake_ms;
+uint32_t FakeMs(void) { return fake_ms; }
+int blended_frames;  // frames that showed a fraction strictly between two tics
+
+template <typename T>
+T *AddMover(void (*think)(T *))
+{
+  T *m = (T *)Z_Calloc(1, sizeof(T), PU_LEVSPEC, NULL);
+  m->thinker.function = (think_t)think;
+  P_AddThinker(&m->thinker);
+  return m;
+}
+
+// The world after each of 60 tics, with frames drawn at the given
+// millisecond offsets after every tic (none: nothing drawn).
+std::vector<std::string> Play(const std::vector<int> &frames_at)
+{
+  RS_StartLevel(1);
+  sector_t *door = SimTaggedSector(1), *lift = SimTaggedSector(2);
+  AddMover(T_VerticalDoor)->sector = door;
+  AddMover(T_PlatRaise)->sector = lift;
+  scroll_t *scroller = AddMover(T_Scroll);
+  scroller->type = sc_floor;
+  scroller->affectee = 0;
+
+  std::vector<std::string> dumps;
+  for (int tic = 0; tic < 60; tic++) {
+    fake_ms = 1000 + 100 * (uint32_t)tic;
+    // Walk and turn; open the menu for ten tics halfway.
+    if (tic == 30)
+      M_StartControlPanel();
+    if (tic == 40)
+      M_ClearMenus();
+    SimTic(SimCmd(tic < 50 ? 25 : -25, tic % 7 == 0 ? 10 : 0, 300));
+    door->ceilingheight += FRACUNIT;
+    lift->floorheight -= FRACUNIT / 2;
+    sectors[0].floor_xoffs += 3 * FRACUNIT;
+    for (int ms : frames_at) {
+      fake_ms = 1000 + 100 * (uint32_t)tic + (uint32_t)ms;
+      RS_RenderFrame();
+      blended_frames += tic_vars.frac > 0 && tic_vars.frac < FRACUNIT;
+    }
+    dumps.push_back(SimDump());
+  }
+  return dumps;
+}
+
+TEST(InterpolatedFrames, DrawingNeverChangesTheGame)
+{
+  static const std::string wad = RS_WriteFixtureWad({{"MAP01", kMovers}});
+  RS_SetScreenBlocks(11);
+  RS_SetResolution(320, 200);
+  RS_LoadData({wad});
+  uint32_t (*saved)(void) = I_MillisecondCounter;
+  I_MillisecondCounter = FakeMs;
+  D_UseManualClock();
+  movement_smooth = 1;
+  // Tics 100 ms apart: frames at 0, 7, 13 and 20 ms show fractions 0 to 5/7.
+  realtic_clock_rate = 100;
+  tic_vars.msec = 0.01f;
+
+  const std::vector<std::string> undrawn = Play({});
+  ASSERT_GT(numinterpolations, 0);
+  const std::vector<std::string> drawn = Play({0, 7, 13, 20});
+  EXPECT_GT(blended_frames, 100);
+  ASSERT_EQ(undrawn.size(), drawn.size());
+  for (size_t i = 0; i < drawn.size(); i++)
+    ASSERT_EQ(undrawn[i], drawn[i]) << "after tic " << i;
+  EXPECT_NE(undrawn.front(), undrawn.back());
+
+  movement_smooth = 0;
+  I_MillisecondCounter = saved;
+  R_InitInterpolation();
+}
+
+}  // namespace
