@@ -43,14 +43,6 @@ int DifferingPixels(const WindowPicture &a, const WindowPicture &b)
   return n;
 }
 
-void Xdotool(const std::string &display, const std::vector<std::string> &args)
-{
-  std::vector<std::string> argv = {"/usr/bin/env", "xdotool"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  RunResult r = RunProgram(argv, {"DISPLAY=" + display});
-  ASSERT_EQ(r.status, 0) << r.out;
-}
-
 TEST(PlayX11, TheWindowShowsTheLevelAndWalkingChangesIt)
 {
   for (const char *tool : {"xwd", "xdotool"})
@@ -100,14 +92,11 @@ TEST(PlayX11, TheWindowShowsTheLevelAndWalkingChangesIt)
 
   // Walk forward and turn left.
   std::string window;
-  {
-    RunResult r = RunProgram({"/usr/bin/env", "xdotool", "search", "--name", "Ostrel v0"}, {"DISPLAY=" + display});
-    ASSERT_EQ(r.status, 0) << r.out;
-    window = r.out.substr(0, r.out.find('\n'));
-  }
-  Xdotool(display, {"windowfocus", window});
-  Xdotool(display, {"keydown", "Up", "sleep", "0.6", "keyup", "Up"});
-  Xdotool(display, {"keydown", "Left", "sleep", "0.3", "keyup", "Left"});
+  ASSERT_TRUE(Xdotool(display, {"search", "--name", "Ostrel v0"}, &window)) << window;
+  window = window.substr(0, window.find('\n'));
+  ASSERT_TRUE(Xdotool(display, {"windowfocus", window}));
+  ASSERT_TRUE(Xdotool(display, {"keydown", "Up", "sleep", "0.6", "keyup", "Up"}));
+  ASSERT_TRUE(Xdotool(display, {"keydown", "Left", "sleep", "0.3", "keyup", "Left"}));
 
   WindowPicture walked;
   ok = false;

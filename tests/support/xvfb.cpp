@@ -160,6 +160,7 @@ bool StillRunning(Background *b)
   int status;
   if (waitpid(b->pid, &status, WNOHANG) == b->pid) {
     b->pid = -1;
+    b->status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return false;
   }
   return true;
@@ -191,4 +192,14 @@ std::string StopBackground(Background *b)
     }
   }
   return ReadFileText(b->log);
+}
+
+bool Xdotool(const std::string &display, const std::vector<std::string> &args, std::string *out)
+{
+  std::vector<std::string> argv = {"/usr/bin/env", "xdotool"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  RunResult r = RunProgram(argv, {"DISPLAY=" + display});
+  if (out)
+    *out = r.out;
+  return r.status == 0;
 }
