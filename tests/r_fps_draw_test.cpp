@@ -2,7 +2,10 @@
 // once with no frame drawn and once with whole frames drawn through the frame
 // composer at several fractions between the tics (interpolation on, a door,
 // a lift and a scroller registered and moving, the player walking, turning
-// and opening the menu for a while), give the same world tic by tic.
+// and opening the menu for a while), give the same world tic by tic. And the
+// engine in a focused window (where frames are drawn between tics as fast
+// as they come) writes the same per-tic checksums with "uncapped_framerate"
+// 1 as with 0.
 //
 // The movers of the line specials are stand-ins that move nothing yet, so
 // the test moves their sectors and sides after each tic, as their thinks
@@ -10,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
+#include <sstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -23,6 +29,9 @@
 #include "r_fps.h"
 #include "render_support.h"
 #include "sim_support.h"
+#include "test_support.h"
+#include "level_support.h"
+#include "xvfb.h"
 #include "z_zone.h"
 
 namespace {
@@ -113,6 +122,53 @@ TEST(InterpolatedFrames, DrawingNeverChangesTheGame)
   movement_smooth = 0;
   I_MillisecondCounter = saved;
   R_InitInterpolation();
+}
+
+std::vector<std::string> Lines(const std::string &text)
+{
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+TEST(InterpolatedFrames, UncappedWindowKeepsTheChecksums)
+{
+  if (!HaveProgram("xdotool"))
+    GTEST_SKIP() << "xdotool is not installed";
+  std::string display = StartXvfb(1024, 768);
+  if (display.empty())
+    GTEST_SKIP() << "Xvfb is not available";
+  const std::string dir = MakeTempDir();
+  std::vector<std::string> sums[2];
+  for (int uncapped = 0; uncapped < 2; uncapped++) {
+    SCOPED_TRACE(uncapped);
+    const std::string cfg = dir + "/u" + std::to_string(uncapped) + ".cfg";
+    const std::string file = dir + "/sums" + std::to_string(uncapped) + ".txt";
+    WriteFileText(cfg, "screen_resolution \"320x200\"\nuse_fullscreen 0\nuncapped_framerate " +
+                           std::to_string(uncapped) + "\n");
+    Background run = StartInBackground({OSTREL_BINARY, "-iwad", SampleWadPath(), "-warp", "1", "-config", cfg,
+                                        "-nosound", "-window", "-checksum", file},
+                                       {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "HOME=" + dir}, dir);
+    std::string window;
+    for (int i = 0; i < 100 && !Xdotool(display, {"search", "--name", "Ostrel v0"}, &window); i++)
+      usleep(100000);
+    window = window.substr(0, window.find('\n'));
+    ASSERT_FALSE(window.empty()) << StopBackground(&run);
+    // Focused, the window draws frames between the tics when uncapped.
+    Xdotool(display, {"windowfocus", window});
+    // The file fills a block at a time, some hundred tics.
+    for (int i = 0; i < 600 && ReadFileText(file).empty(); i++)
+      usleep(50000);
+    EXPECT_TRUE(EndsOnSignal(&run, SIGINT, 5000));
+    StopBackground(&run);
+    sums[uncapped] = Lines(ReadFileText(file));
+    ASSERT_GE(sums[uncapped].size(), 35u);
+  }
+  size_t common = std::min(sums[0].size(), sums[1].size());
+  for (size_t i = 0; i < common; i++)
+    ASSERT_EQ(sums[0][i], sums[1][i]) << "tic " << i;
 }
 
 }  // namespace
