@@ -87,13 +87,7 @@ TEST(MenuX11, KeysAndButtonsDriveTheMenusAndQuitEndsTheEngine)
   if (display.empty())
     GTEST_SKIP() << "Xvfb is not available";
 
-  const std::string dir = MakeTempDir();
-  WriteFileText(dir + "/ostrel.cfg",
-                "screen_resolution \"640x480\"\nuse_fullscreen 0\nusegamma 0\nrender_precise 0\n"
-                "uncapped_framerate 0\nmovement_mouselook 1\nscreenblocks 11\nuse_mouse 1\n");
-  Background run = StartInBackground({OSTREL_BINARY, "-iwad", SampleWadPath(), "-warp", "1", "-config",
-                                      dir + "/ostrel.cfg", "-nosound", "-window"},
-                                     {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "HOME=" + dir}, dir);
+  Background run = StartEngineWindow(OSTREL_BINARY, display, "screenblocks 11\nuse_mouse 1\n");
 
   std::string err;
   // The level is up once the window shows the view at the player's start.

@@ -15,7 +15,6 @@
 
 #include <csignal>
 #include <cstdint>
-#include <sstream>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -36,31 +35,11 @@
 
 namespace {
 
-const char *const kMovers =
-    "defaults wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1\n"
-    "sector ceil=256\n"
-    "  rect 0,0 1024,512\n"
-    "  holerect 600,100 664,164\n"
-    "  holerect 800,100 864,164\n"
-    "sector ceil=0 tag=1\n"
-    "  rect 600,100 664,164\n"
-    "sector floor=64 ceil=256 tag=2\n"
-    "  rect 800,100 864,164\n"
-    "thing 1 100,256 angle=0\n"
-    "thing 3004 500,300 angle=180\n";
 
 uint32_t fake_ms;
 uint32_t FakeMs(void) { return fake_ms; }
 int blended_frames;  // frames that showed a fraction strictly between two tics
 
-template <typename T>
-T *AddMover(void (*think)(T *))
-{
-  T *m = (T *)Z_Calloc(1, sizeof(T), PU_LEVSPEC, NULL);
-  m->thinker.function = (think_t)think;
-  P_AddThinker(&m->thinker);
-  return m;
-}
 
 // The world after each of 60 tics, with frames drawn at the given
 // millisecond offsets after every tic (none: nothing drawn).
@@ -68,9 +47,9 @@ std::vector<std::string> Play(const std::vector<int> &frames_at)
 {
   RS_StartLevel(1);
   sector_t *door = SimTaggedSector(1), *lift = SimTaggedSector(2);
-  AddMover(T_VerticalDoor)->sector = door;
-  AddMover(T_PlatRaise)->sector = lift;
-  scroll_t *scroller = AddMover(T_Scroll);
+  SimAddThinker(T_VerticalDoor)->sector = door;
+  SimAddThinker(T_PlatRaise)->sector = lift;
+  scroll_t *scroller = SimAddThinker(T_Scroll);
   scroller->type = sc_floor;
   scroller->affectee = 0;
 
@@ -98,7 +77,7 @@ std::vector<std::string> Play(const std::vector<int> &frames_at)
 
 TEST(InterpolatedFrames, DrawingNeverChangesTheGame)
 {
-  static const std::string wad = RS_WriteFixtureWad({{"MAP01", kMovers}});
+  static const std::string wad = RS_WriteFixtureWad({{"MAP01", kSimMovers}});
   RS_SetScreenBlocks(11);
   RS_SetResolution(320, 200);
   RS_LoadData({wad});
@@ -124,15 +103,6 @@ TEST(InterpolatedFrames, DrawingNeverChangesTheGame)
   R_InitInterpolation();
 }
 
-std::vector<std::string> Lines(const std::string &text)
-{
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
-}
-
 TEST(InterpolatedFrames, UncappedWindowKeepsTheChecksums)
 {
   if (!HaveProgram("xdotool"))
@@ -144,13 +114,9 @@ TEST(InterpolatedFrames, UncappedWindowKeepsTheChecksums)
   std::vector<std::string> sums[2];
   for (int uncapped = 0; uncapped < 2; uncapped++) {
     SCOPED_TRACE(uncapped);
-    const std::string cfg = dir + "/u" + std::to_string(uncapped) + ".cfg";
     const std::string file = dir + "/sums" + std::to_string(uncapped) + ".txt";
-    WriteFileText(cfg, "screen_resolution \"320x200\"\nuse_fullscreen 0\nuncapped_framerate " +
-                           std::to_string(uncapped) + "\n");
-    Background run = StartInBackground({OSTREL_BINARY, "-iwad", SampleWadPath(), "-warp", "1", "-config", cfg,
-                                        "-nosound", "-window", "-checksum", file},
-                                       {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "HOME=" + dir}, dir);
+    Background run = StartEngineWindow(OSTREL_BINARY, display, "uncapped_framerate " + std::to_string(uncapped) + "\n",
+                                       {"-checksum", file});
     std::string window;
     for (int i = 0; i < 100 && !Xdotool(display, {"search", "--name", "Ostrel v0"}, &window); i++)
       usleep(100000);
@@ -163,7 +129,7 @@ TEST(InterpolatedFrames, UncappedWindowKeepsTheChecksums)
       usleep(50000);
     EXPECT_TRUE(EndsOnSignal(&run, SIGINT, 5000));
     StopBackground(&run);
-    sums[uncapped] = Lines(ReadFileText(file));
+    sums[uncapped] = SplitLines(ReadFileText(file));
     ASSERT_GE(sums[uncapped].size(), 35u);
   }
   size_t common = std::min(sums[0].size(), sums[1].size());

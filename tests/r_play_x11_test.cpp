@@ -52,14 +52,7 @@ TEST(PlayX11, TheWindowShowsTheLevelAndWalkingChangesIt)
   if (display.empty())
     GTEST_SKIP() << "Xvfb is not available";
 
-  // The settings the harness pins, so that the frames can be compared.
-  const std::string dir = MakeTempDir();
-  WriteFileText(dir + "/ostrel.cfg",
-                "screen_resolution \"640x480\"\nuse_fullscreen 0\nusegamma 0\nrender_precise 0\n"
-                "uncapped_framerate 0\nmovement_mouselook 1\nscreenblocks 10\n");
-  Background run = StartInBackground({OSTREL_BINARY, "-iwad", SampleWadPath(), "-warp", "1", "-config",
-                                      dir + "/ostrel.cfg", "-nosound", "-window"},
-                                     {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "HOME=" + dir}, dir);
+  Background run = StartEngineWindow(OSTREL_BINARY, display, "screenblocks 10\n");
 
   // The pistol rises for the first half second of the level: the view is
   // compared once two captures in a row agree.

@@ -32,6 +32,19 @@ const char *const kSimHall =
     "  rect 0,0 2048,256\n"
     "thing 1 64,128 angle=0\n";
 
+const char *const kSimMovers =
+    "defaults wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1\n"
+    "sector ceil=256\n"
+    "  rect 0,0 1024,512\n"
+    "  holerect 600,100 664,164\n"
+    "  holerect 800,100 864,164\n"
+    "sector ceil=0 tag=1\n"
+    "  rect 600,100 664,164\n"
+    "sector floor=64 ceil=256 tag=2\n"
+    "  rect 800,100 864,164\n"
+    "thing 1 100,256 angle=0\n"
+    "thing 3004 500,300 angle=180\n";
+
 void SimStart(const std::string &maptext, int complevel)
 {
   // One WAD per drawing, written once per test program.
