@@ -218,5 +218,8 @@ Background StartEngineWindow(const std::string &binary, const std::string &displ
   argv.insert(argv.end(), args.begin(), args.end());
   if (dir)
     *dir = home;
-  return StartInBackground(argv, {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "HOME=" + home}, home);
+  // The X and D-Bus client libraries keep blocks until exit that a
+  // sanitizer build would report as the engine's leaks.
+  return StartInBackground(
+      argv, {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "HOME=" + home, "ASAN_OPTIONS=detect_leaks=0"}, home);
 }
