@@ -764,6 +764,29 @@ TEST(DemoBinary, ADemoThroughTwoMapsWritesTheStatisticsOfBoth)
   EXPECT_NE(stats.find("\r\nMAP02 - "), std::string::npos) << stats;
 }
 
+// The fight command recorded through the engine's recorder and played back
+// through its reader: the same world after every tic, the same duels.
+void FightRoundTrip(int level, int version)
+{
+  std::string dir = MakeTempDir(), demo = dir + "/fight.lmp";
+  const std::string fight = OSTREL_BUILD_DIR "/tests/bench/sim_fight";
+  RunResult rec = RunProgram({fight, "-complevel", std::to_string(level), "-record", demo}, {}, dir, 120);
+  RunResult play = RunProgram({fight, "-playdemo", demo}, {}, dir, 120);
+  ASSERT_EQ(ReadBytes(demo)[0], version);
+  EXPECT_EQ(play.status, rec.status);
+  size_t lines = (size_t)std::count(rec.out.begin(), rec.out.end(), '\n');
+  ASSERT_GT(lines, 1000u) << rec.out.substr(0, 2000);
+  EXPECT_EQ(std::count(play.out.begin(), play.out.end(), '\n'), (long)lines);
+  size_t differ = std::mismatch(rec.out.begin(), rec.out.end(), play.out.begin(), play.out.end()).first -
+                  rec.out.begin();
+  EXPECT_EQ(differ, rec.out.size()) << "first difference: "
+                                    << rec.out.substr(rec.out.rfind('\n', differ) + 1, 80) << " / "
+                                    << play.out.substr(play.out.rfind('\n', differ) + 1, 80);
+}
+
+TEST(DemoFight, ARecordedFightPlaysBackTicByTic) { FightRoundTrip(17, 214); }
+TEST(DemoFight, ARecordedFightWithShortTurnsPlaysBackTicByTic) { FightRoundTrip(16, 213); }
+
 TEST(DemoX11, KeysTakeOverAContinuedDemoThatThenPlaysBack)
 {
   if (!HaveProgram("xdotool"))
