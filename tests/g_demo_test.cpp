@@ -801,8 +801,7 @@ TEST(DemoX11, KeysTakeOverAContinuedDemoThatThenPlaysBack)
   WriteFileText(dir + "/x.cfg", "screen_resolution \"640x480\"\nuse_fullscreen 0\n");
   std::string a = WriteDemoScript(dir + "/still.lmp", "complevel 17\ntic 0 0 0 0 x350\n");
   Background run = StartInBackground({OSTREL_BINARY, "-iwad", SampleWadPath(), "-recordfromto", a, dir + "/b",
-                                      "-nosound", "-window", "-config", dir + "/x.cfg", "-checksum",
-                                      dir + "/rec.txt"},
+                                      "-nosound", "-window", "-config", dir + "/x.cfg", "-checksum", "-"},
                                      {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "HOME=" + dir}, dir);
   std::string window;
   for (int attempt = 0; attempt < 100 && window.empty(); attempt++) {
@@ -812,13 +811,15 @@ TEST(DemoX11, KeysTakeOverAContinuedDemoThatThenPlaysBack)
       window = r.out.substr(0, r.out.find('\n'));
   }
   ASSERT_FALSE(window.empty()) << StopBackground(&run);
-  usleep(300000);
+  // The keys go down once the continuation runs its tics.
+  for (int attempt = 0; attempt < 100 && ChecksumLines(ReadFileText(run.log)).size() < 20; attempt++)
+    usleep(100000);
   RunResult keys = RunProgram({"/usr/bin/env", "xdotool", "windowfocus", window, "keydown", "q", "keydown", "w",
-                               "sleep", "1", "keyup", "w", "keyup", "q", "sleep", "0.3"},
+                               "sleep", "1.5", "keyup", "w", "keyup", "q", "sleep", "0.3"},
                               {"DISPLAY=" + display});
   ASSERT_EQ(keys.status, 0) << keys.out;
-  ASSERT_TRUE(EndsOnSignal(&run, SIGINT, 10000)) << StopBackground(&run);
-  StopBackground(&run);
+  ASSERT_TRUE(EndsOnSignal(&run, SIGINT, 20000)) << StopBackground(&run);
+  std::vector<std::string> recorded = ChecksumLines(StopBackground(&run));
 
   std::vector<uint8_t> b = ReadBytes(dir + "/b.lmp");
   size_t n = Records(b);
@@ -827,11 +828,10 @@ TEST(DemoX11, KeysTakeOverAContinuedDemoThatThenPlaysBack)
   for (size_t i = 0; i < n; i++)
     moved += b[109 + 5 * i] != 0;
   EXPECT_GT(moved, 10u) << "the forward key drove the recording";
-  EXPECT_LT(n, 350u + 100u);
+  EXPECT_LT(n, 350u) << "the join key ended the continuation early";
 
   RunResult play = RunProgram(Engine(dir, {"-playdemo", dir + "/b", "-checksum", dir + "/play.txt"}), {}, dir, 60);
   EXPECT_EQ(play.status, 0) << play.out;
-  std::vector<std::string> recorded = ChecksumLines(ReadFileText(dir + "/rec.txt"));
   std::vector<std::string> played = ChecksumLines(ReadFileText(dir + "/play.txt"));
   ASSERT_EQ(played.size(), n);
   ASSERT_GE(recorded.size(), n);
