@@ -16,6 +16,7 @@
 #include "d_strings.h"
 #include "g_compat.h"
 #include "g_demo.h"
+#include "g_demoex.h"
 #include "g_game.h"
 #include "g_level.h"
 #include "g_save.h"

@@ -35,7 +35,6 @@ void HU_Start(void);
 void HU_Ticker(void);
 void HU_NextHud(void);
 void HU_MoveHud(int force);
-// The demo progress bar; the skip draws it alone.
 // The demo progress bar; true when the frame should be presented.
 vboolean HU_DrawDemoProgress(vboolean force);
 

@@ -22,4 +22,3 @@ void M_ChangeSpriteClip(void) {}
 void M_ChangeAllowZellColormaps(void) {}
 void M_ChangeInterlacedScanning(void) {}
 void M_ChangeDemoSmoothTurns(void) {}
-void M_ChangeDemoExtendedFormat(void) {}

@@ -81,26 +81,9 @@ void P_RunPlayerCommands(int playernum)
   P_MovePsprites(player);
 }
 
-// --- view pitch and the demo's view helpers
+// --- view pitch
 
 void CheckPitch(angle_t *pitch)
 {
   *pitch &= 0xFFFF0000u;
 }
-
-angle_t R_SmoothPlaying_Add(int)
-{
-  return 0;
-}
-
-angle_t R_SmoothPlaying_Get(player_t *player)
-{
-  return player->mo->angle;
-}
-
-angle_t R_DemoEx_ReadMLook(void)
-{
-  return 0;
-}
-
-void R_DemoEx_WriteMLook(angle_t) {}

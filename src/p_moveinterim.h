@@ -1,6 +1,6 @@
 // The neighbours that movement calls but that are not built yet: line and
 // sector specials, the screens' line tracer, the queued command step and the
-// demo's view helpers. Each declaration moves to its own
+// view pitch. Each declaration moves to its own
 // module's header, and its stand-in body out of p_moveinterim.cpp, when that
 // module is built.
 #ifndef P_MOVEINTERIM_H
@@ -29,11 +29,7 @@ void ClearLinesCrossTracer(void);
 // Queued commands.
 void P_RunPlayerCommands(int playernum);
 
-// View pitch and the demo's view helpers.
+// View pitch.
 void CheckPitch(angle_t *pitch);
-angle_t R_SmoothPlaying_Add(int delta);
-angle_t R_SmoothPlaying_Get(player_t *player);
-angle_t R_DemoEx_ReadMLook(void);
-void R_DemoEx_WriteMLook(angle_t pitch);
 
 #endif

@@ -8,6 +8,7 @@
 #include "am_map.h"
 #include "g_compat.h"
 #include "g_demo.h"
+#include "g_demoex.h"
 #include "g_game.h"
 #include "g_level.h"
 #include "g_state.h"

@@ -15,13 +15,11 @@ void TracerAddPlayerStart(int, int) {}
 void TracerAddDeathmatchStart(int, int) {}
 int TracerGetPlayerStart(int) { return 0; }
 int TracerGetDeathmatchStart(int) { return 0; }
+void InitTracers(void) {}
 void CheckThingsHealthTracer(mobj_t *) {}
 
 void R_SetBoxSkybox(int) {}
 int R_BoxSkyboxNumForName(const char *) { return -1; }
-
-vboolean demo_warp;
-int demo_skiptics;
 
 vboolean CL_LoadingState(void) { return vfalse; }
 void SV_ResyncPeers(void) {}

@@ -1,7 +1,7 @@
 // The neighbours that map loading, spawning, damage and the level life cycle
 // call but that are not built yet: specials, monsters, the tracers and
-// the automap of the screens, the renderer's sky and interpolation, the demo
-// skip, the start-up's choices and the network server. Each declaration
+// the automap of the screens, the renderer's sky and interpolation, the
+// start-up's choices and the network server. Each declaration
 // moves to its own module's header, and its stand-in body out of
 // p_standin.cpp, when that module is built.
 #ifndef P_STANDIN_H
@@ -33,15 +33,13 @@ void TracerAddPlayerStart(int num, int index);
 void TracerAddDeathmatchStart(int num, int index);
 int TracerGetPlayerStart(int index);
 int TracerGetDeathmatchStart(int index);
+// Reads the tracer options of the command line.
+void InitTracers(void);
 void CheckThingsHealthTracer(mobj_t *t);
 
 // Renderer: box skies.
 void R_SetBoxSkybox(int texture);
 int R_BoxSkyboxNumForName(const char *name);
-
-// The demo skip (g_demo).
-extern vboolean demo_warp;
-extern int demo_skiptics;
 
 // The network client and server: no peers.
 vboolean CL_LoadingState(void);

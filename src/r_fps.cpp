@@ -13,6 +13,7 @@
 #include "r_fps.h"
 
 #include "d_loop.h"
+#include "g_demo.h"
 #include "g_state.h"
 #include "i_timer.h"
 #include "m_settings.h"

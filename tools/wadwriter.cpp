@@ -64,6 +64,33 @@ void WW_PutName(std::vector<uint8_t> *out, const std::string &name, size_t n)
     out->push_back(i < name.size() ? (uint8_t)name[i] : 0);
 }
 
+std::vector<uint8_t> WW_TextureLump(const std::vector<ww_texture_t> &textures)
+{
+  std::vector<uint8_t> out;
+  WW_PutLE32(&out, (uint32_t)textures.size());
+  uint32_t offset = 4 + 4 * (uint32_t)textures.size();
+  for (const ww_texture_t &t : textures) {
+    WW_PutLE32(&out, offset);
+    offset += 22 + 10 * (uint32_t)t.patches.size();
+  }
+  for (const ww_texture_t &t : textures) {
+    WW_PutName(&out, t.name);
+    WW_PutLE32(&out, 0);  // masked flag, unused
+    WW_PutLE16(&out, (uint16_t)t.width);
+    WW_PutLE16(&out, (uint16_t)t.height);
+    WW_PutLE32(&out, 0);  // column directory, unused
+    WW_PutLE16(&out, (uint16_t)t.patches.size());
+    for (const ww_texpatch_t &p : t.patches) {
+      WW_PutLE16(&out, (uint16_t)p.originx);
+      WW_PutLE16(&out, (uint16_t)p.originy);
+      WW_PutLE16(&out, (uint16_t)p.patch);
+      WW_PutLE16(&out, 0);
+      WW_PutLE16(&out, 0);
+    }
+  }
+  return out;
+}
+
 static void PokeLE32(std::vector<uint8_t> *img, size_t at, uint32_t v)
 {
   for (int i = 0; i < 4; i++)
@@ -154,6 +181,56 @@ std::vector<uint8_t> WW_Build(const ww_wad_t *wad)
     break;
   }
   return img;
+}
+
+static uint32_t ReadLE32(const std::vector<uint8_t> &img, size_t at)
+{
+  return (uint32_t)img[at] | (uint32_t)img[at + 1] << 8 | (uint32_t)img[at + 2] << 16 |
+         (uint32_t)img[at + 3] << 24;
+}
+
+bool WW_ReadImage(const std::vector<uint8_t> &img, ww_wad_t *wad, std::string *err)
+{
+  if (img.size() < 12) {
+    *err = "shorter than a WAD header";
+    return false;
+  }
+  char ident[5] = {0};
+  memcpy(ident, img.data(), 4);
+  WW_Init(wad, ident);
+  uint32_t n = ReadLE32(img, 4), dir = ReadLE32(img, 8);
+  if ((uint64_t)dir + 16ull * n > img.size()) {
+    *err = "the directory does not lie inside the file";
+    return false;
+  }
+  for (uint32_t i = 0; i < n; i++) {
+    size_t at = dir + 16 * (size_t)i;
+    uint32_t pos = ReadLE32(img, at), size = ReadLE32(img, at + 4);
+    if ((uint64_t)pos + size > img.size()) {
+      *err = "lump " + std::to_string(i) + " does not lie inside the file";
+      return false;
+    }
+    const char *name = (const char *)img.data() + at + 8;
+    WW_AddLump(wad, std::string(name, strnlen(name, 8)),
+               std::vector<uint8_t>(img.begin() + pos, img.begin() + pos + size));
+  }
+  return true;
+}
+
+bool WW_ReadFile(const std::string &path, ww_wad_t *wad, std::string *err)
+{
+  FILE *f = fopen(path.c_str(), "rb");
+  if (!f) {
+    *err = path + ": " + strerror(errno);
+    return false;
+  }
+  std::vector<uint8_t> img;
+  uint8_t chunk[65536];
+  size_t got;
+  while ((got = fread(chunk, 1, sizeof(chunk), f)) > 0)
+    img.insert(img.end(), chunk, chunk + got);
+  fclose(f);
+  return WW_ReadImage(img, wad, err);
 }
 
 bool WW_WriteFile(const ww_wad_t *wad, const std::string &path, std::string *err)

@@ -82,12 +82,32 @@ std::vector<uint8_t> WW_Build(const ww_wad_t *wad);
 // Writes the file image; false with a message in *err on failure.
 bool WW_WriteFile(const ww_wad_t *wad, const std::string &path, std::string *err);
 
+// Reads a file image back into a WAD (identification and lumps in directory
+// order, names up to their first NUL), so that a complete file can be
+// changed and written again. False with a message when the header or the
+// directory does not lie inside the image.
+bool WW_ReadImage(const std::vector<uint8_t> &img, ww_wad_t *wad, std::string *err);
+bool WW_ReadFile(const std::string &path, ww_wad_t *wad, std::string *err);
+
 // Little-endian packing helpers for building lump contents.
 void WW_PutU8(std::vector<uint8_t> *out, uint8_t v);
 void WW_PutLE16(std::vector<uint8_t> *out, uint16_t v);
 void WW_PutLE32(std::vector<uint8_t> *out, uint32_t v);
 // The name padded with NULs (or cut) to exactly n bytes.
 void WW_PutName(std::vector<uint8_t> *out, const std::string &name, size_t n = 8);
+
+// A texture directory lump (TEXTURE1, TEXTURE2): a count, the offsets, then
+// each texture's record with its pictures (numbers in PNAMES).
+struct ww_texpatch_t {
+  int originx, originy;
+  int patch;
+};
+struct ww_texture_t {
+  std::string name;
+  int width, height;
+  std::vector<ww_texpatch_t> patches;
+};
+std::vector<uint8_t> WW_TextureLump(const std::vector<ww_texture_t> &textures);
 
 // Parses a corruption name as used by the command tool ("bad-ident",
 // "short-header", ...); false when unknown.
