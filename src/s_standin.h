@@ -28,7 +28,4 @@ extern int cl_current_command_index;
 vboolean CL_RunningNonConsoleplayerCommands(void);
 int CL_GetCurrentCommandIndex(void);
 
-// Music dispatch: the choice of the MIDI player ("snd_midiplayer").
-void M_ChangeMIDIPlayer(void);
-
 #endif
