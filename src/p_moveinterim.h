@@ -1,7 +1,7 @@
 // The neighbours that movement calls but that are not built yet: damage
 // and pickups, projectile explosions, line and
-// sector specials, the screens' line tracer, weapon sprites and use, the
-// queued command step and the demo's view helpers. Each declaration moves to its own
+// sector specials, the screens' line tracer, weapon sprites and use and the
+// demo's view helpers. Each declaration moves to its own
 // module's header, and its stand-in body out of p_moveinterim.cpp, when that
 // module is built.
 #ifndef P_MOVEINTERIM_H
@@ -34,10 +34,9 @@ void P_PlayerInSpecialSector(player_t *player);
 void CheckLinesCrossTracer(line_t *line);
 void ClearLinesCrossTracer(void);
 
-// Weapons, use, queued commands.
+// Weapons, use.
 void P_MovePsprites(player_t *player);
 void P_UseLines(player_t *player);
-void P_RunPlayerCommands(int playernum);
 
 // View pitch and the demo's view helpers.
 void CheckPitch(angle_t *pitch);

@@ -28,6 +28,3 @@ void R_StopAllInterpolations(void) {}
 
 vboolean demo_warp;
 int demo_skiptics;
-
-vboolean CL_LoadingState(void) { return vfalse; }
-void SV_ResyncPeers(void) {}

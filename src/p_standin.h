@@ -1,7 +1,7 @@
 // The neighbours that map loading, spawning and the level life cycle call
 // but that are not built yet: weapons, specials, monsters, the tracers and
 // the automap of the screens, the renderer's sky and interpolation, the demo
-// skip, the start-up's choices and the network server. Each declaration
+// skip and the start-up's choices. Each declaration
 // moves to its own module's header, and its stand-in body out of
 // p_standin.cpp, when that module is built.
 #ifndef P_STANDIN_H
@@ -50,9 +50,5 @@ void R_StopAllInterpolations(void);
 // The demo skip (g_demo).
 extern vboolean demo_warp;
 extern int demo_skiptics;
-
-// The network client and server: no peers.
-vboolean CL_LoadingState(void);
-void SV_ResyncPeers(void);
 
 #endif
