@@ -23,6 +23,7 @@
 #include "m_argv.h"
 #include "n_network.h"
 #include "n_peer.h"
+#include "raw_client.h"
 #include "test_support.h"
 #include "z_zone.h"
 
@@ -242,10 +243,14 @@ TEST(Roles, TheSetupWaitSleepsAndTimesOutAfter1000Seconds)
 // ---------------------------------------------------------------------------
 // A server host and a raw ENet client in this process
 
+void ServiceServer(void)
+{
+  N_ServiceNetwork();
+}
+
 class Transport : public ::testing::Test {
 protected:
-  ENetHost *client = nullptr;
-  ENetPeer *to_server = nullptr;
+  RawClient raw;
   int port = 0;
   std::string netlog;
 
@@ -260,55 +265,26 @@ protected:
     N_Init();
     port = FreeUdpPort();
     ASSERT_TRUE(N_Listen("127.0.0.1", (unsigned short)port));
-
-    // A raw client that reads the server's compressed packets but sends its
-    // own uncompressed, as any client may: ENet's range coder cannot
-    // compress an empty packet.
-    client = enet_host_create(nullptr, 1, 2, 0, 0);
-    ASSERT_NE(client, nullptr);
-    ENetCompressor decompress_only = {};
-    decompress_only.context = enet_range_coder_create();
-    decompress_only.compress = [](void *, const ENetBuffer *, size_t, size_t, enet_uint8 *,
-                                  size_t) -> size_t { return 0; };
-    decompress_only.decompress = enet_range_coder_decompress;
-    decompress_only.destroy = enet_range_coder_destroy;
-    enet_host_compress(client, &decompress_only);
-    ENetAddress address;
-    enet_address_set_host(&address, "127.0.0.1");
-    address.port = (enet_uint16)port;
-    to_server = enet_host_connect(client, &address, 2, 0);
-    ASSERT_NE(to_server, nullptr);
+    ASSERT_TRUE(RawConnect(&raw, port, 2000, ServiceServer));
     ENetEvent event;
-    ASSERT_TRUE(Pump(&event, ENET_EVENT_TYPE_CONNECT));
     for (int i = 0; i < 50 && N_PeerGetCount() == 0; i++)
-      Pump(&event, ENET_EVENT_TYPE_NONE, 10);
+      Pump(&event, ENET_EVENT_TYPE_NONE, 1);
     ASSERT_EQ(N_PeerGetCount(), 1u);
   }
 
   void TearDown() override
   {
-    if (client)
-      enet_host_destroy(client);
+    RawClose(&raw);
     N_Disconnect();
     netgame = netserver = vfalse;
     netsync = NET_SYNC_TYPE_NONE;
   }
 
-  // Services both ends until the client sees an event of the type (the
-  // event is left in *event; a received packet is the caller's); false after
-  // `passes` quiet passes of 10 ms.
+  // Services both ends until the client sees an event of the type; false
+  // after `passes` quiet passes of 10 ms.
   bool Pump(ENetEvent *event, ENetEventType type, int passes = 200)
   {
-    for (int i = 0; i < passes; i++) {
-      N_ServiceNetwork();
-      if (enet_host_service(client, event, 10) > 0) {
-        if (event->type == type)
-          return true;
-        if (event->type == ENET_EVENT_TYPE_RECEIVE)
-          enet_packet_destroy(event->packet);
-      }
-    }
-    return false;
+    return RawWait(&raw, event, type, passes * 10, ServiceServer);
   }
 
   // The next packet the client receives, as bytes, with its channel.
@@ -323,13 +299,7 @@ protected:
     return bytes;
   }
 
-  void Send(const std::vector<uint8_t> &bytes, int channel = 0)
-  {
-    ENetPacket *packet = enet_packet_create(bytes.data(), bytes.size(),
-                                            channel ? ENET_PACKET_FLAG_UNSEQUENCED
-                                                    : ENET_PACKET_FLAG_RELIABLE);
-    enet_peer_send(to_server, (enet_uint8)channel, packet);
-  }
+  void Send(const std::vector<uint8_t> &bytes, int channel = 0) { RawSend(&raw, bytes, channel); }
 
   size_t NetLogCount(const std::string &line) { return CountOf(ReadFileText(netlog), line); }
 };
@@ -419,7 +389,7 @@ TEST_F(Transport, AFloodIsHandledAtMost1024EventsAPass)
     Send({0x80});
   // Let it all reach the server's socket and be delivered in order.
   for (int i = 0; i < 20; i++) {
-    enet_host_service(client, nullptr, 0);
+    RawFlush(&raw);
     usleep(5000);
   }
   const std::string line = "N_HandlePacket: Ignoring packet with malformed TOC.\n";
@@ -429,7 +399,7 @@ TEST_F(Transport, AFloodIsHandledAtMost1024EventsAPass)
     size_t at = NetLogCount(line);
     N_ServiceNetwork();
     per_pass.push_back(NetLogCount(line) - at);
-    enet_host_service(client, nullptr, 0);
+    RawFlush(&raw);
     usleep(2000);
   }
   testing::internal::GetCapturedStdout();
@@ -461,7 +431,7 @@ TEST_F(Transport, PeersThatNeverConnectTimeOutAndALeavingClientIsRemoved)
   np->playernum = 2;
   players[2].playerstate = PST_LIVE;
   testing::internal::CaptureStdout();
-  enet_peer_disconnect(to_server, 0);
+  enet_peer_disconnect(raw.peer, 0);
   ENetEvent event;
   Pump(&event, ENET_EVENT_TYPE_DISCONNECT);
   for (int i = 0; i < 100 && N_PeerGetCount(); i++)
