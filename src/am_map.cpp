@@ -9,3 +9,4 @@ void AM_Drawer(void) {}
 void AM_Ticker(void) {}
 void AM_Stop(void) { automapmode &= ~am_active; }
 void AM_clearMarks(void) {}
+void M_ChangeMapMultisamling(void) {}

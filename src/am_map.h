@@ -23,5 +23,7 @@ void AM_Drawer(void);
 void AM_Ticker(void);
 void AM_Stop(void);
 void AM_clearMarks(void);
+// The applier of "map_use_multisamling".
+void M_ChangeMapMultisamling(void);
 
 #endif

@@ -108,6 +108,8 @@ int deh_maxhealth, deh_max_soul, deh_mega_health;
 vboolean IsDehMaxHealth, IsDehMaxSoul, IsDehMegaHealth;
 vboolean DEH_mobjinfo_bits[NUMMOBJTYPES];
 
+int monsters_infight;
+
 int maxhealth = 100;
 int maxhealthbonus = 200;
 int max_soul = 200;

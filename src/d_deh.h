@@ -29,6 +29,9 @@ extern int deh_maxhealth, deh_max_soul, deh_mega_health;
 extern vboolean IsDehMaxHealth, IsDehMaxSoul, IsDehMegaHealth;
 extern vboolean DEH_mobjinfo_bits[NUMMOBJTYPES];  // a patch set this type's flags
 
+// Same-kind projectiles hurt when 1 ("Monsters Infight" 221; 202 makes it 0).
+extern int monsters_infight;
+
 // The health limits in effect.
 extern int maxhealth, maxhealthbonus, max_soul, mega_health;
 

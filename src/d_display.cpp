@@ -24,6 +24,7 @@
 #include "m_misc.h"
 #include "m_settings.h"
 #include "p_walkcam.h"
+#include "r_fps.h"
 #include "r_main.h"
 #include "s_sound.h"
 #include "st_stuff.h"
@@ -375,6 +376,9 @@ void D_Wipe(void)
   do {
     int nowtime, tics;
     do {
+      // The melt keeps the main loop waiting: a termination request is
+      // carried out here as it would be there.
+      I_CheckTermination();
       I_Sleep(5);
       nowtime = I_GetTime();
       tics = nowtime - wipestart;

@@ -102,6 +102,25 @@ void FindResponseFile(void)
     return;
   }
 
+  // The arguments before the response file keep their places; the file's
+  // words take its place.
+  for (int i = 1; i < at; i++)
+    args.push_back(myargv[i]);
+
+  // A file that names itself grows the command line at every expansion:
+  // the arguments are bounded in number and in size as well as the
+  // expansions are.
+  size_t bytes = 0;
+  for (int i = 0; i < myargc; i++)
+    if (i != at)
+      bytes += strlen(myargv[i]) + 1;
+  auto check = [&](size_t count) {
+    if (count > MAX_RESPONSE_ARGS || bytes > MAX_RESPONSE_BYTES)
+      I_Error("FindResponseFile: response files expand to more than %d arguments or %d bytes",
+              MAX_RESPONSE_ARGS, MAX_RESPONSE_BYTES);
+  };
+  check((size_t)myargc - 1);
+
   // Words split at white space outside double quotes; the quotes themselves
   // are not part of a word.
   size_t k = 0;
@@ -121,6 +140,8 @@ void FindResponseFile(void)
     }
     if (quoted)
       I_Error("Runaway quoted string in response file");
+    bytes += word.size() + 1;
+    check(args.size() + (size_t)(myargc - at - 1));
     args.push_back(Z_Strdup(word.c_str(), PU_STATIC, NULL));
   }
   Z_Free(data);
@@ -272,14 +293,19 @@ void CheckIWAD(const char *iwadname, GameMode_t *gmode, vboolean *hassec)
   // The count and offset come from the file: a directory that does not lie
   // inside it is refused before anything is allocated from them.
   int64_t length = M_FDLength(fd);
-  if (count < 0 || ofs < 0 || (int64_t)ofs + 16 * (int64_t)count > length) {
+  if (count < 0) {
     M_Close(fd);
-    I_Error("CheckIWAD: failed to read directory %s", iwadname);
+    I_Error("CheckIWAD: failed to read directory %s: its header counts %d lumps", iwadname, count);
+  }
+  if (ofs < 0 || (int64_t)ofs + 16 * (int64_t)count > length) {
+    M_Close(fd);
+    I_Error("CheckIWAD: failed to read directory %s: %d entries at offset %d do not lie inside its %lld bytes",
+            iwadname, count, ofs, (long long)length);
   }
   byte *dir = (byte *)Z_Malloc(16 * (size_t)count + 1, PU_STATIC, NULL);
   if (!M_Seek(fd, ofs, SEEK_SET) || !M_Read(fd, dir, 16 * (size_t)count)) {
     M_Close(fd);
-    I_Error("CheckIWAD: failed to read directory %s", iwadname);
+    I_Error("CheckIWAD: failed to read directory %s: %s", iwadname, M_GetFileError());
   }
   M_Close(fd);
 
@@ -393,7 +419,9 @@ static void D_AppendWADFile(char *found, wad_source_t source)
 
 void D_AddFile(const char *path, wad_source_t source)
 {
-  char *name = M_AddDefaultExtension(path, "wad");
+  // A file that exists as named ("-file addon") is taken as named; the
+  // default extension is for names that do not.
+  char *name = M_IsFile(path) ? Z_Strdup(path, PU_STATIC, NULL) : M_AddDefaultExtension(path, "wad");
   for (const wadfile_info_t *w : resource_files)
     if (!strcmp(w->name, name)) {
       lprintf(LO_INFO, "D_AddFile: Skipping %s (already added).\n", path);

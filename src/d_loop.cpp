@@ -17,6 +17,7 @@
 #include "g_state.h"
 #include "i_capture.h"
 #include "i_input.h"
+#include "i_system.h"
 #include "i_timer.h"
 #include "i_video.h"
 #include "lprintf.h"
@@ -200,6 +201,8 @@ static void D_AviShot(void)
 void D_LoopPass(void)
 {
   vboolean ran;
+
+  I_CheckTermination();
 
   if (!nodrawers)
     I_StartFrame();

@@ -16,6 +16,7 @@
 #include "d_strings.h"
 #include "g_compat.h"
 #include "g_demo.h"
+#include "g_demoex.h"
 #include "g_game.h"
 #include "g_level.h"
 #include "g_save.h"
@@ -176,6 +177,33 @@ static void D_Turbo(void)
   sidemove[1] = sidemove[1] * scale / 100;
 }
 
+// A number that does not fit an int names no map: the option is ignored.
+static vboolean D_WarpNumber(const char *text, int *value)
+{
+  if (M_ArgToInt(text, value))
+    return vtrue;
+  lprintf(LO_WARN, "-warp: %.16s%s is out of range, ignored\n", text, strlen(text) > 16 ? "..." : "");
+  return vfalse;
+}
+
+static void D_WarpOption(int p)
+{
+  int episode = startepisode, map = 0;
+  if (gamemode == commercial) {
+    if (p < myargc - 1 && !D_WarpNumber(myargv[p + 1], &map))
+      return;
+  } else if (p < myargc - 1 && D_IsNumber(myargv[p + 1])) {
+    if (!D_WarpNumber(myargv[p + 1], &episode))
+      return;
+    map = 1;
+    if (p < myargc - 2 && D_IsNumber(myargv[p + 2]) && !D_WarpNumber(myargv[p + 2], &map))
+      return;
+  }
+  startepisode = episode;
+  startmap = map;
+  autostart = vtrue;
+}
+
 static void D_StartOptions(void)
 {
   startskill = sk_none;
@@ -185,7 +213,13 @@ static void D_StartOptions(void)
 
   int p;
   if ((p = D_ParmWithValue("-skill"))) {
+    // Any character is a skill: below the first (a "/" or a byte above 127)
+    // it is the first, above the last the last; "0" stays the configured one.
     startskill = myargv[p + 1][0] - '1';
+    if (startskill < sk_none)
+      startskill = sk_baby;
+    if (startskill > sk_nightmare)
+      startskill = sk_nightmare;
     autostart = vtrue;
   }
   if ((p = D_ParmWithValue("-episode"))) {
@@ -200,19 +234,8 @@ static void D_StartOptions(void)
   if (D_ParmWithValue("-avg") && deathmatch)
     lprintf(LO_CONFIRM, "Austin Virtual Gaming: Levels will end after 20 minutes\n");
 
-  if ((p = M_CheckParm("-warp")) || (p = M_CheckParm("-wart"))) {
-    startmap = 0;
-    autostart = vtrue;
-    if (gamemode == commercial) {
-      if (p < myargc - 1)
-        startmap = atoi(myargv[p + 1]);
-    } else if (p < myargc - 1 && D_IsNumber(myargv[p + 1])) {
-      startepisode = atoi(myargv[p + 1]);
-      startmap = 1;
-      if (p < myargc - 2 && D_IsNumber(myargv[p + 2]))
-        startmap = atoi(myargv[p + 2]);
-    }
-  }
+  if ((p = M_CheckParm("-warp")) || (p = M_CheckParm("-wart")))
+    D_WarpOption(p);
 }
 
 static void D_AutoloadWads(void)

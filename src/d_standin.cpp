@@ -9,6 +9,3 @@ void CL_SendNameChange(const char *) {}
 void SV_BroadcastMessage(const char *) {}
 void SV_BroadcastPrintf(const char *, ...) {}
 void SV_BroadcastPlayerNameChanged(int, const char *) {}
-
-vboolean CheckDemoExDemo(void) { return vfalse; }
-vboolean CheckAutoDemo(void) { return vfalse; }

@@ -1,6 +1,6 @@
 // The neighbours that the start-up sequence and the message queue call but
-// that are not built yet: the script host, the play set-up, the demo footer
-// and the network client and server. Each
+// that are not built yet: the script host, the play set-up and the network
+// client and server. Each
 // declaration moves to its own module's header, and its stand-in body out of
 // d_standin.cpp, when that module is built.
 #ifndef D_STANDIN_H
@@ -14,11 +14,6 @@
 // The network client.
 void CL_SendMessage(const char *text);
 void CL_SendNameChange(const char *name);
-
-// The extended demo footer: a demo named on the command line with a footer,
-// else an automatic demo; either may add resource files.
-vboolean CheckDemoExDemo(void);
-vboolean CheckAutoDemo(void);
 
 // The network server.
 void SV_BroadcastMessage(const char *text);

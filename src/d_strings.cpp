@@ -14,44 +14,56 @@ const char *s_QUITMSG =
   "leaving already?\n"
   "the outpost still needs you.";
 const char *s_QSAVESPOT =
-  "no quick save slot is chosen yet!\n"
+  "you haven't picked a quicksave slot yet!\n"
   "\n"
   "press a key.";
 const char *s_SAVEDEAD =
-  "you cannot save while no game runs!\n"
+  "you can't save if you aren't playing!\n"
   "\n"
   "press a key.";
 const char *s_NEWGAME =
-  "a new game cannot start\n"
-  "during a network game.\n"
+  "you can't start a new game\n"
+  "while in a network game.\n"
   "\n"
   "press a key.";
 const char *s_RESTARTLEVEL =
-  "start this level again?\n"
+  "restart the level?\n"
   "\n"
   "press y or n.";
 const char *s_NIGHTMARE =
-  "really? at this skill\n"
-  "nothing stays dead for long.\n"
+  "are you sure? this skill level\n"
+  "isn't even remotely fair.\n"
   "\n"
   "press y or n.";
 const char *s_SWSTRING =
-  "this is the free first episode.\n"
+  "this is the shareware version of vorn.\n"
   "\n"
-  "the full game holds the rest.\n"
+  "you need to order the entire trilogy.\n"
   "\n"
   "press a key.";
 const char *s_MSGOFF = "Messages OFF";
 const char *s_MSGON = "Messages ON";
 const char *s_NETEND =
-  "a network game cannot be ended!\n"
+  "you can't end a netgame!\n"
   "\n"
   "press a key.";
 const char *s_ENDGAME =
-  "end the current game?\n"
+  "are you sure you want to end the game?\n"
   "\n"
   "press y or n.";
-const char *s_DOSY = "(press y to leave.)";
+const char *s_DOSY = "(press y to quit)";
+const char *s_QSPROMPT =
+  "quicksave over your game named\n"
+  "\n"
+  "'%s'?\n"
+  "\n"
+  "press y or n.";
+const char *s_QLPROMPT =
+  "do you want to quickload the game named\n"
+  "\n"
+  "'%s'?\n"
+  "\n"
+  "press y or n.";
 const char *s_DETAILHI = "High detail";
 const char *s_DETAILLO = "Low detail";
 const char *s_GAMMALVL0 = "Gamma correction OFF";
@@ -495,6 +507,25 @@ const char *s_STARTUP4 = "";
 const char *s_STARTUP5 = "";
 const char *s_SAVEGAMENAME = "ostrel-savegame";
 
+// The quit question's texts; row 0 is the replaceable s_QUITMSG.
+const char *const endmsg[NUM_QUITMESSAGES] = {
+  NULL,
+  "the outpost's lights will\nwait for you. leave now?",
+  "the reactor hums on without you.\nreally go?",
+  "your watch is not over yet.\nquit anyway?",
+  "somebody has to keep the gates shut.\nare you leaving them open?",
+  "the corridors will be quieter,\nbut not safer. quit?",
+  "leave, and the dark gets a head start.",
+  "one more level would not hurt.\nstill leaving?",
+  "the supply crates are still unopened.\ngo anyway?",
+  "the last relay is down the hall.\nyou could finish it first.",
+  "the station log will note your absence.",
+  "even the drones are taking a break.\ntaking one too?",
+  "the exit is closer than you think.\nthe real one, in the game.",
+  "quitting saves nothing that isn't saved.\nstill sure?",
+  "the night shift is yours again soon.\ngoing?",
+};
+
 // ppstr, lookup, orig
 deh_strs deh_strlookup[DEH_NUMSTRLOOKUP] = {
   {&s_D_DEVSTR, "D_DEVSTR", NULL},
@@ -804,6 +835,8 @@ deh_strs deh_strlookup[DEH_NUMSTRLOOKUP] = {
   {&s_STARTUP4, "STARTUP4", NULL},
   {&s_STARTUP5, "STARTUP5", NULL},
   {&s_SAVEGAMENAME, "SAVEGAMENAME", NULL},
+  {&s_QSPROMPT, "QSPROMPT", NULL},
+  {&s_QLPROMPT, "QLPROMPT", NULL},
 };
 
 const int deh_numstrlookup = DEH_NUMSTRLOOKUP;

@@ -19,6 +19,10 @@ extern const char *s_MSGON;
 extern const char *s_NETEND;
 extern const char *s_ENDGAME;
 extern const char *s_DOSY;
+// Quick save and quick load questions: format texts with one "%s", the
+// slot's description.
+extern const char *s_QSPROMPT;
+extern const char *s_QLPROMPT;
 extern const char *s_DETAILHI;
 extern const char *s_DETAILLO;
 extern const char *s_GAMMALVL0;
@@ -311,6 +315,11 @@ extern const char *s_STARTUP4;
 extern const char *s_STARTUP5;
 extern const char *s_SAVEGAMENAME;
 
+// The quit question's texts by row; row 0 stands for s_QUITMSG, whose text
+// patches may replace.
+#define NUM_QUITMESSAGES 15
+extern const char *const endmsg[NUM_QUITMESSAGES];
+
 // One row of the replacement table: the pointer, its key, and the built-in
 // text (filled on the row's first visit, so patches can find a text by its
 // original wording after it was replaced).
@@ -320,7 +329,7 @@ typedef struct deh_strs_s {
   const char *orig;
 } deh_strs;
 
-#define DEH_NUMSTRLOOKUP 307
+#define DEH_NUMSTRLOOKUP 309
 extern deh_strs deh_strlookup[DEH_NUMSTRLOOKUP];
 extern const int deh_numstrlookup;
 

@@ -35,6 +35,7 @@
 #include "p_map.h"
 #include "p_pspr.h"
 #include "p_walkcam.h"
+#include "r_fps.h"
 #include "r_main.h"
 #include "s_sound.h"
 #include "st_stuff.h"
@@ -124,10 +125,6 @@ int key_weapontoggle, key_weapon1, key_weapon2, key_weapon3, key_weapon4, key_we
     key_showalive, speed_step, mouse_acceleration, mouseSensitivity_mlook,
     mouse_doubleclick_as_use, movement_strafe50, movement_strafe50onturns,
     movement_shorttics, movement_mouselook, movement_maxviewpitch, movement_mouseinvert;
-int weapon_preferences[2][10] = {
-  {6, 9, 4, 3, 2, 8, 5, 7, 1, 0},
-  {6, 9, 4, 3, 2, 8, 5, 7, 1, 0},
-};
 
 // Bindings come from the configuration file, whose key rows allow codes far
 // beyond the key table: a binding outside the table is simply never held.

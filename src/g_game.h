@@ -79,7 +79,6 @@ extern int speed_step;  // game-speed key step in percent; 0 steps by the value'
 extern int mouse_acceleration, mouse_doubleclick_as_use;
 extern int movement_strafe50, movement_strafe50onturns, movement_shorttics;
 extern int movement_mouselook, movement_maxviewpitch, movement_mouseinvert;
-extern int weapon_preferences[2][10];
 
 // Whether a bound key is held; a binding outside the key table never is.
 vboolean G_KeyHeld(int key);

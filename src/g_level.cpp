@@ -16,6 +16,7 @@
 #include "g_compat.h"
 #include "g_demo.h"
 #include "g_game.h"
+#include "p_inter.h"
 #include "hu_stuff.h"
 #include "i_timer.h"
 #include "lprintf.h"
@@ -117,6 +118,8 @@ void G_InitNew(skill_t skill, int episode, int map)
 
   if (skill > sk_nightmare)
     skill = sk_nightmare;
+  if (skill < sk_baby)
+    skill = sk_baby;
   if (episode < 1)
     episode = 1;
   if (compatibility_level <= vorn2_19_compatibility && episode > 3)
@@ -440,8 +443,12 @@ static int G_CompatibilityLevel(void)
   int level = default_compatibility_level;
   int p = M_CheckParm("-complevel");
   if (p && p < myargc - 1) {
-    int asked = atoi(myargv[p + 1]);
-    if (asked >= -1 && asked < MAX_COMPATIBILITY_LEVEL)
+    const char *text = myargv[p + 1];
+    int asked;
+    if (!M_ArgToInt(text, &asked))
+      lprintf(LO_WARN, "G_ReloadDefaults: -complevel %.16s%s is out of range, ignored\n", text,
+              strlen(text) > 16 ? "..." : "");
+    else if (asked >= -1 && asked < MAX_COMPATIBILITY_LEVEL)
       level = asked;
     else if (asked >= MAX_COMPATIBILITY_LEVEL)
       lprintf(LO_WARN, "G_ReloadDefaults: -complevel %d is not a level, ignored\n", asked);
@@ -552,12 +559,12 @@ vboolean G_CheckSpot(int playernum, const mapthing_t *mthing)
   if (!free)
     return vfalse;
 
-  // The old body stays as a corpse, up to the configured number.
-  if (corpse_queue_size < 0)
-    I_Error("G_CheckSpot: corpse_queue_size < 0 (%d)", corpse_queue_size);
+  // The old body stays as a corpse, up to the configured number. The table
+  // accepts -1, which once made every respawn fatal: a negative size keeps
+  // every corpse.
   if (corpse_queue_size == 0) {
     P_RemoveMobj(p->mo);
-  } else {
+  } else if (corpse_queue_size > 0) {
     if (!corpse_queue)
       corpse_queue = new std::deque<mobj_t *>;
     if ((int)corpse_queue->size() >= corpse_queue_size) {
@@ -646,8 +653,7 @@ void G_DoReborn(int playernum)
 
 void G_ClearCorpses(void)
 {
-  if (corpse_queue_size < 0)
-    I_Error("clear_corpses: corpse_queue_size < 0 (%d)", corpse_queue_size);
+  // A negative size (no limit) needs no queue.
   delete corpse_queue;  // the bodies stay in the level
   corpse_queue = corpse_queue_size > 0 ? new std::deque<mobj_t *> : NULL;
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "c_console.h"
@@ -15,6 +16,11 @@
 
 int cons_output_mask = -1;
 int cons_error_mask = 0;
+
+// Whether the console output ends a line: progress texts ("R_InitData:
+// Textures Flats ") leave it open, and a fatal message then starts on a
+// line of its own.
+static vboolean output_at_line_start = vtrue;
 
 int vlprintf(unsigned pri, const char *s, va_list va)
 {
@@ -27,7 +33,24 @@ int vlprintf(unsigned pri, const char *s, va_list va)
   }
   if (!(pri & (unsigned)cons_output_mask))
     return 0;
-  return C_VPrintf(s, va);
+  char small[1024];
+  va_list vc;
+  va_copy(vc, va);
+  int len = vorn_vsnprintf(small, sizeof(small), s, vc);
+  va_end(vc);
+  std::string big;
+  const char *text = small;
+  if (len >= (int)sizeof(small)) {
+    big.assign((size_t)len + 1, '\0');
+    va_copy(vc, va);
+    vorn_vsnprintf(big.data(), big.size(), s, vc);
+    va_end(vc);
+    text = big.data();
+  }
+  if (len > 0)
+    output_at_line_start = text[len - 1] == '\n';
+  C_Write(text);
+  return len;
 }
 
 int lprintf(unsigned pri, const char *s, ...)
@@ -48,7 +71,7 @@ void I_Error(const char *error, ...)
   va_start(va, error);
   vorn_vsnprintf(errmsg, sizeof(errmsg), error, va);
   va_end(va);
-  lprintf(LO_ERROR, "%s\n", errmsg);
+  lprintf(LO_ERROR, "%s%s\n", output_at_line_start ? "" : "\n", errmsg);
   if (I_ErrorHook)
     I_ErrorHook(errmsg);
   I_SafeExit(-1);

@@ -3,6 +3,9 @@
 
 #include "m_argv.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <strings.h>
 
 #include "lprintf.h"
@@ -127,4 +130,14 @@ void M_ExpandResponseFiles(void (*expand_first)(void))
     }
     expand_first();
   }
+}
+
+vboolean M_ArgToInt(const char *text, int *value)
+{
+  errno = 0;
+  long long v = strtoll(text, NULL, 10);
+  if (errno == ERANGE || v < INT_MIN || v > INT_MAX)
+    return vfalse;
+  *value = (int)v;
+  return vtrue;
 }

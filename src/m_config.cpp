@@ -275,6 +275,12 @@ void M_SaveDefaults(void)
 {
   if (!defaultfile)
     return;
+  // "-config /dev/null" and the like: the path is kept as it is.
+  if (M_PathExists(defaultfile) && !M_IsFile(defaultfile)) {
+    lprintf(LO_WARN, "M_SaveDefaults: %s is not a regular file; the settings are not written\n",
+            defaultfile);
+    return;
+  }
   std::string out = "# Vorn config file\n# Format:\n# variable   value\n";
   for (int i = 0; i < numdefaults; i++) {
     const default_t *d = &defaults[i];

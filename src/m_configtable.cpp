@@ -9,6 +9,7 @@
 
 #include "g_compat.h"
 #include "g_game.h"
+#include "p_pspr.h"
 #include "i_input.h"
 #include "i_music.h"
 #include "i_sound.h"

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -566,28 +567,59 @@ static bool M_WriteAll(int fd, const byte *p, size_t size)
   return true;
 }
 
+// The file a path names, its symbolic links followed (a relative target is
+// read from the link's folder): the new file replaces what a link points at,
+// so the link itself stays a link.
+static std::string M_FollowLinks(const std::string &path)
+{
+  std::string p = path;
+  for (int depth = 0; depth < 40; depth++) {
+    struct stat st;
+    if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+      break;
+    char target[PATH_MAX];
+    ssize_t n = readlink(p.c_str(), target, sizeof(target));
+    if (n <= 0 || (size_t)n >= sizeof(target))
+      break;
+    std::string t(target, (size_t)n);
+    p = t[0] == '/' ? t : M_JoinStr(M_DirnameStr(p), t);
+  }
+  return p;
+}
+
 vboolean M_WriteFile(const char *path, const void *contents, size_t size)
 {
   clear_file_error();
+  // Only a regular file (or nothing) is replaced: a device, a fifo or a
+  // folder at the path is never turned into a file.
+  std::string target = M_FollowLinks(path);
+  struct stat old;
+  bool exists = stat(target.c_str(), &old) == 0;
+  if (exists && !S_ISREG(old.st_mode)) {
+    M_SetPathError("Not a regular file", path, EINVAL);
+    return vfalse;
+  }
   I_BeginRead();
-  std::string tmp = std::string(path) + ".XXXXXX";
+  std::string tmp = target + ".XXXXXX";
   int fd = mkstemp(tmp.data());
   if (fd < 0) {
     M_SetPathError("Failed to create file", tmp.c_str(), errno);
     I_EndRead();
     return vfalse;
   }
-  // mkstemp makes the file private; give it the mode a plain create would.
+  // mkstemp makes the file private; give it the mode of the file it
+  // replaces, or the one a plain create would.
   mode_t mask = umask(0);
   umask(mask);
-  bool ok = fchmod(fd, 0666 & ~mask) == 0 && M_WriteAll(fd, (const byte *)contents, size) &&
+  mode_t mode = exists ? old.st_mode & 07777 : 0666 & ~mask;
+  bool ok = fchmod(fd, mode) == 0 && M_WriteAll(fd, (const byte *)contents, size) &&
             fsync(fd) == 0;
   int err = errno;
   if (close(fd) != 0 && ok) {
     ok = false;
     err = errno;
   }
-  if (ok && rename(tmp.c_str(), path) != 0) {
+  if (ok && rename(tmp.c_str(), target.c_str()) != 0) {
     ok = false;
     err = errno;
   }

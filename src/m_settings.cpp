@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "g_game.h"
+#include "m_menu.h"
 
 float mouse_accelfactor = 1.0f;
 angle_t viewpitch;
@@ -26,6 +27,14 @@ int AccelerateMouse(int val)
 // The sky mapping and the OpenGL sky mode follow mouse look once the
 // renderers exist; the pitch reset is what the game itself relies on.
 void M_ChangeMouseLook(void) { viewpitch = 0; }
+
+void M_MouseMLook(int choice) { M_Mouse(choice, &mouseSensitivity_mlook); }
+
+void M_MouseAccel(int choice)
+{
+  M_Mouse(choice, &mouse_acceleration);
+  MouseAccelChanging();
+}
 
 int StepwiseSum(int value, int direction, int step, int minval, int maxval, int defval)
 {

@@ -12,6 +12,9 @@ int GetMouseLook(void);
 int AccelerateMouse(int val);
 void MouseAccelChanging(void);
 void M_ChangeMouseLook(void);
+// The mouse page's look and acceleration sliders: 0 lowers, 1 raises.
+void M_MouseMLook(int choice);
+void M_MouseAccel(int choice);
 int StepwiseSum(int value, int direction, int step, int minval, int maxval, int defval);
 
 #endif

@@ -41,18 +41,6 @@ static time_t N_WallClock(void)
 
 time_t (*N_Clock)(void) = N_WallClock;
 
-// Set while ENet is being called: a termination signal that lands there must
-// not re-enter ENet from the exit handlers.
-static volatile int net_in_enet;
-
-static int service_host(ENetEvent *event, enet_uint32 timeout_ms)
-{
-  net_in_enet = 1;
-  int result = enet_host_service(net_host, event, timeout_ms);
-  net_in_enet = 0;
-  return result;
-}
-
 static const char *event_address(const ENetEvent *event)
 {
   return N_IPToConstString(event->peer ? ntohl(event->peer->address.host) : 0);
@@ -66,7 +54,8 @@ static unsigned int event_port(const ENetEvent *event)
 // ---------------------------------------------------------------------------
 // Roles and set-up
 
-// The client waits here, inside the start-up, for the server's setup.
+// The client waits here, inside the start-up, for the server's setup; a
+// termination request is carried out here, as the main loop would.
 static void wait_for_setup(void)
 {
   time_t start = N_Clock();
@@ -85,6 +74,7 @@ static void wait_for_setup(void)
       I_Error("N_InitNetGame: Disconnected while waiting for setup information");
     if (now - start > 1000)
       I_Error("N_InitNetGame: Timed out waiting for setup information");
+    I_CheckTermination();
     I_Sleep(1);
   }
 }
@@ -202,10 +192,6 @@ void N_Init(void)
 void N_Shutdown(void)
 {
   P_Echo(consoleplayer, "N_Shutdown: shutting down");
-  // A signal that stopped the main thread inside ENet leaves its state half
-  // updated; the process is ending, so the host is left to the system.
-  if (exiting_on_signal && net_in_enet)
-    return;
   N_Disconnect();
   enet_deinitialize();
 }
@@ -384,7 +370,7 @@ void N_ServiceNetworkTimeout(int timeout_ms)
 
   for (int handled = 0; net_host && handled < N_MAX_EVENTS_PER_PASS; handled++) {
     ENetEvent event;
-    int result = service_host(&event, (enet_uint32)timeout_ms);
+    int result = enet_host_service(net_host, &event, (enet_uint32)timeout_ms);
     if (result == 0)
       return;
     if (result < 0) {
@@ -423,7 +409,7 @@ void N_WaitForPacket(int ms)
   if (!net_host)
     return;
   ENetEvent event;
-  if (service_host(&event, (enet_uint32)ms) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
+  if (enet_host_service(net_host, &event, (enet_uint32)ms) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
     enet_packet_destroy(event.packet);
 }
 
@@ -512,7 +498,7 @@ void N_Disconnect(void)
   // bound keeps a stream of new connections from holding the exit.
   for (int events = 0; events < N_MAX_EVENTS_PER_PASS; events++) {
     ENetEvent event;
-    int result = service_host(&event, 1000);
+    int result = enet_host_service(net_host, &event, 1000);
     if (result == 0)
       break;
     if (result < 0) {

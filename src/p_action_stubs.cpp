@@ -3,34 +3,6 @@
 
 #include "p_action.h"
 
-// Weapons and player sprites (p_pspr; the three super shotgun sounds live in p_enemy)
-void A_Light0(struct player_s *, struct pspdef_s *) {}
-void A_Light1(struct player_s *, struct pspdef_s *) {}
-void A_Light2(struct player_s *, struct pspdef_s *) {}
-void A_WeaponReady(struct player_s *, struct pspdef_s *) {}
-void A_Lower(struct player_s *, struct pspdef_s *) {}
-void A_Raise(struct player_s *, struct pspdef_s *) {}
-void A_ReFire(struct player_s *, struct pspdef_s *) {}
-void A_CheckReload(struct player_s *, struct pspdef_s *) {}
-void A_GunFlash(struct player_s *, struct pspdef_s *) {}
-void A_Punch(struct player_s *, struct pspdef_s *) {}
-void A_Saw(struct player_s *, struct pspdef_s *) {}
-void A_FirePistol(struct player_s *, struct pspdef_s *) {}
-void A_FireShotgun(struct player_s *, struct pspdef_s *) {}
-void A_FireShotgun2(struct player_s *, struct pspdef_s *) {}
-void A_OpenShotgun2(struct player_s *, struct pspdef_s *) {}
-void A_LoadShotgun2(struct player_s *, struct pspdef_s *) {}
-void A_CloseShotgun2(struct player_s *, struct pspdef_s *) {}
-void A_FireCGun(struct player_s *, struct pspdef_s *) {}
-void A_FireMissile(struct player_s *, struct pspdef_s *) {}
-void A_FirePlasma(struct player_s *, struct pspdef_s *) {}
-void A_BFGsound(struct player_s *, struct pspdef_s *) {}
-void A_FireBFG(struct player_s *, struct pspdef_s *) {}
-void A_FireOldBFG(struct player_s *, struct pspdef_s *) {}
-
-// The BFG ball's spray (p_pspr)
-void A_BFGSpray(struct mobj_s *) {}
-
 // Monster looking, chasing and attacks (p_enemy)
 void A_Look(struct mobj_s *) {}
 void A_Chase(struct mobj_s *) {}
@@ -73,13 +45,6 @@ void A_PainAttack(struct mobj_s *) {}
 void A_PainDie(struct mobj_s *) {}
 
 // Deaths, bosses and the boss brain (p_enemy)
-void A_Scream(struct mobj_s *) {}
-void A_XScream(struct mobj_s *) {}
-void A_SkullPop(struct mobj_s *) {}
-void A_Pain(struct mobj_s *) {}
-void A_Fall(struct mobj_s *) {}
-void A_Explode(struct mobj_s *) {}
-void A_PlayerScream(struct mobj_s *) {}
 void A_BossDeath(struct mobj_s *) {}
 void A_GorbDie(struct mobj_s *) {}
 void A_BrainAwake(struct mobj_s *) {}

@@ -4,6 +4,7 @@
 // still touches are reclaimed, so a small move allocates nothing.
 
 #include "p_heights.h"
+#include "p_inter.h"
 
 #include "d_interim.h"
 #include "g_compat.h"

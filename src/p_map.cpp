@@ -15,6 +15,7 @@
 
 #include <climits>
 
+#include "d_deh.h"
 #include "d_player.h"
 #include "g_compat.h"
 #include "g_game.h"
@@ -24,6 +25,7 @@
 #include "m_bbox.h"
 #include "m_random.h"
 #include "p_heights.h"
+#include "p_inter.h"
 #include "p_maputl.h"
 #include "p_moveinterim.h"
 #include "p_overflow.h"

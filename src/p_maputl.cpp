@@ -254,8 +254,7 @@ vboolean P_BlockThingsIterator(int x, int y, vboolean func(mobj_t *))
   return vtrue;
 }
 
-// Grows the intercepts to 128 entries, then doubling; never shrinks.
-static void check_intercept(void)
+void check_intercept(void)
 {
   size_t offset = intercept_p - intercepts;
   if (offset >= num_intercepts) {

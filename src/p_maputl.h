@@ -69,5 +69,8 @@ vboolean P_BlockThingsIterator(int x, int y, vboolean func(mobj_t *));
 vboolean P_PathTraverse(fixed_t x1, fixed_t y1, fixed_t x2, fixed_t y2, int flags,
                         traverser_t trav);
 vboolean P_TraverseIntercepts(traverser_t func, fixed_t maxfrac);
+// Makes room for one more intercept at intercept_p: 128 entries, then
+// doubling; never shrinks.
+void check_intercept(void);
 
 #endif

@@ -20,6 +20,7 @@
 #include "p_mobj.h"
 #include "p_setup.h"
 #include "p_standin.h"
+#include "p_pspr.h"
 #include "r_data.h"
 #include "w_wad.h"
 #include "z_zone.h"

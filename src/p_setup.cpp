@@ -44,6 +44,7 @@
 #include "p_user.h"
 #include "p_walkcam.h"
 #include "r_data.h"
+#include "r_fps.h"
 #include "r_main.h"
 #include "s_sound.h"
 #include "v_standin.h"
@@ -118,6 +119,20 @@ void P_MapError(const char *function, const char *lumpname, const char *fmt, ...
   I_Error("%s: %s: %s: %s", function, currentmap, lumpname, text);
 }
 
+// A flat no data file has is drawn as "-N0_TEX-"; when that one is missing
+// too, the error names the flat and the sector that asked for it (the
+// stand-in's name alone says nothing of where the fault is).
+static short P_SectorFlat(const byte *name, int sector)
+{
+  char text[9];
+  memcpy(text, name, 8);
+  text[8] = 0;
+  if (W_CheckNumForName(text, ns_flats) == -1 && W_CheckNumForName("-N0_TEX-", ns_flats) == -1)
+    P_MapError("P_LoadSectors", "SECTORS", "sector %d: flat %s not found, nor -N0_TEX- to stand in for it",
+               sector, text);
+  return (short)R_FlatNumForName(text);
+}
+
 // A block held from an earlier load of the same level is reused when it is
 // big enough; the WAD set a network client loads may differ, so size decides.
 void *malloc_IfSameLevel(void *p, size_t size)
@@ -190,8 +205,8 @@ static void P_LoadSectors(int lump)
     ss->iSectorID = i;
     ss->floorheight = P_LE16s(ms) << FRACBITS;
     ss->ceilingheight = P_LE16s(ms + 2) << FRACBITS;
-    ss->floorpic = (short)R_FlatNumForName((const char *)ms + 4);
-    ss->ceilingpic = (short)R_FlatNumForName((const char *)ms + 12);
+    ss->floorpic = P_SectorFlat(ms + 4, i);
+    ss->ceilingpic = P_SectorFlat(ms + 12, i);
     ss->lightlevel = P_LE16s(ms + 20);
     ss->special = P_LE16s(ms + 22);
     ss->oldspecial = ss->special;

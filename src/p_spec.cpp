@@ -3,3 +3,5 @@
 #include "p_spec.h"
 
 void P_UpdateSpecials(void) {}
+vboolean P_UseSpecialLine(mobj_t *, line_t *, int) { return vfalse; }
+void P_ShootSpecialLine(mobj_t *, line_t *) {}

@@ -1,7 +1,7 @@
-// The neighbours that map loading, spawning and the level life cycle call
-// but that are not built yet: weapons, specials, monsters, the tracers and
-// the automap of the screens, the renderer's sky and interpolation, the demo
-// skip and the start-up's choices. Each declaration
+// The neighbours that map loading, spawning, damage and the level life cycle
+// call but that are not built yet: specials, monsters, the tracers and
+// the automap of the screens, the renderer's sky and interpolation and the
+// start-up's choices. Each declaration
 // moves to its own module's header, and its stand-in body out of
 // p_standin.cpp, when that module is built.
 #ifndef P_STANDIN_H
@@ -15,15 +15,6 @@
 #include "r_sky.h"
 #include "vtypes.h"
 
-// Weapons (p_pspr): no weapon sprites.
-extern fixed_t bulletslope;
-void P_SetupPsprites(player_t *player);
-
-// Pickups and damage (p_inter): the patchable starting values.
-extern int initial_health;
-extern int initial_bullets;
-extern int maxammo[NUMAMMO];
-
 // Specials, switches and animations (p_spec, p_switch): none.
 void P_SpawnSpecials(void);
 void P_InitSwitchList(void);
@@ -35,20 +26,58 @@ void P_SpawnBrainTargets(void);
 // Script functions of the message queue (p_user).
 
 // Tracers (screens): nothing is traced.
+void CheckGivenDamageTracer(mobj_t *source, int damage);
+void CheckThingsPickupTracer(mobj_t *special);
 void TracerClearStarts(void);
 void TracerAddPlayerStart(int num, int index);
 void TracerAddDeathmatchStart(int num, int index);
 int TracerGetPlayerStart(int index);
 int TracerGetDeathmatchStart(int index);
+// Reads the tracer options of the command line.
+void InitTracers(void);
 void CheckThingsHealthTracer(mobj_t *t);
 
-// Renderer: box skies and interpolation.
+// Renderer: box skies.
 void R_SetBoxSkybox(int texture);
 int R_BoxSkyboxNumForName(const char *name);
-void R_StopAllInterpolations(void);
 
-// The demo skip (g_demo).
-extern vboolean demo_warp;
-extern int demo_skiptics;
+// Moving sectors and scrollers (p_floor, p_plats, p_ceilng, p_doors,
+// p_spec): frame interpolation tells them by their think functions and
+// reads the fields below. The line-specials modules replace these records
+// with their full ones (keeping these fields) and the think functions with
+// the real movers; until then nothing in the game creates one, and the
+// stand-in functions move nothing.
+typedef struct {
+  thinker_t thinker;
+  sector_t *sector;
+} floormove_t;
+typedef struct {
+  thinker_t thinker;
+  sector_t *sector;
+} plat_t;
+typedef struct {
+  thinker_t thinker;
+  sector_t *sector;
+} ceiling_t;
+typedef struct {
+  thinker_t thinker;
+  sector_t *sector;
+} vldoor_t;
+typedef struct {
+  thinker_t thinker;
+  sector_t *sector;
+} elevator_t;
+typedef enum { sc_side, sc_floor, sc_ceiling, sc_carry, sc_carry_ceiling } scroll_type_e;
+typedef struct {
+  thinker_t thinker;
+  int affectee;  // side number for wall scrollers, sector number otherwise
+  scroll_type_e type;
+} scroll_t;
+void T_MoveFloor(floormove_t *floor);
+void T_PlatRaise(plat_t *plat);
+void T_MoveCeiling(ceiling_t *ceiling);
+void T_VerticalDoor(vldoor_t *door);
+void T_MoveElevator(elevator_t *elevator);
+void T_Scroll(scroll_t *s);
 
 #endif

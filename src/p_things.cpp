@@ -6,6 +6,7 @@
 #include "g_compat.h"
 #include "g_demo.h"
 #include "g_game.h"
+#include "p_pspr.h"
 #include "g_level.h"
 #include "g_state.h"
 #include "hu_stuff.h"

@@ -12,6 +12,7 @@
 #include "p_player.h"
 #include "p_spec.h"
 #include "p_walkcam.h"
+#include "r_fps.h"
 #include "r_main.h"
 #include "s_sound.h"
 #include "z_zone.h"

@@ -69,6 +69,11 @@ static const char *R_GameTitle(void) { return vornverstr && *vornverstr ? vornve
 
 // --- Textures
 
+vboolean R_TextureTooBig(const texture_t *tex)
+{
+  return (int64_t)tex->width * tex->height > R_MAXCOMPOSITEPIXELS;
+}
+
 void R_InitTextures(void)
 {
   // The pictures named by PNAMES.
@@ -137,6 +142,18 @@ void R_InitTextures(void)
         tex->width = std::max<unsigned short>(tex->width, 1);
         tex->height = std::max<unsigned short>(tex->height, 1);
       }
+      // The walls shift a height, and a column number, into 16.16 positions:
+      // beyond 32767 they wrap (silently, under -fwrapv) and the drawers
+      // would loop or read outside the column.
+      if (tex->width > R_MAXTEXTURESIZE || tex->height > R_MAXTEXTURESIZE) {
+        lprintf(LO_WARN, "\nR_InitTextures: texture %.8s is %dx%d; taken as at most %dx%d", tex->name,
+                tex->width, tex->height, R_MAXTEXTURESIZE, R_MAXTEXTURESIZE);
+        tex->width = std::min<unsigned short>(tex->width, R_MAXTEXTURESIZE);
+        tex->height = std::min<unsigned short>(tex->height, R_MAXTEXTURESIZE);
+      }
+      if (R_TextureTooBig(tex))
+        lprintf(LO_WARN, "\nR_InitTextures: texture %.8s (%dx%d) is too big to draw; taken as missing",
+                tex->name, tex->width, tex->height);
       tex->patchcount = (short)patchcount;
       tex->patches = (texpatch_t *)Z_Malloc(sizeof(texpatch_t) * (size_t)(patchcount ? patchcount : 1),
                                             PU_STATIC, NULL);
@@ -172,6 +189,8 @@ void R_InitTextures(void)
   if (devparm) {
     R_InitPatches();
     for (int i = 0; i < numtextures; i++) {
+      if (R_TextureTooBig(textures[i]))
+        continue;
       R_CacheTextureCompositePatchNum(i);
       R_UnlockTextureCompositePatchNum(i);
     }
@@ -182,10 +201,14 @@ void R_InitTextures(void)
     texturetranslation[i] = i;
 
   // Chains are built from the last texture down, so a lookup meets the
-  // lowest-numbered texture of a name first.
+  // lowest-numbered texture of a name first. A texture too big to draw is
+  // left out: looked up, it is missing.
   for (int i = 0; i < numtextures; i++)
     textures[i]->index = -1;
   for (int i = numtextures - 1; i >= 0; i--) {
+    textures[i]->next = -1;
+    if (R_TextureTooBig(textures[i]))
+      continue;
     int b = (int)(W_LumpNameHash(textures[i]->name) % (unsigned)numtextures);
     textures[i]->next = textures[b]->index;
     textures[b]->index = i;
@@ -249,7 +272,7 @@ int R_FlatNumForName(const char *name)
     lprintf(LO_DEBUG, "R_FlatNumForName: %.8s not found\n", name);
     i = W_CheckNumForName("-N0_TEX-", ns_flats);
     if (i == -1)
-      I_Error("R_FlatNumForName: -N0_TEX- not found");
+      I_Error("R_FlatNumForName: %.8s not found, nor -N0_TEX- to stand in for it", name);
   }
   return i - firstflat;
 }

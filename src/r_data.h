@@ -27,6 +27,16 @@ typedef struct {
   texpatch_t *patches;
 } texture_t;
 
+// The largest width and height a texture may have: a column number and a
+// height must fit the integer part of a 16.16 position. Bigger sizes are
+// cut to it at load, with a warning.
+#define R_MAXTEXTURESIZE 32767
+// The most pixels of one composite texture. No real wall comes near; a
+// bigger texture would take gigabytes at the first frame that shows it, so
+// it is taken as missing (the name lookups do not find it).
+#define R_MAXCOMPOSITEPIXELS (1 << 25)
+vboolean R_TextureTooBig(const texture_t *tex);
+
 extern int numtextures;
 extern texture_t **textures;
 extern fixed_t *textureheight;  // per texture: height << 16

@@ -76,6 +76,31 @@ void R_FilterInit(void)
   }
 }
 
+// The frame's lit rows: lit_rows[r * 256 + t] is V_Palette32[row r of the
+// colormap at index t], the pixel a lit drawer writes, for every row of the
+// colormap in force and the palette it was built with.
+static uint32_t lit_rows[LIT_ROWS * 256];
+static const lighttable_t *lit_colormap;
+static const uint32_t *lit_palette;
+
+void R_InitLitColormap(const lighttable_t *colormap)
+{
+  lit_colormap = colormap;
+  lit_palette = V_Palette32;
+  if (!colormap || !V_Palette32)
+    return;
+  for (int i = 0; i < LIT_ROWS * 256; i++)
+    lit_rows[i] = V_Palette32[colormap[i] * 64 + 63];
+}
+
+const uint32_t *R_LitColormap(const lighttable_t *map)
+{
+  uintptr_t at = (uintptr_t)map - (uintptr_t)lit_colormap;
+  if (!lit_colormap || lit_palette != V_Palette32 || at >= LIT_ROWS * 256 || (at & 255))
+    return NULL;
+  return lit_rows + at;
+}
+
 const byte *filter_getScale2xQuadColors(byte e, byte b, byte f, byte h, byte d)
 {
   static byte quad[5];
@@ -156,9 +181,12 @@ struct WrapOther {
   }
   void Step(fixed_t s)
   {
-    frac += s;
-    while (frac >= heightmask)
-      frac -= heightmask;
+    // In 64 bits: a tall texture (up to 32767 rows) seen from afar steps
+    // past the 32-bit range from its last rows.
+    int64_t f = (int64_t)frac + s;
+    while (f >= heightmask)
+      f -= heightmask;
+    frac = (fixed_t)f;
   }
 };
 
@@ -171,9 +199,93 @@ inline int Shade(const draw_column_vars_t *dc, const lighttable_t *map, byte t)
   return LIGHT == RDRAW_FILTER_NONE ? t : map[t];
 }
 
+// Point sampling through the frame's lit rows: one table read a pixel, two
+// pixels a pass (the drawers' hottest loop).
+template <int PIPE, class Wrap>
+void LitColumnLoop(const draw_column_vars_t *dc, const uint32_t *lit, uint32_t *dest, int count, fixed_t frac);
+
+// Walls 128 rows tall, the common case: the position shifted up by 9 keeps
+// the row's seven bits at the top of the word, and sums agree with the
+// unshifted ones in every bit kept.
+template <>
+void LitColumnLoop<RDC_PIPELINE_STANDARD, Wrap128>(const draw_column_vars_t *dc, const uint32_t *lit,
+                                                   uint32_t *dest, int count, fixed_t frac)
+{
+  uint32_t pos = (uint32_t)frac << 9;
+  const uint32_t step = (uint32_t)dc->iscale << 9;
+  const byte *src = dc->source;
+  for (; count >= 1; count -= 2, dest += 8) {
+    const byte t0 = src[pos >> 25];
+    pos += step;
+    const byte t1 = src[pos >> 25];
+    pos += step;
+    dest[0] = lit[t0];
+    dest[4] = lit[t1];
+  }
+  if (count == 0)
+    dest[0] = lit[src[pos >> 25]];
+}
+
+template <int PIPE, class Wrap>
+void LitColumnLoop(const draw_column_vars_t *dc, const uint32_t *lit, uint32_t *dest, int count, fixed_t frac)
+{
+  Wrap w(dc->texheight, frac);
+  const fixed_t step = dc->iscale;
+  const byte *src = dc->source;
+  const byte *tr = dc->translation;
+  for (; count >= 1; count -= 2, dest += 8) {
+    byte t0 = src[w.Row()];
+    w.Step(step);
+    byte t1 = src[w.Row()];
+    w.Step(step);
+    if (PIPE == RDC_PIPELINE_TRANSLATED) {
+      t0 = tr[t0];
+      t1 = tr[t1];
+    }
+    dest[0] = lit[t0];
+    dest[4] = lit[t1];
+  }
+  if (count == 0) {
+    byte t = src[w.Row()];
+    dest[0] = lit[PIPE == RDC_PIPELINE_TRANSLATED ? tr[t] : t];
+  }
+}
+
+// The dither between two lit rows.
+template <int PIPE, class Wrap>
+void LitDitherColumnLoop(const draw_column_vars_t *dc, const uint32_t *lit, const uint32_t *litnext,
+                         uint32_t *dest, int y, int count, fixed_t frac)
+{
+  Wrap w(dc->texheight, frac);
+  const fixed_t step = dc->iscale;
+  const byte *src = dc->source;
+  const byte *dither = &filter_ditherMatrix[0][dc->x & 3];
+  const int zfrac = (dc->z >> 6) & 255;
+  for (; count >= 0; count--, y++, dest += 4, w.Step(step)) {
+    byte t = src[w.Row()];
+    if (PIPE == RDC_PIPELINE_TRANSLATED)
+      t = dc->translation[t];
+    *dest = (dither[(y & 3) * 4] < zfrac ? litnext : lit)[t];
+  }
+}
+
 template <int PIPE, int TEX, int LIGHT, class Wrap>
 void ColumnLoop(const draw_column_vars_t *dc, uint32_t *dest, int y, int count, fixed_t frac)
 {
+  if (TEX == RDRAW_FILTER_POINT && LIGHT == RDRAW_FILTER_POINT) {
+    if (const uint32_t *lit = R_LitColormap(dc->colormap)) {
+      LitColumnLoop<PIPE, Wrap>(dc, lit, dest, count, frac);
+      return;
+    }
+  }
+  if (TEX == RDRAW_FILTER_POINT && LIGHT == RDRAW_FILTER_LINEAR) {
+    const uint32_t *lit = R_LitColormap(dc->colormap), *litnext = R_LitColormap(dc->nextcolormap);
+    if (lit && litnext) {
+      LitDitherColumnLoop<PIPE, Wrap>(dc, lit, litnext, dest, y, count, frac);
+      return;
+    }
+  }
+
   Wrap w(dc->texheight, frac);
   const fixed_t step = dc->iscale;
   const byte *src = dc->source, *prev = dc->prevsource, *next = dc->nextsource;
@@ -313,6 +425,31 @@ void DrawSpan(draw_span_vars_t *ds)
   const int y = ds->y;
   uint32_t *dest = drawvars.int_topleft + (ptrdiff_t)y * drawvars.int_pitch + ds->x1;
   const byte *src = ds->source;
+
+  if (TEX == RDRAW_FILTER_POINT && LIGHT == RDRAW_FILTER_POINT) {
+    if (const uint32_t *lit = R_LitColormap(ds->colormap)) {
+      // Positions shifted up by 10 keep the texel's six bits of each axis at
+      // the top of the word, so no mask is needed; the sums agree with the
+      // unshifted ones in every bit kept.
+      uint32_t xp = (uint32_t)ds->xfrac << 10, yp = (uint32_t)ds->yfrac << 10;
+      const uint32_t xs = (uint32_t)ds->xstep << 10, ys = (uint32_t)ds->ystep << 10;
+      int n = ds->x2 - ds->x1 + 1;
+      for (; n >= 2; n -= 2, dest += 2) {
+        const uint32_t i0 = ((yp >> 20) & 0xFC0) | (xp >> 26);
+        xp += xs;
+        yp += ys;
+        const uint32_t i1 = ((yp >> 20) & 0xFC0) | (xp >> 26);
+        xp += xs;
+        yp += ys;
+        dest[0] = lit[src[i0]];
+        dest[1] = lit[src[i1]];
+      }
+      if (n > 0)
+        *dest = lit[src[((yp >> 20) & 0xFC0) | (xp >> 26)]];
+      return;
+    }
+  }
+
   const uint32_t *pal = V_Palette32;
   const int zfrac = (ds->z >> 12) & 255;
   const lighttable_t *map = ds->colormap;

@@ -116,6 +116,16 @@ extern const byte filter_ditherMatrix[4][4];
 extern byte filter_roundedRowMap[4 * 16];
 extern byte filter_roundedUVMap[64 * 64];
 
+// The lit rows of a frame: every row of the colormap in force turned into
+// the 32-bit pixels of the current palette, so that the point drawers read
+// one table per pixel instead of two. Built at the start of each frame, on
+// the main thread; a colormap row outside it (or a palette changed since) is
+// drawn through the palette as before, with the same pixels.
+#define LIT_ROWS 34  // the rows of a colormap the drawers use
+void R_InitLitColormap(const lighttable_t *colormap);
+// The 256 pixels of a row of the frame's colormap, or null.
+const uint32_t *R_LitColormap(const lighttable_t *map);
+
 // [current mode][filterz][filter][pipeline]; a combination without a drawer is fatal.
 R_DrawColumn_f R_GetDrawColumnFunc(int pipeline, int filter, int filterz);
 R_DrawSpan_f R_GetDrawSpanFunc(int filter, int filterz);

@@ -8,6 +8,8 @@
 
 #include "r_drawflush.h"
 
+#include <cstring>
+
 #include "lprintf.h"
 #include "r_draw.h"
 #include "v_patch.h"
@@ -119,6 +121,20 @@ static void FlushHT(void)
     FlushColumnRows<Op>(k, tempyl[k], commontop - 1);
     FlushColumnRows<Op>(k, commonbot + 1, tempyh[k]);
   }
+}
+
+template <class Op>
+static void FlushQuad(void);
+
+// Opaque rows are plain 16-byte copies.
+template <>
+void FlushQuad<FlushOpaque>(void)
+{
+  uint32_t *dest = TargetPixel(commontop, 0);
+  const uint32_t *src = int_tempbuf + commontop * 4;
+  const ptrdiff_t pitch = drawvars.int_pitch;
+  for (int row = commontop; row <= commonbot; row++, dest += pitch, src += 4)
+    memcpy(dest, src, 4 * sizeof(uint32_t));
 }
 
 template <class Op>

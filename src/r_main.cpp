@@ -27,6 +27,7 @@
 #include "r_patch.h"
 #include "r_plane.h"
 #include "r_sky.h"
+#include "r_smp.h"
 #include "r_standin.h"
 #include "r_things.h"
 #include "i_timer.h"
@@ -368,6 +369,7 @@ void R_SetupFrame(player_t *player)
   }
   zell_cm = cm;
   fullcolormap = colormaps[cm];
+  R_InitLitColormap(fullcolormap);
   zlight = c_zlight[cm];
   scalelight = c_scalelight[cm];
 
@@ -700,39 +702,10 @@ void R_ShowStats(void)
 }
 
 // ---------------------------------------------------------------------------
-// Stand-ins for frame interpolation and the view border, until their
-// modules are built: the view is the current tic's, without blending.
+// Stand-ins for the view border, until its module is built: nothing is
+// painted around the view.
 // ---------------------------------------------------------------------------
 
-void R_StopInterpolationIfNeeded(thinker_t *) {}
-void R_ActivateThinkerInterpolations(thinker_t *) {}
-void R_ActivateSectorInterpolations(void) {}
-void R_UpdateInterpolations(void) {}
-
-void R_InterpolateView(player_t *player)
-{
-  viewplayer = player;
-  tic_vars.frac = FRACUNIT;
-  const mobj_t *mo = player->mo;
-  if (walkcamera.type == 2) {
-    viewx = walkcamera.x;
-    viewy = walkcamera.y;
-    viewz = walkcamera.z;
-  } else if (mo) {
-    viewx = mo->x;
-    viewy = mo->y;
-    viewz = player->viewz;
-  }
-  if (walkcamera.type) {
-    viewangle = walkcamera.angle;
-    viewpitch = walkcamera.pitch;
-  } else if (mo) {
-    viewangle = mo->angle + (angle_t)viewangleoffset;
-    viewpitch = mo->pitch;
-  }
-}
-
-void R_RestoreInterpolations(void) {}
-void R_ResetViewInterpolation(void) {}
 void R_FillBackScreen(void) {}
 void R_DrawViewBorder(void) {}
+void R_VideoErase(int, int, int) {}

@@ -108,17 +108,13 @@ void R_SetupFreelook(void);
 void R_ClearStats(void);
 void R_ShowStats(void);
 
-// --- Frame interpolation, view border (their own modules replace these)
+// --- View border (stand-ins; its own module replaces these)
 
-void R_StopInterpolationIfNeeded(thinker_t *th);
-void R_ActivateThinkerInterpolations(thinker_t *th);
-void R_ActivateSectorInterpolations(void);
-void R_UpdateInterpolations(void);
-void R_InterpolateView(player_t *player);
-void R_RestoreInterpolations(void);
-void R_ResetViewInterpolation(void);
 void R_FillBackScreen(void);
 void R_DrawViewBorder(void);
+// Copies `count` pixels of row y from column x of the back screen (1) onto
+// screen 0.
+void R_VideoErase(int x, int y, int count);
 
 // --- Camera matrices and projection
 

@@ -28,6 +28,7 @@
 
 rpatch_t *patches;
 rpatch_t *texture_composites;
+size_t patch_cache_limit = (size_t)512 << 20;
 static int numpatches;     // entries of `patches`
 static int numcomposites;  // entries of `texture_composites`
 
@@ -224,6 +225,10 @@ static void AllocPatchBlock(rpatch_t *patch, int totalposts, int tag)
   size_t columnsize = sizeof(rcolumn_t) * (size_t)patch->width;
   size_t postsize = sizeof(rpost_t) * (size_t)totalposts;
   size_t size = pixelsize + columnsize + postsize + (size_t)patch->height;
+  // The zone purges its cache only when the system allocator fails, which
+  // on this platform means never: the cache is bounded here instead.
+  if (Z_TagBytes(PU_CACHE) + size > patch_cache_limit)
+    Z_FreeTags(PU_CACHE, PU_CACHE);
   Z_Malloc(size, tag, (void **)&patch->data);
   memset(patch->data, 0, size);
   patch->pixels = patch->data;

@@ -4,6 +4,7 @@
 #ifndef R_PATCH_H
 #define R_PATCH_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "r_draw.h"
@@ -54,6 +55,10 @@ typedef struct rpatch_s {
 // By lump number and by texture number.
 extern rpatch_t *patches;
 extern rpatch_t *texture_composites;
+// The most bytes the zone's purgeable cache may hold when a conversion is
+// made; beyond it every unlocked block is purged first (512 MiB: no real
+// level comes near, a file of huge textures would exhaust the memory).
+extern size_t patch_cache_limit;
 
 void R_InitPatches(void);
 // Frees every conversion and both tables; a locked WAD picture is fatal.

@@ -9,6 +9,7 @@
 #include "r_plane.h"
 
 #include <cstring>
+#include <vector>
 
 #include "g_compat.h"
 #include "p_setup.h"
@@ -18,6 +19,7 @@
 #include "r_patch.h"
 #include "r_segs.h"
 #include "r_sky.h"
+#include "r_smp.h"
 #include "r_standin.h"
 #include "v_standin.h"
 #include "v_video.h"
@@ -37,6 +39,12 @@ static visplane_t **freetail = &freehead;
 // steps of the plane height they were last computed for.
 static int *spanstart;
 static fixed_t *cachedheight, *cacheddistance, *cachedxstep, *cachedystep;
+
+// Zero-padded copies of short flats, one per plane that needs one, valid
+// until the next frame: with the drawing thread, spans queued for one plane
+// may still be read while the next plane is set up.
+static std::vector<std::vector<byte>> padded_flats;
+static size_t padded_flats_used;
 
 // The plane being drawn.
 static fixed_t planeheight;
@@ -111,6 +119,7 @@ void R_ClearPlanes(void)
   }
 
   lastopening = openings;
+  padded_flats_used = 0;
 
   // All four, so that a plane at eye height (planeheight 0, equal to the
   // cleared height) finds a zero distance rather than last frame's.
@@ -124,9 +133,13 @@ void R_ClearPlanes(void)
   baseyscale = FixedDiv(viewcos, projection);
 }
 
-static void R_ClearPlaneColumns(visplane_t *pl)
+// A plane's columns are marked unused as its range takes them in, not all
+// at once: only columns inside minx..maxx (and the two spare entries the
+// drawing sets itself) are ever read, and a wide screen has thousands of
+// columns for each of a busy frame's hundreds of planes.
+static void R_ClearPlaneColumns(visplane_t *pl, int first, int last)
 {
-  for (int x = 0; x < SCREENWIDTH; x++)
+  for (int x = first; x <= last; x++)
     pl->top[x] = VISPLANE_UNUSED;
 }
 
@@ -171,7 +184,6 @@ visplane_t *R_FindPlane(fixed_t height, int picnum, int lightlevel, fixed_t xoff
   if (V_GetMode() != VID_MODEGL) {
     check->minx = viewwidth;
     check->maxx = -1;
-    R_ClearPlaneColumns(check);
   }
   return check;
 }
@@ -186,7 +198,7 @@ visplane_t *R_DupPlane(const visplane_t *pl, int start, int stop)
   new_pl->yoffs = pl->yoffs;
   new_pl->minx = start;
   new_pl->maxx = stop;
-  R_ClearPlaneColumns(new_pl);
+  R_ClearPlaneColumns(new_pl, start, stop);
   return new_pl;
 }
 
@@ -212,6 +224,12 @@ visplane_t *R_CheckPlane(visplane_t *pl, int start, int stop)
   while (x <= intrh && pl->top[x] == VISPLANE_UNUSED)
     x++;
   if (x > intrh) {
+    if (pl->minx > pl->maxx) {
+      R_ClearPlaneColumns(pl, unionl, unionh);
+    } else {
+      R_ClearPlaneColumns(pl, unionl, pl->minx - 1);
+      R_ClearPlaneColumns(pl, pl->maxx + 1, unionh);
+    }
     pl->minx = unionl;
     pl->maxx = unionh;
     return pl;
@@ -309,16 +327,18 @@ static void R_MakeSpans(int x, unsigned t1, unsigned b1, unsigned t2, unsigned b
 // A flat lump shorter than a flat is drawn from a zero-padded copy.
 static const byte *R_FlatSource(int lump, vboolean *locked)
 {
-  static byte padded[FLATSIZE];
   if (W_LumpLength(lump) >= FLATSIZE) {
     *locked = vtrue;
     return (const byte *)W_LockLumpNum(lump);
   }
-  memset(padded, 0, sizeof(padded));
+  if (padded_flats_used == padded_flats.size())
+    padded_flats.emplace_back(FLATSIZE);
+  std::vector<byte> &padded = padded_flats[padded_flats_used++];
+  memset(padded.data(), 0, FLATSIZE);
   if (W_LumpLength(lump) > 0)
-    memcpy(padded, W_CacheLumpNum(lump), (size_t)W_LumpLength(lump));
+    memcpy(padded.data(), W_CacheLumpNum(lump), (size_t)W_LumpLength(lump));
   *locked = vfalse;
-  return padded;
+  return padded.data();
 }
 
 static void R_DrawFlatPlane(visplane_t *pl)
@@ -348,7 +368,7 @@ static void R_DrawFlatPlane(visplane_t *pl)
     R_MakeSpans(x, pl->top[x - 1], pl->bottom[x - 1], pl->top[x], pl->bottom[x], &dsvars);
 
   if (locked)
-    W_UnlockLumpNum(lump);
+    SMP_UnlockLump(lump);
 }
 
 // ---------------------------------------------------------------------------
@@ -403,7 +423,7 @@ static void R_DrawSkyPlane(const visplane_t *pl)
     dcvars.nextsource = R_GetTextureColumn(tex_patch, nextcol);
     SMP_ColFunc(&dcvars);
   }
-  R_UnlockTextureCompositePatchNum(texture);
+  SMP_UnlockComposite(texture);
 }
 
 // ---------------------------------------------------------------------------

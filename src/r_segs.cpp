@@ -23,6 +23,7 @@
 #include "r_patch.h"
 #include "r_plane.h"
 #include "r_sky.h"
+#include "r_smp.h"
 #include "r_standin.h"
 #include "r_things.h"
 #include "w_wad.h"
@@ -160,19 +161,37 @@ static void R_GrowOpenings(size_t need)
 // The column loop
 // ---------------------------------------------------------------------------
 
-static void R_DrawWallColumn(draw_column_vars_t *dcvars, int texture, int texheight, fixed_t texturemid,
-                             int column, int yl, int yh)
+// The three wall textures of the range, locked for the whole range.
+static const rpatch_t *midpatch, *toppatch, *bottompatch;
+// The point filter reads no neighbouring column, so none is looked up.
+static vboolean wallneighbours;
+
+static void R_DrawWallColumn(draw_column_vars_t *dcvars, const rpatch_t *tex_patch, int texheight,
+                             fixed_t texturemid, int column, int yl, int yh)
 {
   dcvars->yl = yl;
   dcvars->yh = yh;
   dcvars->texturemid = texturemid;
   dcvars->texheight = texheight;
-  const rpatch_t *tex_patch = R_CacheTextureCompositePatchNum(texture);
   dcvars->source = R_GetTextureColumn(tex_patch, column);
-  dcvars->prevsource = R_GetTextureColumn(tex_patch, column - 1);
-  dcvars->nextsource = R_GetTextureColumn(tex_patch, column + 1);
+  if (wallneighbours) {
+    dcvars->prevsource = R_GetTextureColumn(tex_patch, column - 1);
+    dcvars->nextsource = R_GetTextureColumn(tex_patch, column + 1);
+  } else {
+    dcvars->prevsource = dcvars->nextsource = dcvars->source;
+  }
   SMP_ColFunc(dcvars);
-  R_UnlockTextureCompositePatchNum(texture);
+}
+
+static const rpatch_t *R_LockWallTexture(int texture)
+{
+  return texture ? R_CacheTextureCompositePatchNum(texture) : NULL;
+}
+
+static void R_UnlockWallTexture(int texture)
+{
+  if (texture)
+    SMP_UnlockComposite(texture);
 }
 
 static void R_RenderSegLoop(void)
@@ -180,6 +199,10 @@ static void R_RenderSegLoop(void)
   draw_column_vars_t dcvars;
   R_SetDefaultDrawColumnVars(&dcvars);
   dcvars.colfunc = R_GetDrawColumnFunc(RDC_PIPELINE_STANDARD, drawvars.filterwall, drawvars.filterz);
+  wallneighbours = drawvars.filterwall != RDRAW_FILTER_POINT;
+  midpatch = R_LockWallTexture(midtexture);
+  toppatch = R_LockWallTexture(toptexture);
+  bottompatch = R_LockWallTexture(bottomtexture);
   int texturecolumn = 0;
 
   rendered_segs++;
@@ -236,7 +259,7 @@ static void R_RenderSegLoop(void)
     }
 
     if (midtexture) {
-      R_DrawWallColumn(&dcvars, midtexture, midtexheight, rw_midtexturemid, texturecolumn, yl, yh);
+      R_DrawWallColumn(&dcvars, midpatch, midtexheight, rw_midtexturemid, texturecolumn, yl, yh);
       ceilingclip[rw_x] = viewheight;
       floorclip[rw_x] = -1;
     } else {
@@ -246,7 +269,7 @@ static void R_RenderSegLoop(void)
         if (mid >= floorclip[rw_x])
           mid = floorclip[rw_x] - 1;
         if (mid >= yl) {
-          R_DrawWallColumn(&dcvars, toptexture, toptexheight, rw_toptexturemid, texturecolumn, yl, mid);
+          R_DrawWallColumn(&dcvars, toppatch, toptexheight, rw_toptexturemid, texturecolumn, yl, mid);
           ceilingclip[rw_x] = mid;
         } else {
           ceilingclip[rw_x] = yl - 1;
@@ -261,7 +284,7 @@ static void R_RenderSegLoop(void)
         if (mid <= ceilingclip[rw_x])
           mid = ceilingclip[rw_x] + 1;
         if (mid <= yh) {
-          R_DrawWallColumn(&dcvars, bottomtexture, bottomtexheight, rw_bottomtexturemid, texturecolumn,
+          R_DrawWallColumn(&dcvars, bottompatch, bottomtexheight, rw_bottomtexturemid, texturecolumn,
                            mid, yh);
           floorclip[rw_x] = mid;
         } else {
@@ -283,6 +306,9 @@ static void R_RenderSegLoop(void)
     topfrac += topstep;
     bottomfrac += bottomstep;
   }
+  R_UnlockWallTexture(midtexture);
+  R_UnlockWallTexture(toptexture);
+  R_UnlockWallTexture(bottomtexture);
 }
 
 // ---------------------------------------------------------------------------

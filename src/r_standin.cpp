@@ -1,21 +1,7 @@
-// Stand-ins for the second drawing thread and the OpenGL scene: jobs are
-// drawn on the spot and the OpenGL calls draw nothing. Each goes when its
-// module is built.
+// Stand-ins for the OpenGL scene: the OpenGL calls draw nothing. Each goes
+// when its module is built.
 
 #include "r_standin.h"
-
-void SMP_ColFunc(draw_column_vars_t *vars)
-{
-  vars->colfunc(vars);
-}
-
-void SMP_SpanFunc(draw_span_vars_t *vars)
-{
-  R_DrawSpan(vars);
-}
-
-void SMP_WakeRenderer(void) {}
-void SMP_FrontEndSleep(void) {}
 
 int gl_use_stencil;
 float render_fovy = 64.0f;
@@ -45,3 +31,6 @@ sector_t *GetBestFake(sector_t *, int, int)
 }
 void glq_ProjectSprite(mobj_t *) {}
 void glq_DrawWeapon(int, struct vissprite_s *, int) {}
+
+int gl_seamless;
+void glq_UpdateSplitData(sector_t *) {}

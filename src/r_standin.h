@@ -1,6 +1,5 @@
-// The neighbours of the software view that are not built yet: the second
-// drawing thread's job hand-off and the OpenGL renderer's scene. Until their
-// modules exist, jobs are drawn at once and the OpenGL calls do nothing.
+// The neighbour of the software view that is not built yet: the OpenGL
+// renderer's scene. Until its modules exist, the OpenGL calls do nothing.
 // Each declaration moves to its own module's header when that is built.
 #ifndef R_STANDIN_H
 #define R_STANDIN_H
@@ -12,12 +11,6 @@
 
 struct visplane;
 struct vissprite_s;
-
-// Second drawing thread.
-void SMP_ColFunc(draw_column_vars_t *vars);
-void SMP_SpanFunc(draw_span_vars_t *vars);
-void SMP_WakeRenderer(void);
-void SMP_FrontEndSleep(void);
 
 // OpenGL scene, clipper, walls, planes, sprites and weapon.
 extern int gl_use_stencil;
@@ -38,5 +31,9 @@ void glq_AddPlane(int subsectornum, struct visplane *floor, struct visplane *cei
 sector_t *GetBestFake(sector_t *sector, int ceiling, int validcount);
 void glq_ProjectSprite(mobj_t *thing);
 void glq_DrawWeapon(int lump, struct vissprite_s *vis, int lightlevel);
+
+// OpenGL seamless walls: a sector's wall splits follow its heights.
+extern int gl_seamless;
+void glq_UpdateSplitData(sector_t *sector);
 
 #endif

@@ -59,6 +59,19 @@ static int drawsegs_xrange_count;
 // Whether the lists were filled for this frame.
 static vboolean drawsegs_xranges_used;
 
+// Finer lists for narrow sprites: bands of DS_BAND columns, one set starting
+// at column 0 and one at DS_BAND / 2, so that any sprite up to half a band
+// wide lies wholly inside one band. A band's list is list 0 without the
+// ranges that cannot overlap the band, in the same order, so a sprite inside
+// the band walks the very ranges, in the very order, that it would meet in
+// list 0 and not skip.
+#define DS_BAND 64
+static drawseg_xrange_item_t *band_items;
+static unsigned band_capacity;
+// Band b's ranges are band_items[band_start[b] .. band_start[b + 1] - 1].
+static int *band_start, *band_fill;
+static int num_bands;
+
 // ---------------------------------------------------------------------------
 // Per-resolution arrays
 // ---------------------------------------------------------------------------
@@ -453,6 +466,14 @@ static void R_ClipToRow(int *clip, int x1, int x2, int row, vboolean lower)
       clip[x] = row;
 }
 
+// The wall records of this frame. Until the first wall of the process is
+// stored there is no array at all, and stepping back from its null start
+// would be undefined: the records are walked by index only.
+static int R_DrawsegCount(void)
+{
+  return drawsegs ? (int)(ds_p - drawsegs) : 0;
+}
+
 static void R_DrawSprite(const vissprite_t *spr)
 {
   for (int x = spr->x1; x <= spr->x2; x++)
@@ -460,18 +481,23 @@ static void R_DrawSprite(const vissprite_t *spr)
 
   // The wall ranges in front of the sprite clip it; those behind it draw
   // their masked texture first.
-  const int count = drawsegs_xranges_used ? drawsegs_xrange_count : (int)(ds_p - drawsegs);
+  const int count = drawsegs_xranges_used ? drawsegs_xrange_count : R_DrawsegCount();
   for (int i = 0; i < count; i++) {
     drawseg_t *ds;
     if (drawsegs_xranges_used) {
-      ds = drawsegs_xrange[i].user;
+      // The list's own copy of the columns rejects most ranges without
+      // touching the drawseg.
+      const drawseg_xrange_item_t *item = &drawsegs_xrange[i];
+      if (item->x1 > spr->x2 || item->x2 < spr->x1)
+        continue;
+      ds = item->user;
     } else {
-      ds = ds_p - 1 - i;
+      ds = drawsegs + (count - 1 - i);
       if (!ds->silhouette && !ds->maskedtexturecol)
         continue;
+      if (ds->x1 > spr->x2 || ds->x2 < spr->x1)
+        continue;
     }
-    if (ds->x1 > spr->x2 || ds->x2 < spr->x1)
-      continue;
 
     int r1 = ds->x1 < spr->x1 ? spr->x1 : ds->x1;
     int r2 = ds->x2 > spr->x2 ? spr->x2 : ds->x2;
@@ -549,6 +575,88 @@ static void R_AddXRange(drawsegs_xrange_t *list, drawseg_t *ds)
   item->user = ds;
 }
 
+// Bands of the second set are numbered after those of the first.
+static int R_BandsPerSet(void)
+{
+  return SCREENWIDTH / DS_BAND + 1;
+}
+
+// The first and last band of a column range in one set.
+static void R_BandRange(int set, int x1, int x2, int *b1, int *b2)
+{
+  const int offset = set * (DS_BAND / 2), base = set * R_BandsPerSet();
+  *b1 = base + (x1 + offset) / DS_BAND;
+  *b2 = base + (x2 + offset) / DS_BAND;
+}
+
+static vboolean R_HasXRange(const drawseg_t *ds)
+{
+  return ds->silhouette || ds->maskedtexturecol;
+}
+
+// Counts each band's ranges, then fills the bands in list 0's order, all in
+// one block whose size follows the frame's ranges.
+static void R_FillBands(void)
+{
+  const int bands = 2 * R_BandsPerSet();
+  if (bands > num_bands) {
+    Z_Free(band_start);
+    band_start = (int *)Z_Malloc((size_t)(2 * bands + 1) * sizeof(int), PU_STATIC, NULL);
+    num_bands = bands;
+  }
+  band_fill = band_start + bands + 1;
+  memset(band_start, 0, (size_t)(bands + 1) * sizeof(int));
+  for (int i = R_DrawsegCount(); i-- > 0;) {
+    const drawseg_t *ds = drawsegs + i;
+    if (!R_HasXRange(ds))
+      continue;
+    for (int set = 0; set < 2; set++) {
+      int b1, b2;
+      R_BandRange(set, ds->x1, ds->x2, &b1, &b2);
+      for (int b = b1; b <= b2; b++)
+        band_start[b + 1]++;
+    }
+  }
+  for (int b = 0; b < bands; b++)
+    band_start[b + 1] += band_start[b];
+  const unsigned total = (unsigned)band_start[bands];
+  if (total > band_capacity) {
+    Z_Free(band_items);
+    band_capacity = total * 2;
+    band_items = (drawseg_xrange_item_t *)Z_Malloc(band_capacity * sizeof(drawseg_xrange_item_t), PU_STATIC, NULL);
+  }
+  memcpy(band_fill, band_start, (size_t)bands * sizeof(int));
+  for (int i = R_DrawsegCount(); i-- > 0;) {
+    drawseg_t *ds = drawsegs + i;
+    if (!R_HasXRange(ds))
+      continue;
+    for (int set = 0; set < 2; set++) {
+      int b1, b2;
+      R_BandRange(set, ds->x1, ds->x2, &b1, &b2);
+      for (int b = b1; b <= b2; b++) {
+        drawseg_xrange_item_t *item = &band_items[band_fill[b]++];
+        item->x1 = ds->x1;
+        item->x2 = ds->x2;
+        item->user = ds;
+      }
+    }
+  }
+}
+
+// A sprite inside one band walks that band's shorter list instead.
+static void R_ChooseBand(const vissprite_t *spr)
+{
+  for (int set = 0; set < 2; set++) {
+    int b1, b2;
+    R_BandRange(set, spr->x1, spr->x2, &b1, &b2);
+    if (b1 == b2) {
+      drawsegs_xrange = &band_items[band_start[b1]];
+      drawsegs_xrange_count = band_start[b1 + 1] - band_start[b1];
+      return;
+    }
+  }
+}
+
 void R_DrawMasked(void)
 {
   R_SortVisSprites();
@@ -564,8 +672,10 @@ void R_DrawMasked(void)
         drawsegs_xranges[i].items = (drawseg_xrange_item_t *)Z_Realloc(
             drawsegs_xranges[i].items, drawsegs_xrange_size * sizeof(drawseg_xrange_item_t), PU_STATIC, NULL);
     }
-    for (drawseg_t *ds = ds_p; ds-- > drawsegs;) {
-      if (!ds->silhouette && !ds->maskedtexturecol)
+    R_FillBands();
+    for (int i = R_DrawsegCount(); i-- > 0;) {
+      drawseg_t *ds = drawsegs + i;
+      if (!R_HasXRange(ds))
         continue;
       R_AddXRange(&drawsegs_xranges[0], ds);
       if (ds->x1 < cx)
@@ -582,12 +692,14 @@ void R_DrawMasked(void)
     int list = spr->x2 < cx ? 1 : spr->x1 >= cx ? 2 : 0;
     drawsegs_xrange = drawsegs_xranges[list].items;
     drawsegs_xrange_count = drawsegs_xranges[list].count;
+    if (drawsegs_xranges_used)
+      R_ChooseBand(spr);
     R_DrawSprite(spr);
   }
 
-  for (drawseg_t *ds = ds_p; ds-- > drawsegs;)
-    if (ds->maskedtexturecol)
-      R_RenderMaskedSegRange(ds, ds->x1, ds->x2);
+  for (int i = R_DrawsegCount(); i-- > 0;)
+    if (drawsegs[i].maskedtexturecol)
+      R_RenderMaskedSegRange(&drawsegs[i], drawsegs[i].x1, drawsegs[i].x2);
 
   if (!viewangleoffset)
     R_DrawPlayerSprites();

@@ -25,3 +25,5 @@ void MusInfoThinker(mobj_t *thing)
   (void)thing;
 }
 void T_MAPMusic(void) {}
+
+void M_ChangeMIDIPlayer(void) {}

@@ -10,8 +10,6 @@
 #include "lprintf.h"
 
 void R_InitMeltRes(void) {}
-void SMP_Init(void) {}
-void SMP_Free(void) {}
 
 int render_screen_multiply = 1;
 int screen_multiply = 1;

@@ -1,5 +1,5 @@
 // The neighbours that the video layer and the platform layer call but that are
-// not built yet: the melt wipe's buffers, the drawing thread, the status bar,
+// not built yet: the melt wipe's buffers, the status bar,
 // automap, menus, sound, capture and the OpenGL renderer. Each declaration moves to its own module's header, and its
 // stand-in body out of v_standin.cpp, when that module is built.
 #ifndef V_STANDIN_H
@@ -29,10 +29,8 @@
 #include "w_wad.h"
 #include "vtypes.h"
 
-// The melt wipe's per-resolution buffers and the second drawing thread.
+// The melt wipe's per-resolution buffers.
 void R_InitMeltRes(void);
-void SMP_Init(void);
-void SMP_Free(void);
 
 // Screen multiply.
 extern int render_screen_multiply;

@@ -31,6 +31,7 @@ struct ChainTest : ::testing::Test {
   void SetUp() override
   {
     ResetGameState();
+    D_UseManualClock();  // the open menus time their mouse and joystick repeats
     nodrawers = vfalse;
     playeringame[0] = vtrue;
     autorun = 0;

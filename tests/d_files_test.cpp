@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -68,7 +70,8 @@ TEST_F(FilesTest, ResponseFiles)
   WriteFileText(Path("warp.rsp"), "-warp 2\n");
   SetCommandLine({"ostrel", "-skill", "3", "@" + Path("warp")});  // ".rsp" is added
   FindResponseFile();
-  EXPECT_EQ((Args{"-warp", "2"}), CommandLine());  // what came before the file is dropped
+  // What came before the file keeps its place (it was once dropped).
+  EXPECT_EQ((Args{"-skill", "3", "-warp", "2"}), CommandLine());
 
   WriteFileText(Path("q.rsp"), "  -iwad \"my file.wad\"\t-x\"y z\"\n\n");
   SetCommandLine({"ostrel", "@" + Path("q.rsp"), "-nodraw"});
@@ -87,6 +90,9 @@ TEST_F(FilesTest, ResponseFiles)
   SetCommandLine({"ostrel", "@" + Path("outer.rsp")});
   M_ExpandResponseFiles(FindResponseFile);
   EXPECT_EQ((Args{"-warp", "2", "-fast"}), CommandLine());
+  SetCommandLine({"ostrel", "-iwad", "x.wad", "@" + Path("outer.rsp"), "-nodraw"});
+  M_ExpandResponseFiles(FindResponseFile);
+  EXPECT_EQ((Args{"-iwad", "x.wad", "-warp", "2", "-fast", "-nodraw"}), CommandLine());
 }
 
 TEST_F(FilesDeathTest, BadResponseFiles)
@@ -106,6 +112,32 @@ TEST_F(FilesDeathTest, BadResponseFiles)
         FindResponseFile();
       },
       testing::ExitedWithCode(255), "No such response file: .*absent.rsp");
+
+  // A file naming itself 2000 times: stopped at the first expansion that
+  // passes the bound on arguments, not after 64 expansions of ever longer
+  // lines (minutes, and each line logged every time).
+  std::string self;
+  for (int i = 0; i < 2000; i++)
+    self += "@" + Path("self.rsp") + " -x\n";
+  WriteFileText(Path("self.rsp"), self);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EXIT(
+      {
+        StdoutToStderr();
+        SetCommandLine({"ostrel", "@" + Path("self.rsp")});
+        M_ExpandResponseFiles(FindResponseFile);
+      },
+      testing::ExitedWithCode(255), "FindResponseFile: response files expand to more than 4096 arguments");
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+  // And a few words of a megabyte each.
+  WriteFileText(Path("big.rsp"), std::string(600000, 'a') + " " + std::string(600000, 'b'));
+  EXPECT_EXIT(
+      {
+        StdoutToStderr();
+        SetCommandLine({"ostrel", "@" + Path("big.rsp")});
+        FindResponseFile();
+      },
+      testing::ExitedWithCode(255), "or 1048576 bytes");
 }
 
 TEST_F(FilesTest, LooseFilesBecomeOptions)
@@ -227,13 +259,21 @@ TEST_F(FilesDeathTest, CensusRefusals)
   EXPECT_EXIT((StdoutToStderr(), AddIWAD(one.c_str())), testing::ExitedWithCode(255),
               "CheckIWAD: IWAD tag " + one + " not present");
 
-  for (ww_corrupt_e kind : {WW_NEGATIVE_COUNT, WW_HUGE_COUNT, WW_DIR_PAST_EOF, WW_NEGATIVE_DIR}) {
+  // Each refusal says why.
+  const struct {
+    ww_corrupt_e kind;
+    const char *why;
+  } damaged[] = {{WW_NEGATIVE_COUNT, ": its header counts -1 lumps"},
+                 {WW_HUGE_COUNT, ": 268435456 entries at offset [0-9]+ do not lie inside its [0-9]+ bytes"},
+                 {WW_DIR_PAST_EOF, ": 9 entries at offset [0-9]+ do not lie inside its [0-9]+ bytes"},
+                 {WW_NEGATIVE_DIR, ": 9 entries at offset -16 do not lie inside its [0-9]+ bytes"}};
+  for (const auto &d : damaged) {
     WW_Init(&w, "IWAD");
     AddCensusMaps(&w, "shareware");
-    w.corrupt = kind;
-    std::string bad = WriteWad(Path("bad" + std::to_string(kind) + ".wad"), w);
+    w.corrupt = d.kind;
+    std::string bad = WriteWad(Path("bad" + std::to_string(d.kind) + ".wad"), w);
     EXPECT_EXIT((StdoutToStderr(), AddIWAD(bad.c_str())), testing::ExitedWithCode(255),
-                "CheckIWAD: failed to read directory " + bad);
+                "CheckIWAD: failed to read directory " + bad + d.why);
   }
   EXPECT_EXIT((StdoutToStderr(), AddIWAD(Path("absent.wad").c_str())), testing::ExitedWithCode(255),
               "CheckIWAD: IWAD .*absent.wad not readable");
@@ -307,6 +347,22 @@ TEST_F(FilesTest, AddFileQueuesCompanionsAndSkipsRepeats)
 
   W_Init();
   EXPECT_EQ(5, numlumps);
+}
+
+// A valid add-on named without an extension: taken as named (it once
+// stopped with "addon.wad missing" while a missing add-on is skipped).
+TEST_F(FilesTest, AFileThatExistsAsNamedIsTakenAsNamed)
+{
+  ww_wad_t w;
+  WW_Init(&w, "PWAD");
+  WW_AddText(&w, "MAP01", "");
+  std::string addon = WriteWad(Path("addon"), w);
+  std::string both = WriteWad(Path("both"), w);
+  WriteWad(Path("both.wad"), w);
+  D_AddFile(addon.c_str(), source_pwad);
+  D_AddFile(both.c_str(), source_pwad);
+  D_AddFile(Path("both.wad").c_str(), source_pwad);
+  EXPECT_EQ((std::vector<std::string>{addon, both, both + ".wad"}), ResourceNames());
 }
 
 TEST_F(FilesTest, PatchList)

@@ -131,7 +131,7 @@ std::string Iwad(const std::string &mode)
 }
 
 Outcome RunSetup(const std::string &iwad, std::vector<std::string> args,
-                 const std::string &config = "")
+                 const std::string &config = "", std::string *log = nullptr)
 {
   std::string cfg = g_dir + "/" + std::to_string(getpid()) + "-" + std::to_string(rand()) + ".cfg";
   if (!config.empty())
@@ -165,6 +165,8 @@ Outcome RunSetup(const std::string &iwad, std::vector<std::string> args,
   waitpid(pid, &st, 0);
   if (n != (ssize_t)sizeof(o))
     o.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  if (log)
+    *log = ReadFileText(cfg + ".log");
   return o;
 }
 
@@ -226,6 +228,39 @@ TEST(StartUpOptions, SkillEpisodeAndWarp)
   Outcome o = RunSetup(Iwad("shareware"), {"-skill"});
   EXPECT_FALSE(o.autostart);
   EXPECT_EQ(o.startskill, 2);
+}
+
+// Values no option can mean: a skill character below "1" (or a byte above
+// 127) is the first skill, above "5" the last; a number that does not fit
+// an int (once read as -1) makes "-warp" and "-complevel" warn and be
+// ignored.
+TEST(StartUpOptions, OutOfRangeValuesAreClampedOrIgnored)
+{
+  std::string sw = Iwad("shareware"), v2 = Iwad("commercial");
+  struct {
+    const char *value;
+    int skill;
+  } skills[] = {{"/", 0}, {"\xff", 0}, {"9", 4}, {"5", 4}, {"0", 2}};
+  for (const auto &c : skills)
+    EXPECT_EQ(RunSetup(sw, {"-skill", c.value}).startskill, c.skill) << c.value;
+
+  const std::string huge(100000, '7');
+  std::string log;
+  Outcome o = RunSetup(v2, {"-warp", huge}, "", &log);
+  ASSERT_EQ(o.status, 0);
+  EXPECT_FALSE(o.autostart);
+  EXPECT_EQ(o.startmap, 1);
+  EXPECT_NE(log.find("-warp: 7777777777777777... is out of range, ignored\n"), std::string::npos) << log;
+  o = RunSetup(sw, {"-warp", "2", huge}, "", &log);
+  EXPECT_FALSE(o.autostart);
+  EXPECT_EQ(o.startepisode, 1);
+
+  o = RunSetup(sw, {"-complevel", "-" + huge}, "default_compatibility_level 3\n", &log);
+  EXPECT_EQ(o.level, 3);
+  EXPECT_NE(log.find("G_ReloadDefaults: -complevel -777777777777777... is out of range, ignored\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(RunSetup(sw, {"-complevel", huge}).level, best_compatibility);
 }
 
 TEST(StartUpOptions, TurboViewAngleAndOutputSwitches)

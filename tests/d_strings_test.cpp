@@ -11,15 +11,23 @@
 
 TEST(Strings, TableRows)
 {
-  EXPECT_EQ(deh_numstrlookup, 307);
+  EXPECT_EQ(deh_numstrlookup, 309);
   std::set<std::string> keys;
   for (const deh_strs &row : deh_strlookup) {
     ASSERT_NE(row.ppstr, nullptr);
     ASSERT_NE(*row.ppstr, nullptr) << row.lookup;
     EXPECT_EQ(row.orig, nullptr) << row.lookup;
     EXPECT_TRUE(keys.insert(row.lookup).second) << row.lookup;
-    // Texts reach printf-style code as messages: none may hold a conversion.
-    EXPECT_EQ(strchr(*row.ppstr, '%'), nullptr) << row.lookup;
+    // Texts reach printf-style code as messages: none may hold a conversion
+    // but the quick save and load questions, which take the description.
+    const char *conv = strchr(*row.ppstr, '%');
+    if (!strcmp(row.lookup, "QSPROMPT") || !strcmp(row.lookup, "QLPROMPT")) {
+      ASSERT_NE(conv, nullptr) << row.lookup;
+      EXPECT_EQ(conv[1], 's');
+      EXPECT_EQ(strchr(conv + 1, '%'), nullptr) << row.lookup;
+    } else {
+      EXPECT_EQ(conv, nullptr) << row.lookup;
+    }
   }
   EXPECT_STREQ(deh_strlookup[0].lookup, "D_DEVSTR");
   EXPECT_STREQ(deh_strlookup[23].lookup, "EMPTYSTRING");

@@ -258,6 +258,18 @@ TEST_F(RebornTest, CorpsesStayUpToTheLimit)
   G_DoReborn(0);
   P_RunThinkers();
   EXPECT_EQ(Count(MT_PLAYER), 3);  // the old body went at once
+
+  // -1, which the table accepts, keeps every corpse (it was fatal at the
+  // level's start and at every respawn).
+  corpse_queue_size = -1;
+  G_ClearCorpses();
+  EXPECT_EQ(corpse_queue, nullptr);
+  for (int i = 0; i < 3; i++) {
+    players[0].playerstate = PST_REBORN;
+    G_DoReborn(0);
+    P_RunThinkers();
+  }
+  EXPECT_EQ(Count(MT_PLAYER), 6);
   corpse_queue_size = 32;
 }
 

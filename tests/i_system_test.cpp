@@ -7,28 +7,62 @@
 #include <unistd.h>
 #include <cstdlib>
 #include <regex>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "i_system.h"
 #include "i_music.h"
+#include "level_support.h"
 #include "lprintf.h"
+#include "run_until.h"
 #include "test_support.h"
 
 namespace {
 
-TEST(System, FatalSignalsExitThroughTheHandlers)
+TEST(System, TerminationIsCarriedOutByTheLoopThroughTheHandlers)
 {
-  for (int sig : {SIGTERM, SIGINT, SIGSEGV, SIGABRT}) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    EXPECT_EXIT(
+        {
+          I_InstallSignalHandlers();
+          atexit([] { fprintf(stderr, "handlers ran\n"); });
+          raise(sig);
+          fprintf(stderr, "recorded\n");
+          I_CheckTermination();
+          fprintf(stderr, "not reached\n");
+        },
+        ::testing::ExitedWithCode(255),
+        "^recorded\nExiting on signal " + std::to_string(sig) + "\nhandlers ran\n$")
+        << sig;
+  }
+  // Nothing recorded: the loop goes on.
+  EXPECT_EXIT(
+      {
+        I_InstallSignalHandlers();
+        I_CheckTermination();
+        exit(3);
+      },
+      ::testing::ExitedWithCode(3), "");
+}
+
+#ifndef OSTREL_SANITIZER_BUILD
+// A fault ends the process at once: the exit handlers would run on a broken
+// state, and stdio's locks may be held by the code that faulted.
+TEST(System, FaultsWriteTheirMessageAndEndAtOnce)
+{
+  for (int sig : {SIGSEGV, SIGFPE, SIGILL, SIGABRT}) {
     EXPECT_EXIT(
         {
           I_InstallSignalHandlers();
           atexit([] { fprintf(stderr, "handlers ran\n"); });
           raise(sig);
         },
-        ::testing::ExitedWithCode(255),
-        "Exiting on signal " + std::to_string(sig) + "\nhandlers ran\n")
+        ::testing::ExitedWithCode(255), "^Exiting on signal " + std::to_string(sig) + "\n$")
         << sig;
   }
 }
+#endif
 
 TEST(System, SigpipeDoesNotKill)
 {
@@ -110,7 +144,8 @@ TEST(Entry, StartUpOrderAndOutputMask)
   // The mask line itself is logged before the mask applies; the letters after
   // it are debug output and show only when "D" is among them.
   RunResult quiet = RunProgram({OSTREL_BINARY, "-nodraw", "-nosound", "-cout", "we"});
-  EXPECT_NE(quiet.out.find("console output: IdentifyVersion: IWAD not found"), std::string::npos)
+  // (The fatal message that follows starts a line of its own.)
+  EXPECT_NE(quiet.out.find("console output: \nIdentifyVersion: IWAD not found"), std::string::npos)
       << quiet.out;
   RunResult debug = RunProgram({OSTREL_BINARY, "-nodraw", "-nosound", "-cout", "dwxe"});
   EXPECT_NE(debug.out.find("console output: DWE\n"), std::string::npos) << debug.out;
@@ -135,8 +170,10 @@ TEST(System, TerminationOnAnotherThreadExitsOnTheMainThread)
           return nullptr;
         }, nullptr);
         pthread_join(t, nullptr);
-        for (;;)
-          pause();
+        for (;;) {
+          usleep(1000);
+          I_CheckTermination();
+        }
       },
       ::testing::ExitedWithCode(255), "Exiting on signal 15\nmain=1\n");
 }
@@ -157,6 +194,7 @@ TEST(System, SignalExitSkipsTeardownRegisteredBeforeTheEngine)
         I_InstallSignalHandlers();
         atexit([] { fprintf(stderr, "engine handler\n"); });
         raise(SIGTERM);
+        I_CheckTermination();
       },
       ::testing::ExitedWithCode(255), "Exiting on signal 15\nengine handler\n$");
   EXPECT_EXIT(
@@ -166,6 +204,44 @@ TEST(System, SignalExitSkipsTeardownRegisteredBeforeTheEngine)
         exit(0);
       },
       ::testing::ExitedWithCode(0), "library teardown\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Termination requests at random moments of runs that write a checksum line
+// every tic: each run ends within a second, with the message and the status,
+// through the exit handlers (which close the checksum file). In the handler
+// itself the exit once waited for ever on the stream lock of the write the
+// signal interrupted.
+TEST(System, TerminationDuringChecksumWritesEndsEveryRun)
+{
+  std::string dir = MakeTempDir();
+  const int kRuns = 24, kAtOnce = 8;
+  unsigned seed = 16;
+  for (int batch = 0; batch < kRuns; batch += kAtOnce) {
+    std::vector<std::thread> runs;
+    std::vector<SignalledRun> results(kAtOnce);
+    for (int i = 0; i < kAtOnce; i++) {
+      seed = seed * 1103515245 + 12345;
+      int delay = (int)((seed >> 8) % 400);
+      std::string sum = dir + "/sum" + std::to_string(batch + i) + ".txt";
+      runs.emplace_back([&, i, delay, sum] {
+        results[i] = RunProgramSignalled({OSTREL_BINARY, "-iwad", SampleWadPath(), "-warp", "1", "-nodraw",
+                                          "-nosound", "-config", dir + "/x.cfg", "-checksum", sum},
+                                         {}, "P_GetNodesVersion", delay, SIGTERM);
+      });
+    }
+    for (auto &t : runs)
+      t.join();
+    for (const SignalledRun &r : results) {
+      ASSERT_TRUE(r.signalled) << r.result.out;
+      EXPECT_LT(r.end_s, 1.0) << r.result.out;
+      EXPECT_EQ(r.result.status, 255) << r.result.out;
+      EXPECT_NE(r.result.out.find("Exiting on signal 15\n"), std::string::npos) << r.result.out;
+    }
+  }
 }
 
 }  // namespace

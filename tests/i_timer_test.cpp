@@ -79,6 +79,22 @@ TEST_F(TimerTest, ScaledClockScalesTheTicCount)
   EXPECT_FLOAT_EQ(tic_vars.msec, 50 * 35 / 100000.0f);
 }
 
+// A speed of 0 passes the table's bound yet stops the game without a word.
+TEST_F(TimerTest, AGameSpeedThatRunsNoTicsIsRefused)
+{
+  realtic_clock_rate = 1;
+  I_Init2();
+  EXPECT_EQ(realtic_clock_rate, 1);
+  EXPECT_EQ(TicAfter(100000), 34);  // a hundredth of 3500 tics, the scale cut to 24 bits
+  realtic_clock_rate = 0;
+  testing::internal::CaptureStdout();
+  I_Init2();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "I_Init: realtic_clock_rate 0 runs no tics; 100 used\n");
+  EXPECT_EQ(realtic_clock_rate, 100);
+  EXPECT_EQ(I_GetTime, I_GetTime_RealTime);
+  EXPECT_EQ(TicAfter(1000), 35);
+}
+
 TEST_F(TimerTest, LongRunsKeepCounting)
 {
   I_Init();

@@ -70,6 +70,26 @@ TEST(Logging, ErrorPrintsAndExitsWith255)
   EXPECT_EXIT((StdoutToStderr(), I_Error("oops %d", 7)), ::testing::ExitedWithCode(255), "oops 7\n");
 }
 
+// Progress text leaves its line open ("R_InitData: Textures Flats "); the
+// fatal message that follows starts on a new line, and only then.
+TEST(Logging, AnErrorAfterProgressTextStartsOnANewLine)
+{
+  EXPECT_EXIT(
+      {
+        StdoutToStderr();
+        lprintf(LO_INFO, "R_InitData: %s ", "Textures");
+        I_Error("R_InitTextures: %d errors", 2);
+      },
+      ::testing::ExitedWithCode(255), "^R_InitData: Textures \nR_InitTextures: 2 errors\n$");
+  EXPECT_EXIT(
+      {
+        StdoutToStderr();
+        lprintf(LO_INFO, "%s", std::string(3000, 'x').append("\n").c_str());
+        I_Error("next");
+      },
+      ::testing::ExitedWithCode(255), "x\nnext\n$");
+}
+
 TEST(Logging, LongErrorMessagesAreCut)
 {
   std::string longmsg(3000, 'm');

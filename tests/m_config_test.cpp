@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "c_console.h"
 #include "g_game.h"
 #include "i_sysfile.h"
@@ -22,6 +24,7 @@
 #include "m_argv.h"
 #include "m_config.h"
 #include "m_configvars.h"
+#include "m_file.h"
 #include "s_sound.h"
 #include "test_support.h"
 #include "z_zone.h"
@@ -317,6 +320,60 @@ TEST_F(ConfigTest, SaveReplacesWholeFilesAndFailsQuietly)
   M_LoadDefaults();
   M_SaveDefaults();
   EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(ConfigTest, SaveWritesThroughLinksAndNeverReplacesWhatIsNotAFile)
+{
+  // A link, relative to its own folder, and a link to that link: the file
+  // at the end takes the settings, and both links stay links.
+  std::filesystem::create_directory(dir + "/real");
+  WriteFileText(dir + "/real/target.cfg", "sfx_volume 3\n");
+  std::filesystem::permissions(dir + "/real/target.cfg", std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::owner_write);
+  std::filesystem::create_symlink("real/target.cfg", dir + "/link.cfg");
+  std::filesystem::create_symlink(dir + "/link.cfg", path);
+  M_LoadDefaults();
+  EXPECT_EQ(IntOf("sfx_volume"), 3);
+  snd_SfxVolume = 11;
+  M_SaveDefaults();
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir + "/link.cfg"));
+  EXPECT_NE(ReadFileText(dir + "/real/target.cfg").find("sfx_volume                   11\n"),
+            std::string::npos);
+  // The replaced file keeps its mode; no temporary file is left anywhere.
+  EXPECT_EQ(std::filesystem::status(dir + "/real/target.cfg").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir + "/real"), {}), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 3);
+
+  // A dangling link: the file it names is made.
+  std::filesystem::remove(dir + "/real/target.cfg");
+  M_SaveDefaults();
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/real/target.cfg"));
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+
+  // A fifo, a folder and a link to a folder are left as they are, with a
+  // warning (a device such as /dev/null is the same case).
+  std::filesystem::create_directory(dir + "/folder");
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink(dir + "/folder", dir + "/tofolder");
+  M_LoadDefaults();
+  for (const char *name : {"fifo", "folder", "tofolder"}) {
+    // Named as "-config" names it (loading from a fifo would wait for a writer).
+    std::string p = dir + "/" + name;
+    defaultfile = p.c_str();
+    testing::internal::CaptureStdout();
+    M_SaveDefaults();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "M_SaveDefaults: " + p + " is not a regular file; the settings are not written\n");
+  }
+  defaultfile = NULL;
+  EXPECT_EQ(std::filesystem::status(dir + "/fifo").type(), std::filesystem::file_type::fifo);
+  EXPECT_TRUE(std::filesystem::is_empty(dir + "/folder"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir + "/tofolder"));
+  // M_WriteFile refuses them for every caller.
+  EXPECT_FALSE(M_WriteFile((dir + "/fifo").c_str(), "x", 1));
+  EXPECT_NE(std::string(M_GetFileError()).find("Not a regular file"), std::string::npos);
 }
 
 TEST_F(ConfigTest, LookupDefault)

@@ -352,3 +352,38 @@ TEST(SampleData, TheGeneratorIsDeterministic)
   ASSERT_EQ(0, r.status) << r.out;
   EXPECT_TRUE(ReadFileText(dir + "/again.wad") == ReadFileText(kSample));
 }
+
+TEST(SampleData, ScreensHaveTheirBackgroundsHelpPagesAndTitle)
+{
+  const Sample &s = Load();
+  for (const char *flat : {"FLOOR4_6", "MFLR8_4", "CEIL5_1"})
+    EXPECT_TRUE(s.flats.count(flat)) << flat;
+  for (const char *pic : {"TURVEL", "HELP01", "HELP02"}) {
+    int i = ML_Find(s.lumps, pic);
+    ASSERT_GE(i, 0) << pic;
+    EXPECT_EQ("", CheckPicture(s.lumps[i].data)) << pic;
+  }
+  EXPECT_LT(ML_Find(s.lumps, "HELP03"), 0);  // the extended help count stops at 2
+}
+
+// The episode-kind twin: the same art and the maps E1M1..E3M9, no MAPnn.
+TEST(SampleData, EpisodeFileHoldsThreeEpisodes)
+{
+  std::string img = ReadFileText(std::string(OSTREL_BUILD_DIR) + "/ostrel-sample-ep.wad"), ident;
+  std::vector<ml_lump_t> lumps;
+  ASSERT_TRUE(ML_ReadWad(std::vector<uint8_t>(img.begin(), img.end()), &ident, &lumps));
+  EXPECT_EQ("IWAD", ident);
+  for (int e = 1; e <= 3; e++)
+    for (int m = 1; m <= 9; m++) {
+      std::string marker = "E" + std::to_string(e) + "M" + std::to_string(m);
+      int at = ML_Find(lumps, marker);
+      ASSERT_GE(at, 0) << marker;
+      ml_map_t map;
+      std::string err;
+      EXPECT_TRUE(ML_DecodeMap(lumps, at, ML_CLASSIC, nullptr, -1, &map, &err)) << marker << err;
+    }
+  EXPECT_LT(ML_Find(lumps, "E4M1"), 0);
+  EXPECT_LT(ML_Find(lumps, "MAP01"), 0);
+  for (const char *lump : {"M_EPI4", "TURVEL", "STCFN065", "FLOOR4_6", "PLAYPAL"})
+    EXPECT_GE(ML_Find(lumps, lump), 0) << lump;
+}

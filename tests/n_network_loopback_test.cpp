@@ -66,7 +66,7 @@ bool LinesGrow(const std::string &path, size_t than, int timeout_ms)
 
 const char kWaiting[] = "N_InitNetGame: Waiting for setup information...\n";
 
-TEST(Roles, TheOptionTableOfRealProcesses)
+TEST(ProcessRoles, TheOptionTableOfRealProcesses)
 {
   int p = FreeUdpPort(), q = FreeUdpPort();
   std::string ps = std::to_string(p), qs = std::to_string(q);

@@ -146,8 +146,9 @@ TEST_F(PeerTest, RemovingAPeerTakesOutOnlyAServersClientSlot)
     EXPECT_NE(out.find("Removing peer 1 0.0.0.0:0\n"), std::string::npos) << out;
     EXPECT_EQ(players[c.playernum].playerstate, c.after);
     for (int i = 0; i < MAXPLAYERS; i++) {
-      if (i != (int)c.playernum)
+      if (i != (int)c.playernum) {
         EXPECT_EQ(players[i].playerstate, PST_LIVE);
+      }
     }
     EXPECT_EQ(P_BlankCommandCount(), pool + 2);
     EXPECT_EQ(N_PeerGetCount(), 0u);

@@ -12,15 +12,20 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "d_items.h"
 #include "d_main.h"
 #include "g_state.h"
 #include "info.h"
 #include "level_support.h"
+#include "map_lumps.h"
 #include "palettegen.h"
 #include "picture_lumps.h"
 #include "r_data.h"
 #include "r_patch.h"
+#include "render_support.h"
 #include "run_until.h"
 #include "test_support.h"
 #include "video_data.h"
@@ -628,7 +633,7 @@ TEST(TextureNames, FlatsAndColormaps)
         LoadData(without);
         R_FlatNumForName("NOFLAT");
       },
-      "R_FlatNumForName: -N0_TEX- not found");
+      "R_FlatNumForName: NOFLAT not found, nor -N0_TEX- to stand in for it");
 }
 
 TEST(TextureNames, BrokenDirectoriesStopTheStartUp)
@@ -671,6 +676,106 @@ TEST(TextureNames, BrokenDirectoriesStopTheStartUp)
           LoadData(path);
         },
         "R_InitTextures: Bad texture directory");
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Texture sizes the drawers cannot take
+
+namespace {
+
+// A texture of the sample's first wall picture, repeated across its width.
+Tex SizedTexture(const std::string &name, int width, int height, int picture)
+{
+  return {name, width, height, {picture}};
+}
+
+// Rooms walled with textures too tall, too wide or too big: each is cut or
+// taken as missing at load, with a warning naming it, and a drawn frame of
+// each room shows the cut walls (the first frame once looped for ever at a
+// height of 32768 and read outside the column at 40000).
+TEST(TextureSizes, OversizeTexturesAreCutOrMissingAndTheirRoomsDraw)
+{
+  std::vector<ml_lump_t> sample;
+  std::string ident;
+  std::string bytes = ReadFileText(SampleWadPath());
+  ASSERT_TRUE(ML_ReadWad(std::vector<uint8_t>(bytes.begin(), bytes.end()), &ident, &sample));
+  const std::vector<uint8_t> &pnames = sample[(size_t)ML_Find(sample, "PNAMES")].data;
+  int stone = -1;
+  for (int i = 0; stone < 0 && 4 + 8 * i + 8 <= (int)pnames.size(); i++)
+    if (!strncmp((const char *)pnames.data() + 4 + 8 * i, "PSTONE1", 8))
+      stone = i;
+  ASSERT_GE(stone, 0);
+
+  struct Case {
+    Tex tex;
+    const char *warning;
+    int width, height;  // as loaded; 0 when missing
+  } cases[] = {
+      {SizedTexture("TALL40K", 64, 40000, stone), "texture TALL40K is 64x40000; taken as at most 32767x32767",
+       64, 32767},
+      {SizedTexture("TALL32K", 64, 32768, stone), "texture TALL32K is 64x32768; taken as at most 32767x32767",
+       64, 32767},
+      {SizedTexture("TALLEST", 64, 32767, stone), nullptr, 64, 32767},
+      {SizedTexture("WIDEFFFF", 0xFFFF, 128, stone),
+       "texture WIDEFFFF is 65535x128; taken as at most 32767x32767", 32767, 128},
+      {SizedTexture("HUGE", 32767, 32767, stone), "texture HUGE (32767x32767) is too big to draw; taken as missing",
+       0, 0},
+  };
+  ww_wad_t wad;
+  WW_Init(&wad, "PWAD");
+  std::vector<Tex> tex2;
+  map_texts_t maps;
+  for (size_t i = 0; i < std::size(cases); i++) {
+    tex2.push_back(cases[i].tex);
+    maps.push_back({"MAP0" + std::to_string(i + 1),
+                    "sector floor=0 ceil=128 floorflat=FLOOR1 ceilflat=CEIL1 light=255 wall=" +
+                        cases[i].tex.name + "\n  rect 0,0 256,256\nthing 1 128,128\n"});
+  }
+  WW_AddLump(&wad, "TEXTURE2", TextureLump(tex2));
+  AddMaps(&wad, maps);
+  std::string pwad = WriteWad(MakeTempDir() + "/sizes.wad", wad);
+
+  // The harness captures standard output itself while it loads: this
+  // capture goes around it, at the descriptor.
+  std::string logpath = MakeTempDir() + "/log.txt";
+  fflush(stdout);
+  int saved = dup(1), logfd = open(logpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(logfd, 1);
+  RS_SetResolution(320, 200);
+  RS_LoadData({pwad});
+  fflush(stdout);
+  dup2(saved, 1);
+  close(saved);
+  close(logfd);
+  std::string log = ReadFileText(logpath);
+  for (size_t i = 0; i < std::size(cases); i++) {
+    const Case &c = cases[i];
+    SCOPED_TRACE(c.tex.name);
+    if (c.warning) {
+      EXPECT_NE(log.find(std::string("R_InitTextures: ") + c.warning), std::string::npos) << log;
+    }
+    int t = R_CheckTextureNumForName(c.tex.name.c_str());
+    if (!c.width) {
+      EXPECT_EQ(t, -1);
+      continue;
+    }
+    ASSERT_GE(t, 0);
+    EXPECT_EQ(textures[t]->width, c.width);
+    EXPECT_EQ(textures[t]->height, c.height);
+    EXPECT_EQ(textureheight[t], c.height << FRACBITS);
+
+    // Near and far: the far wall steps many rows a pixel through the
+    // texture's last rows.
+    RS_StartLevel((int)i + 1);
+    RS_SetView(16, 128, 0);
+    RS_Render();
+    EXPECT_NE(RS_Pixel(160, 100), 0u);
+    RS_SetView(250, 128, 180, 0, 120);
+    RS_Render();
+    EXPECT_NE(RS_Pixel(160, 100), 0u);
   }
 }
 

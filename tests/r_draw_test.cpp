@@ -224,7 +224,7 @@ struct DrawerTest : ::testing::Test {
     V_Palette32 = palette.data();
     drawvars.mag_threshold = 0xC000;
     drawvars.filterz = RDRAW_FILTER_POINT;
-    maps.resize(2 * 256);
+    maps.resize(LIT_ROWS * 256);
     translation.resize(256);
     for (auto &b : maps)
       b = (byte)rng();
@@ -239,6 +239,7 @@ struct DrawerTest : ::testing::Test {
   void TearDown() override
   {
     R_ResetColumnBuffer();
+    R_InitLitColormap(nullptr);
     V_Palette32 = nullptr;
   }
 
@@ -287,12 +288,17 @@ R_DrawColumn_f ColumnDrawer(int pipe, int tex, int light)
   return drawcolumnfuncs[VID_MODE32][light][tex][pipe];
 }
 
+// Each drawer twice: through the palette, and with the job's colormaps among
+// the frame's lit rows.
 TEST_F(DrawerTest, EveryColumnDrawerMatchesTheReferenceOverRandomJobs)
 {
+  for (int lit = 0; lit < 2; lit++)
   for (int pipe = 0; pipe < RDC_PIPELINE_MAXPIPELINES; pipe++) {
+    R_InitLitColormap(lit ? maps.data() : nullptr);
     for (int tex = RDRAW_FILTER_POINT; tex <= RDRAW_FILTER_ROUNDED; tex++) {
       for (int light = RDRAW_FILTER_NONE; light <= RDRAW_FILTER_LINEAR; light++) {
-        SCOPED_TRACE(testing::Message() << "pipeline " << pipe << " filter " << tex << " light " << light);
+        SCOPED_TRACE(testing::Message() << "pipeline " << pipe << " filter " << tex << " light " << light
+                                        << (lit ? " lit" : ""));
         R_DrawColumn_f drawer = ColumnDrawer(pipe, tex, light);
         ASSERT_NE(drawer, nullptr);
         for (int n = 0; n < 400; n++) {
@@ -327,6 +333,7 @@ TEST_F(DrawerTest, BatchedColumnsMatchTheReference)
 {
   for (int pipe : {RDC_PIPELINE_STANDARD, RDC_PIPELINE_TRANSLUCENT, RDC_PIPELINE_TRANSLATED}) {
     for (int n = 0; n < 300; n++) {
+      R_InitLitColormap(n % 2 ? maps.data() : nullptr);
       for (int y = 0; y < H; y++)
         for (int x = 0; x < W; x++)
           target.At(x, y) = rng() & 0xFFFFFF;
@@ -565,7 +572,9 @@ TEST_F(DrawerTest, EverySpanDrawerMatchesTheReferenceOverRandomJobs)
   std::vector<byte> flat(64 * 64);
   for (auto &b : flat)
     b = (byte)(rng() % 5);
+  for (int lit = 0; lit < 2; lit++)
   for (int tex = RDRAW_FILTER_POINT; tex <= RDRAW_FILTER_ROUNDED; tex++) {
+    R_InitLitColormap(lit ? maps.data() : nullptr);
     for (int light = RDRAW_FILTER_POINT; light <= RDRAW_FILTER_LINEAR; light++) {
       R_DrawSpan_f drawer = drawspanfuncs[VID_MODE32][light][tex];
       ASSERT_NE(drawer, nullptr);
@@ -588,7 +597,8 @@ TEST_F(DrawerTest, EverySpanDrawerMatchesTheReferenceOverRandomJobs)
         drawvars.filterz = Rand(1, 2);
         RefSpan(&expected, ds, tex, light);
         drawer(&ds);
-        ASSERT_EQ(target.mem, expected.mem) << "filter " << tex << " light " << light << " job " << n;
+        ASSERT_EQ(target.mem, expected.mem) << "filter " << tex << " light " << light << " job " << n
+                                            << (lit ? " lit" : "");
       }
     }
   }

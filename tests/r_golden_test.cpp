@@ -1,14 +1,13 @@
 // Golden images of the software view: fixed views of the sample maps, each
 // checked by eye once and kept as a PNG beside this file (tests/golden/), and
-// pinned by the MD5 of its visible pixels. A view must match both.
+// pinned by the MD5 of its visible pixels. A view must match both, with the
+// second drawing thread as without it.
 //
 // To accept changed pictures after checking them by eye:
 //   OSTREL_UPDATE_GOLDEN=1 build/tests/r_golden_test
 // rewrites the PNGs; then pin the MD5s it prints.
 
 #include <gtest/gtest.h>
-
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include "d_player.h"
 #include "info.h"
 #include "p_mobj.h"
+#include "r_drawflush.h"
 #include "render_support.h"
 #include "test_support.h"
 
@@ -73,30 +73,6 @@ const Golden goldens[] = {
   {"wide", 1, 1280, 720, 1000, 800, 10, 20, nullptr, "5da0c68e171ecf6c2ede67c342087f11"},
 };
 
-std::string GoldenPath(const char *name)
-{
-  return std::string(OSTREL_SOURCE_DIR) + "/tests/golden/" + name + ".png";
-}
-
-// The pixels of a PNG as 0x00RRGGBB; false when it cannot be read.
-bool ReadPNG(const std::string &path, int *width, int *height, std::vector<uint32_t> *pixels)
-{
-  png_image image = {};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str()))
-    return false;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
-    return false;
-  *width = (int)image.width;
-  *height = (int)image.height;
-  pixels->resize((size_t)image.width * image.height);
-  for (size_t i = 0; i < pixels->size(); i++)
-    (*pixels)[i] = (uint32_t)rgb[3 * i] << 16 | (uint32_t)rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
-  return true;
-}
-
 class GoldenView : public ::testing::TestWithParam<Golden> {};
 
 TEST_P(GoldenView, MatchesItsPictureAndMD5)
@@ -108,30 +84,17 @@ TEST_P(GoldenView, MatchesItsPictureAndMD5)
   RS_SetView(g.x, g.y, g.angle, g.pitch);
   if (g.extra)
     g.extra();
+  const int fuzz = fuzzpos;  // the shadows' pattern runs on from frame to frame
   RS_Render();
+  RS_ExpectGolden(g.name, g.md5);
+
+  // The second drawing thread draws the very same frame.
   const std::string md5 = RS_MD5();
-
-  if (getenv("OSTREL_UPDATE_GOLDEN")) {
-    ASSERT_TRUE(RS_WritePNG(GoldenPath(g.name)));
-    printf("golden %s %s\n", g.name, md5.c_str());
-    return;
-  }
-
-  int w = 0, h = 0;
-  std::vector<uint32_t> kept;
-  ASSERT_TRUE(ReadPNG(GoldenPath(g.name), &w, &h, &kept)) << GoldenPath(g.name);
-  ASSERT_EQ(w, g.width);
-  ASSERT_EQ(h, g.height);
-  int differ = 0;
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++)
-      differ += kept[(size_t)y * w + x] != RS_Pixel(x, y);
-  if (differ) {
-    std::string out = MakeTempDir() + "/" + g.name + ".png";
-    RS_WritePNG(out);
-    ADD_FAILURE() << differ << " pixels differ from the kept picture; this frame is " << out;
-  }
-  EXPECT_EQ(md5, g.md5);
+  ASSERT_TRUE(RS_SetDrawingThread(true));
+  fuzzpos = fuzz;
+  RS_Render();
+  EXPECT_EQ(RS_MD5(), md5) << "with the drawing thread";
+  RS_SetDrawingThread(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleMaps, GoldenView, ::testing::ValuesIn(goldens),

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "info.h"
 #include "level_support.h"
 #include "render_support.h"
 #include "test_support.h"
@@ -68,12 +69,18 @@ TEST(PlayX11, TheWindowShowsTheLevelAndWalkingChangesIt)
                                       dir + "/ostrel.cfg", "-nosound", "-window"},
                                      {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "HOME=" + dir}, dir);
 
-  WindowPicture start;
+  // The pistol rises for the first half second of the level: the view is
+  // compared once two captures in a row agree.
+  WindowPicture start, previous;
   std::string err;
-  bool ok = false;
+  bool ok = false, have_previous = false;
   for (int attempt = 0; attempt < 100 && !ok; attempt++) {
     usleep(100000);
-    ok = CaptureView(display, &start, &err) && start.At(kWidth / 2, kViewHeight / 2) != 0;
+    bool shown = CaptureView(display, &start, &err) && start.At(kWidth / 2, kViewHeight / 2) != 0;
+    ok = shown && have_previous && DifferingPixels(previous, start) == 0;
+    have_previous = shown;
+    if (shown)
+      previous = start;
   }
   ASSERT_TRUE(ok) << err << StopBackground(&run);
 
@@ -83,6 +90,7 @@ TEST(PlayX11, TheWindowShowsTheLevelAndWalkingChangesIt)
   RS_LoadData();
   RS_StartLevel(1);
   RS_SetView(128, 128, 0);
+  RS_SetWeapon(S_PISTOL, 1, 32);  // raised, and still while the player stands
   RS_Render();
   int differ = 0;
   for (int y = 0; y < kViewHeight; y++)

@@ -11,6 +11,7 @@
 #include "gl_main.h"
 #include "info.h"
 #include "r_main.h"
+#include "r_bsp.h"
 #include "r_segs.h"
 #include "tables.h"
 #include "render_support.h"
@@ -123,6 +124,23 @@ TEST_F(Sprites, LightColumnOfANearThingAtAWideResolution)
   EXPECT_EQ(R_ScaleLightIndex(near), MAXLIGHTSCALE - 1);
   EXPECT_EQ(R_ScaleLightIndex(FRACUNIT), 2);  // 160 / 960 of a unit, in 4096ths
   RS_SetResolution(640, 480);
+}
+
+// A viewer in a corner looking out of the room draws no wall at all; in a
+// fresh process the wall records were then never allocated, and the masked
+// pass stepped a null pointer back. The thing out there is still drawn.
+TEST_F(Sprites, AFrameWithoutAnyWallDrawsItsSprites)
+{
+  RS_SetView(0, -256, 225);
+  RS_SpawnThing(MT_BARREL, -60, -316);
+  RS_Render();
+  EXPECT_EQ(ds_p, drawsegs);
+  EXPECT_EQ(rendered_vissprites, 1);
+  int lit = 0;
+  for (int y = 0; y < 480; y++)
+    for (int x = 0; x < 640; x++)
+      lit += RS_Pixel(x, y) != 0;
+  EXPECT_GT(lit, 20);
 }
 
 }  // namespace

@@ -178,6 +178,43 @@ TEST_F(DirectoryTest, MarkerEdges)
   EXPECT_FALSE(r_have_internal_hires);
 }
 
+// A block whose end marker is missing ends with its file, with a warning:
+// it once ran on into the next file (ostrel.wad after the main data file),
+// taking its lumps, and the error that followed named one of them.
+TEST_F(DirectoryTest, ABlockWithoutItsEndMarkerEndsWithItsFile)
+{
+  ww_wad_t w;
+  WW_Init(&w, "IWAD");
+  WW_AddMarker(&w, "F_START");
+  WW_AddLump(&w, "FLAT1", Bytes(4096, 3));
+  WW_AddText(&w, "ENDOOM", "text");  // after the flats, in the same file: a flat
+  std::string base = WriteWad(Path("base.wad"), w);
+  ww_wad_t e;
+  WW_Init(&e, "PWAD");
+  WW_AddText(&e, "GAMMATBL", "gamma");
+  WW_AddMarker(&e, "S_START");
+  WW_AddLump(&e, "TROOA1", Bytes(16, 1));
+  std::string engine = WriteWad(Path("engine.wad"), e);
+  AddResource(base, source_iwad);
+  AddResource(engine, source_auto_load);
+  testing::internal::CaptureStdout();
+  W_Init();
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("W_CoalesceMarkedResource: " + base + " has F_START but no F_END; the block ends with the file\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("W_CoalesceMarkedResource: " + engine + " has S_START but no S_END; the block ends with the file\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(W_CheckNumForName("GAMMATBL", ns_global), -1);
+  EXPECT_NE(W_CheckNumForName("FLAT1", ns_flats), -1);
+  EXPECT_NE(W_CheckNumForName("TROOA1", ns_sprites), -1);
+  // Both blocks are closed, as the renderer's ranges need.
+  EXPECT_EQ((std::vector<std::string>{"GAMMATBL", "S_START", "TROOA1", "S_END", "F_START", "FLAT1", "ENDOOM",
+                                      "F_END"}),
+            Names());
+}
+
 TEST_F(DirectoryTest, LaterFilesOverrideAndChainsLeadBack)
 {
   AddResource(Base(), source_iwad);

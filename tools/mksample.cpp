@@ -1,9 +1,11 @@
 // mksample: generates the sample main data file.
 //
-//   mksample OUTPUT MAPDIR
+//   mksample OUTPUT MAPDIR [EPISODE-OUTPUT]
 //
 // An IWAD of the second game's kind (30 maps named MAP01..MAP30, which is what
-// identifies that game mode): the reference palette and its light maps
+// identifies that game mode), and with EPISODE-OUTPUT a second IWAD of the
+// first game's episode kind holding the same art with the maps named
+// E1M1..E3M9 (the drawn maps first): the reference palette and its light maps
 // (palettegen), the sound effects (sfxgen), wall textures with their patches
 // (some composed of several), flats, switch pairs and animations, the screen
 // pictures (fonts, status bar, menus, intermission, full screens) and the
@@ -54,17 +56,44 @@ static void AddMusicLumps(ww_wad_t *wad)
   }
 }
 
-int main(int argc, char **argv)
+// The maps: the drawn ones of MAPDIR first, generated ones after them, named
+// MAP01.. or, for the episode kind, E1M1..E3M9. Returns the number drawn, -1
+// on failure.
+static int AddMaps(ww_wad_t *wad, const std::string &mapdir, bool episodes)
 {
-  if (argc != 3) {
-    fprintf(stderr, "usage: mksample OUTPUT MAPDIR\n");
-    return 2;
+  const int count = episodes ? 27 : NUM_MAPS;
+  int drawn = 0;
+  for (int m = 1; m <= count; m++) {
+    char name[16], file[16];
+    if (episodes)
+      snprintf(name, sizeof(name), "E%dM%d", (m - 1) / 9 + 1, (m - 1) % 9 + 1);
+    else
+      snprintf(name, sizeof(name), "MAP%02d", m);
+    snprintf(file, sizeof(file), "/map%02d.txt", m);
+    std::string path = mapdir + file, err;
+    mb_map_t map;
+    if (FileExists(path)) {
+      if (!MB_ParseFile(path, &map, &err)) {
+        fprintf(stderr, "mksample: %s\n", err.c_str());
+        return -1;
+      }
+      drawn++;
+    } else {
+      SM_MakeChainMap(m, &map);
+    }
+    mb_level_t level;
+    if (!MB_Build(&map, &level, &err) ||
+        !MB_WriteLevel(&level, name, MB_NODES_CLASSIC, MB_GL_NONE, wad, nullptr, &err)) {
+      fprintf(stderr, "mksample: %s: %s\n", name, err.c_str());
+      return -1;
+    }
   }
-  std::string output = argv[1], mapdir = argv[2];
+  return drawn;
+}
 
-  sa_art_t art;
-  SA_MakeArt(&art);
-
+static bool WriteSample(const sa_art_t &art, const std::string &output, const std::string &mapdir,
+                        bool episodes)
+{
   ww_wad_t wad;
   WW_Init(&wad, "IWAD");
   std::vector<uint8_t> playpal = PG_Playpal();
@@ -73,29 +102,9 @@ int main(int argc, char **argv)
   WW_AddLump(&wad, "SWITCHES", SA_SwitchesLump(&art));
   WW_AddLump(&wad, "ANIMATED", SA_AnimatedLump(&art));
 
-  int drawn = 0;
-  for (int m = 1; m <= NUM_MAPS; m++) {
-    char name[16], file[16];
-    snprintf(name, sizeof(name), "MAP%02d", m);
-    snprintf(file, sizeof(file), "/map%02d.txt", m);
-    std::string path = mapdir + file, err;
-    mb_map_t map;
-    if (FileExists(path)) {
-      if (!MB_ParseFile(path, &map, &err)) {
-        fprintf(stderr, "mksample: %s\n", err.c_str());
-        return 1;
-      }
-      drawn++;
-    } else {
-      SM_MakeChainMap(m, &map);
-    }
-    mb_level_t level;
-    if (!MB_Build(&map, &level, &err) ||
-        !MB_WriteLevel(&level, name, MB_NODES_CLASSIC, MB_GL_NONE, &wad, nullptr, &err)) {
-      fprintf(stderr, "mksample: %s: %s\n", name, err.c_str());
-      return 1;
-    }
-  }
+  int drawn = AddMaps(&wad, mapdir, episodes);
+  if (drawn < 0)
+    return false;
 
   SG_AddEffectLumps(&wad);
   AddMusicLumps(&wad);
@@ -119,9 +128,24 @@ int main(int argc, char **argv)
   std::string err;
   if (!WW_WriteFile(&wad, output, &err)) {
     fprintf(stderr, "mksample: %s\n", err.c_str());
-    return 1;
+    return false;
   }
-  printf("mksample: %s: %d maps (%d drawn), %zu textures, %zu flats\n", output.c_str(), NUM_MAPS, drawn,
-         art.textures.size(), art.flats.size());
+  printf("mksample: %s: %d maps (%d drawn), %zu textures, %zu flats\n", output.c_str(),
+         episodes ? 27 : NUM_MAPS, drawn, art.textures.size(), art.flats.size());
+  return true;
+}
+
+int main(int argc, char **argv)
+{
+  if (argc != 3 && argc != 4) {
+    fprintf(stderr, "usage: mksample OUTPUT MAPDIR [EPISODE-OUTPUT]\n");
+    return 2;
+  }
+  sa_art_t art;
+  SA_MakeArt(&art);
+  if (!WriteSample(art, argv[1], argv[2], false))
+    return 1;
+  if (argc == 4 && !WriteSample(art, argv[3], argv[2], true))
+    return 1;
   return 0;
 }

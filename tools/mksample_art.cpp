@@ -372,6 +372,11 @@ static void MakeFlats(sa_art_t *art)
     for (int x = 0; x < 64; x++)
       missing.pixels.push_back((uint8_t)(((x / 8) ^ (y / 8)) & 1 ? Shade(PURPLE, 0.0) : Shade(GRAY, 1.0)));
   art->flats.push_back(missing);
+  // The screens' backgrounds: the full-screen menus, the credits page and
+  // the first episode's credits page.
+  art->flats.push_back(Flat("FLOOR4_6", BROWN, 0.25, 0.25, 16, 59));
+  art->flats.push_back(Flat("MFLR8_4", GRAY, 0.2, 0.3, 0, 60));
+  art->flats.push_back(Flat("CEIL5_1", BLUE, 0.2, 0.2, 32, 61));
 }
 
 // ---------------------------------------------------------------------------
@@ -762,6 +767,10 @@ static void MakeFullScreens(sa_art_t *art)
   AddGraphic(art, "HELP", Backdrop(GRAY, "HELP", "MOVE, FIRE, USE", 83));
   AddGraphic(art, "HELP1", Backdrop(GRAY, "HELP", "MOVE, FIRE, USE", 83));
   AddGraphic(art, "HELP2", Backdrop(GRAY, "KEYS", "ARROWS, CTRL, SPACE", 84));
+  // The extended help pages and the engine's title on the credits page.
+  AddGraphic(art, "HELP01", Backdrop(DARKGREEN, "HELP 1", "MENUS: ESCAPE, ARROWS, ENTER", 90));
+  AddGraphic(art, "HELP02", Backdrop(DARKGREEN, "HELP 2", "SAVE F2, LOAD F3, QUIT F10", 91));
+  AddGraphic(art, "TURVEL", TextPicture("OSTREL", 3, RED));
   AddGraphic(art, "BOSSBACK", Backdrop(BROWN, "", "", 85));
   AddGraphic(art, "ENDPIC", Backdrop(PURPLE, "THE END", "", 86));
   AddGraphic(art, "VICTORY2", Backdrop(GOLD, "VICTORY", "", 87));

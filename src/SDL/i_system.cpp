@@ -12,6 +12,7 @@
 #include <strings.h>
 
 #include "g_demo.h"
+#include "g_demoex.h"
 #include "g_state.h"
 #include "i_music.h"
 #include "i_posix.h"
@@ -56,32 +57,75 @@ void I_Quit(void)
 }
 
 static pthread_t main_thread;
+static volatile sig_atomic_t termination_signal;
 
-// A fault runs the exit on the thread that faulted. A termination request may
-// land on any thread, including one a library started (the OpenGL driver's
-// workers), and exiting there tears the libraries down under the main
-// thread's feet; it is handed to the main thread instead. The signal is reset
-// to its default first, so a fault inside the exit handlers ends the process
-// instead of looping.
+// "Exiting on signal N\n" with write() alone: inside a handler nothing that
+// takes a lock (stdio, the allocator) may run, since the interrupted code
+// may hold it.
+static void I_WriteSignalMessage(int signum)
+{
+  char msg[40] = "Exiting on signal ";
+  size_t len = sizeof("Exiting on signal ") - 1;
+  char digits[12];
+  int n = 0;
+  unsigned v = (unsigned)signum;
+  do {
+    digits[n++] = (char)('0' + v % 10);
+    v /= 10;
+  } while (v && n < (int)sizeof(digits));
+  while (n > 0)
+    msg[len++] = digits[--n];
+  msg[len++] = '\n';
+  (void)!write(STDERR_FILENO, msg, len);
+}
+
+// A termination request (SIGTERM, SIGINT) only records itself: the main loop
+// carries it out at its next pass (I_CheckTermination), outside any library
+// call, so the exit handlers never wait for a lock the interrupted code held
+// (the checksum file's stream lock, the X display lock). A request that
+// lands on another thread (a library's worker) is handed to the main thread.
+//
+// A fault (SIGSEGV, SIGFPE, SIGILL, SIGABRT) leaves the process in no state
+// to run exit handlers: the message is written and the process ends at once.
+// The signal is reset to its default first, so a fault in the message write
+// ends the process instead of looping.
 void I_DebugSignalHandler(int signum)
 {
-  bool asynchronous = signum == SIGTERM || signum == SIGINT;
-  if (asynchronous && !pthread_equal(pthread_self(), main_thread)) {
-    pthread_kill(main_thread, signum);
+  if (signum == SIGTERM || signum == SIGINT) {
+    if (!pthread_equal(pthread_self(), main_thread)) {
+      pthread_kill(main_thread, signum);
+      return;
+    }
+    termination_signal = signum;
     return;
   }
   signal(signum, SIG_DFL);
   exiting_on_signal = signum;
+  I_WriteSignalMessage(signum);
+  _exit(255);
+}
+
+void I_CheckTermination(void)
+{
+  int signum = termination_signal;
+  if (!signum)
+    return;
+  // A second request while the exit handlers run ends the process at once.
+  signal(SIGTERM, SIG_DFL);
+  signal(SIGINT, SIG_DFL);
+  exiting_on_signal = signum;
   fprintf(stderr, "Exiting on signal %d\n", signum);
   fflush(stderr);
+  // The C library's exit, not I_SafeExit: the exit is not marked, so I_Quit
+  // takes it for a clean one.
   exit(-1);
 }
 
 // Registered before every other exit handler, so it runs after all of them.
-// After a signal the main thread may have been stopped inside a library with
-// its locks held (the X display lock during a frame); the libraries' own
-// teardown would then wait on those locks for ever. Our handlers have run by
-// now, so the process ends here without that teardown.
+// After a termination signal the libraries' own teardown is skipped: our
+// handlers have run, and a library that was stopped mid-call by the signal
+// (on a worker thread of its own) may still hold locks its teardown waits
+// for.
 static void I_EndAfterSignal(void)
 {
   if (!exiting_on_signal)
@@ -99,9 +143,15 @@ void I_RegisterFirstExitHandler(void)
 void I_InstallSignalHandlers(void)
 {
   main_thread = pthread_self();
-  static const int fatal_signals[] = {SIGSEGV, SIGTERM, SIGFPE, SIGILL, SIGINT, SIGABRT};
-  for (int sig : fatal_signals)
+  static const int termination_signals[] = {SIGTERM, SIGINT};
+  for (int sig : termination_signals)
     signal(sig, I_DebugSignalHandler);
+#ifndef OSTREL_SANITIZER_BUILD
+  // In a sanitizer build the sanitizer's own handlers report the fault.
+  static const int fault_signals[] = {SIGSEGV, SIGFPE, SIGILL, SIGABRT};
+  for (int sig : fault_signals)
+    signal(sig, I_DebugSignalHandler);
+#endif
   // A peer or encoder pipe that closes must not kill the process.
   signal(SIGPIPE, SIG_IGN);
 }

@@ -10,9 +10,9 @@
 // 0 running; 1 a clean exit has begun; 2 an exit with a non-zero code has begun.
 extern int has_exited;
 
-// The signal whose handler is ending the process, 0 otherwise. The signal
-// may have stopped the main thread inside the platform library, holding its
-// locks: exit handlers that call into it skip that while this is set.
+// The signal that is ending the process, 0 otherwise. A library may have
+// been stopped inside a call by it, holding its locks: exit handlers that
+// call into the platform library skip that while this is set.
 extern volatile int exiting_on_signal;
 
 extern int process_priority;       // 0 leave alone, 1 high, 2 real-time
@@ -25,6 +25,10 @@ void I_Quit(void);
 void I_EndVorn(void);
 void I_DebugSignalHandler(int signum);
 void I_InstallSignalHandlers(void);
+// Carries out a termination request the signal handler recorded: the exit
+// message, then the C library's exit with -1. The main loop calls it at
+// every pass.
+void I_CheckTermination(void);
 // Must be the process's first exit handler; see i_system.cpp.
 void I_RegisterFirstExitHandler(void);
 void I_SetAffinityMask(void);

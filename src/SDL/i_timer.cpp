@@ -78,6 +78,13 @@ int I_GetTime_Error(void)
 
 static void I_ChooseClock(void)
 {
+  // The table bounds the game speed below by 0, which stops the clock for
+  // good: a speed that runs no tics is refused.
+  if (realtic_clock_rate < REALTIC_CLOCK_RATE_MIN) {
+    lprintf(LO_WARN, "I_Init: realtic_clock_rate %d runs no tics; %d used\n", realtic_clock_rate,
+            REALTIC_CLOCK_RATE_DEFAULT);
+    realtic_clock_rate = REALTIC_CLOCK_RATE_DEFAULT;
+  }
   if (fastdemo) {
     I_GetTime = I_GetTime_FastDemo;
   } else if (realtic_clock_rate == 100) {

@@ -13,6 +13,9 @@ typedef int32_t fixed_t;
 extern int (*I_GetTime)(void);
 
 extern int realtic_clock_rate;     // game speed in percent
+// The least game speed that runs tics (1% of the clock), and the default.
+#define REALTIC_CLOCK_RATE_MIN 1
+#define REALTIC_CLOCK_RATE_DEFAULT 100
 extern int64_t I_GetTime_Scale;    // (realtic_clock_rate << 24) / 100, for the scaled clock
 extern int64_t basetime;           // first millisecond read by the real-time clock; -1 before
 extern int ms_to_next_tick;        // 1..28: milliseconds from the last read to the next tic

@@ -24,6 +24,7 @@
 #include "i_system.h"
 #include "lprintf.h"
 #include "m_argv.h"
+#include "r_smp.h"
 #include "v_palette.h"
 #include "v_standin.h"
 #include "w_wad.h"

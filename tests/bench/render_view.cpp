@@ -2,18 +2,26 @@
 // printing the MD5 of its visible pixels.
 //
 //   render_view [-iwad FILE] [-file PWAD]... [-warp MAP] [-width W] [-height H]
-//               -x X -y Y [-angle DEG] [-pitch DEG] [-eye HEIGHT] [-weapon STATE]
-//               [-nothings 1] [-frames N] [-o OUT.png]
+//               [-x X -y Y] [-angle DEG] [-pitch DEG] [-eye HEIGHT] [-weapon STATE]
+//               [-nothings 1] [-frames N] [-smp 1] [-blocks N] [-keys K1,K2,...]
+//               [-tics N] [-o OUT.png]
 //
 // Positions are map units; the angle is 0 east, 90 north; a positive pitch
-// looks down. The eye is HEIGHT (41) above the floor under it. "-frames"
-// draws the frame N times (the first one also fills the picture cache), for
-// profiling, e.g. the instructions of ten steady frames:
+// looks down. The eye is HEIGHT (41) above the floor under it; without -x
+// and -y the view is the player's start. "-frames" draws the frame N times
+// (the first one also fills the picture cache), for profiling, e.g. the
+// instructions of ten steady frames:
 //
 //   valgrind --tool=callgrind --toggle-collect='R_RenderPlayerView*'
 //       build/tests/bench/render_view ... -frames 11
 //
-// less those of the same command with "-frames 1".
+// less those of the same command with "-frames 1". "-smp 1" draws with the
+// second drawing thread.
+//
+// With -keys or -tics the level's first tic runs, the keys are pressed
+// (platform key names: escape, down, return, y, f1 ...), the tics run, and
+// the whole frame is drawn through the frame composer, the menus and screens
+// over the view; -blocks sets the screen size (3..11).
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,18 +35,19 @@ static void Usage(void)
 {
   fprintf(stderr,
           "usage: render_view [-iwad FILE] [-file PWAD]... [-warp MAP] [-width W] [-height H]\n"
-          "                   -x X -y Y [-angle DEG] [-pitch DEG] [-eye HEIGHT] [-weapon STATE]\n"
-          "                   [-nothings 1] [-frames N] [-o OUT.png]\n");
+          "                   [-x X -y Y] [-angle DEG] [-pitch DEG] [-eye HEIGHT] [-weapon STATE]\n"
+          "                   [-nothings 1] [-frames N] [-smp 1] [-blocks N] [-keys K1,K2,...]\n"
+          "                   [-tics N] [-o OUT.png]\n");
   exit(2);
 }
 
 int main(int argc, char **argv)
 {
-  std::string iwad, out;
+  std::string iwad, out, keys;
   std::vector<std::string> pwads;
-  int map = 1, width = 640, height = 480, weapon = 0, frames = 1;
+  int map = 1, width = 640, height = 480, weapon = 0, frames = 1, tics = 0, blocks = 11;
   double x = 0, y = 0, angle = 0, pitch = 0, eye = 41;
-  bool have_x = false, have_y = false, nothings = false;
+  bool have_x = false, have_y = false, nothings = false, smp = false, frame = false;
 
   for (int i = 1; i < argc; i++) {
     const char *a = argv[i];
@@ -69,26 +78,53 @@ int main(int argc, char **argv)
       weapon = atoi(v);
     else if (!strcmp(a, "-nothings"))
       nothings = atoi(v) != 0;
+    else if (!strcmp(a, "-smp"))
+      smp = atoi(v) != 0;
     else if (!strcmp(a, "-frames"))
       frames = atoi(v);
+    else if (!strcmp(a, "-keys"))
+      keys = v, frame = true;
+    else if (!strcmp(a, "-tics"))
+      tics = atoi(v), frame = true;
+    else if (!strcmp(a, "-blocks"))
+      blocks = atoi(v);
     else if (!strcmp(a, "-o"))
       out = v;
     else
       Usage();
   }
-  if (!have_x || !have_y || width < 320 || height < 200 || width > 8192 || height > 8192 ||
-      frames < 1)
+  if (have_x != have_y || width < 320 || height < 200 || width > 8192 || height > 8192 || frames < 1 ||
+      blocks < 3 || blocks > 11 || tics < 0)
     Usage();
 
+  RS_SetScreenBlocks(blocks);
   RS_SetResolution(width, height);
   RS_LoadData(pwads, iwad);
   RS_StartLevel(map);
   if (nothings)
     RS_RemoveThings();
-  RS_SetView(x, y, angle, pitch, eye);
+  if (have_x)
+    RS_SetView(x, y, angle, pitch, eye);
   RS_SetWeapon(weapon);
-  for (int i = 0; i < frames; i++)
-    RS_Render();
+  if (smp && !RS_SetDrawingThread(true)) {
+    fprintf(stderr, "render_view: the drawing thread did not start\n");
+    return 1;
+  }
+  if (frame) {
+    // The level's first tic runs before any key, as in the engine.
+    RS_RunTics(1);
+    std::string err;
+    if (!RS_PostKeys(keys, &err)) {
+      fprintf(stderr, "render_view: %s\n", err.c_str());
+      return 2;
+    }
+    RS_RunTics(tics);
+    for (int i = 0; i < frames; i++)
+      RS_RenderFrame();
+  } else {
+    for (int i = 0; i < frames; i++)
+      RS_Render();
+  }
   printf("MD5 %s\n", RS_MD5().c_str());
   if (!out.empty() && !RS_WritePNG(out)) {
     fprintf(stderr, "render_view: cannot write %s\n", out.c_str());

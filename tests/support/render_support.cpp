@@ -7,14 +7,20 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <SDL.h>
+#include <png.h>
 #include <gtest/gtest.h>
 
+#include "d_display.h"
 #include "d_files.h"
+#include "d_loop.h"
 #include "d_main.h"
 #include "d_player.h"
 #include "g_game.h"
 #include "g_level.h"
 #include "g_state.h"
+#include "hu_stuff.h"
+#include "m_menu.h"
 #include "game_support.h"
 #include "i_sshot.h"
 #include "i_timer.h"
@@ -30,10 +36,12 @@
 #include "palettegen.h"
 #include "p_setup.h"
 #include "r_data.h"
+#include "r_fps.h"
 #include "r_draw.h"
 #include "r_drawflush.h"
 #include "r_main.h"
 #include "r_plane.h"
+#include "r_smp.h"
 #include "r_things.h"
 #include "v_palette.h"
 #include "v_patch.h"
@@ -66,6 +74,7 @@ void PinSettings(void)
   movement_smooth = 0;
   movement_mouselook = 1;
   flashing_hom = 0;
+  render_wipescreen = 0;
   screenblocks = screen_blocks;
   general_translucency = 1;
   show_alive = 0;
@@ -99,6 +108,7 @@ std::string RS_WriteFixtureWad(const std::vector<std::pair<std::string, std::str
     WW_AddLump(&wad, names[c], std::vector<uint8_t>(4096, (uint8_t)RS_FlatColourIndex(c)));
   // A damaged flat, shorter than its 64 rows.
   WW_AddLump(&wad, "RSSHORT", std::vector<uint8_t>(100, (uint8_t)RS_FlatColourIndex(RS_GREEN)));
+  WW_AddLump(&wad, "RSSHORT2", std::vector<uint8_t>(100, (uint8_t)RS_FlatColourIndex(RS_RED)));
   WW_AddMarker(&wad, "F_END");
   for (const auto &m : maps) {
     mb_map_t map;
@@ -128,20 +138,27 @@ void RS_LoadData(const std::vector<std::string> &pwads, const std::string &iwad)
     RS_SetResolution(320, 200);
 
   W_ReleaseAllWads();
-  D_AddFile(iwad.empty() ? SampleWadPath().c_str() : iwad.c_str(), source_iwad);
+  const std::string main_file = iwad.empty() ? SampleWadPath() : iwad;
+  GameMode_t mode;
+  vboolean secret;
+  CheckIWAD(main_file.c_str(), &mode, &secret);
+  D_AddFile(main_file.c_str(), source_iwad);
   D_AddFile(OSTREL_WAD_PATH, source_auto_load);
   for (const std::string &p : pwads)
     D_AddFile(p.c_str(), source_pwad);
   W_Init();
-  gamemode = commercial;
-  gamemission = vorn2;
+  gamemode = mode;
+  gamemission = mode == commercial ? vorn2 : vorn;
   nomusicparm = nosfxparm = vtrue;
 
   V_InitColorTranslation();
+  M_Init();
   R_Init();
   R_InitSprites(sprnames);
   R_ExecuteSetViewSize();
   V_SetPalette(0);
+  nodrawers = vfalse;
+  HU_Init();
   data_loaded = true;
   loaded_files = files;
 }
@@ -246,6 +263,14 @@ void RS_Render(void)
   R_RenderPlayerView(&players[0]);
 }
 
+bool RS_SetDrawingThread(bool on)
+{
+  SMP_Free();
+  use_smp_default = on;
+  SMP_Init();
+  return use_smp == (vboolean)on;
+}
+
 int RS_Width(void) { return SCREENWIDTH; }
 int RS_Height(void) { return SCREENHEIGHT; }
 
@@ -281,4 +306,104 @@ bool RS_WritePNG(const std::string &path)
       rgb[k++] = (byte)p;
     }
   return I_WritePNG(path.c_str(), rgb.data(), SCREENWIDTH, SCREENHEIGHT) == 0;
+}
+
+int RS_KeyCode(const std::string &name)
+{
+  const std::string n = name == "enter" ? "return" : name;
+  for (int k = SDLK_FIRST + 1; k < SDLK_LAST; k++)
+    if (n == SDL_GetKeyName((SDLKey)k))
+      return k;
+  return -1;
+}
+
+bool RS_PostKeys(const std::string &names, std::string *err)
+{
+  nodrawers = vfalse;
+  size_t start = 0;
+  while (start <= names.size()) {
+    size_t end = names.find(',', start);
+    std::string name = names.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!name.empty()) {
+      int key = RS_KeyCode(name);
+      if (key < 0) {
+        if (err)
+          *err = "no key is named \"" + name + "\"";
+        return false;
+      }
+      PostKey(ev_keydown, key);
+      PostKey(ev_keyup, key);
+    }
+    if (end == std::string::npos)
+      break;
+    start = end + 1;
+  }
+  return true;
+}
+
+void RS_RunTics(int n)
+{
+  // The main loop's pass on a clock moved n tics on, with no frame drawn.
+  vboolean drawing = !nodrawers;
+  nodrawers = vtrue;
+  D_RunHeadless(n);
+  nodrawers = !drawing;
+}
+
+void RS_RenderFrame(void)
+{
+  for (int y = 0; y < SCREENHEIGHT; y++)
+    memset(screens[0].data + (size_t)y * screens[0].byte_pitch, 0, (size_t)SCREENWIDTH * 4);
+  if (setsizeneeded)
+    R_ExecuteSetViewSize();
+  // Nothing of a level is drawn before its first tic.
+  if (gametic == basetic)
+    gametic++;
+  nodrawers = vfalse;
+  render_wipescreen = 0;  // a melt would wait for a clock that stands still
+  D_Display();
+}
+
+bool RS_ReadPNG(const std::string &path, int *width, int *height, std::vector<uint32_t> *pixels)
+{
+  png_image image = {};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str()))
+    return false;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
+    return false;
+  *width = (int)image.width;
+  *height = (int)image.height;
+  pixels->resize((size_t)image.width * image.height);
+  for (size_t i = 0; i < pixels->size(); i++)
+    (*pixels)[i] = (uint32_t)rgb[3 * i] << 16 | (uint32_t)rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
+  return true;
+}
+
+void RS_ExpectGolden(const std::string &name, const std::string &md5)
+{
+  const std::string path = std::string(OSTREL_SOURCE_DIR) + "/tests/golden/" + name + ".png";
+  const std::string now = RS_MD5();
+  if (getenv("OSTREL_UPDATE_GOLDEN")) {
+    EXPECT_TRUE(RS_WritePNG(path)) << path;
+    printf("golden %s %s\n", name.c_str(), now.c_str());
+    return;
+  }
+  int w = 0, h = 0;
+  std::vector<uint32_t> kept;
+  ASSERT_TRUE(RS_ReadPNG(path, &w, &h, &kept)) << path;
+  ASSERT_EQ(w, SCREENWIDTH) << name;
+  ASSERT_EQ(h, SCREENHEIGHT) << name;
+  int differ = 0;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++)
+      differ += kept[(size_t)y * w + x] != RS_Pixel(x, y);
+  if (differ) {
+    std::string out = MakeTempDir() + "/" + name + ".png";
+    RS_WritePNG(out);
+    ADD_FAILURE() << name << ": " << differ << " pixels differ from the kept picture; this frame is " << out;
+  }
+  EXPECT_EQ(now, md5) << name;
 }

@@ -14,8 +14,9 @@
 #include <vector>
 
 // A PWAD for views of drawn maps: the flats "RSRED", "RSBLUE" and "RSGREEN",
-// each of one palette colour (RS_RED, RS_BLUE, RS_GREEN below), "RSSHORT", a
-// flat of 100 bytes of RS_GREEN (shorter than a flat), and the maps
+// each of one palette colour (RS_RED, RS_BLUE, RS_GREEN below), "RSSHORT" and
+// "RSSHORT2", flats of 100 bytes of RS_GREEN and of RS_RED (shorter than a
+// flat), and the maps
 // (marker name, text form). Fails the test when a map does not build.
 std::string RS_WriteFixtureWad(const std::vector<std::pair<std::string, std::string>> &maps);
 enum { RS_RED, RS_BLUE, RS_GREEN };
@@ -24,8 +25,9 @@ int RS_FlatColourIndex(int colour);
 uint32_t RS_FlatColourPixel(int colour);
 
 // Loads the data files once per process: the sample main data file (or
-// `iwad`), ostrel.wad and the PWADs, then the renderer's start-up. A later
-// call with other files is a test error.
+// `iwad`, whose lumps say the game mode), ostrel.wad and the PWADs, then the
+// renderer's, the menus' and the heads-up display's start-up. A later call
+// with other files is a test error.
 void RS_LoadData(const std::vector<std::string> &pwads = {}, const std::string &iwad = "");
 
 // The rendering resolution: screens, the per-resolution arrays and the view.
@@ -51,8 +53,23 @@ void RS_SetView(double x, double y, double angle, double pitch = 0, double eyehe
 // The weapon sprite of the view: a state number, or 0 for none.
 void RS_SetWeapon(int state, double sx = 0, double sy = 32);
 
-// Draws one frame into screen 0, cleared to black first.
+// Draws one frame of the view into screen 0, cleared to black first.
 void RS_Render(void);
+
+// Posts key presses through the responder chain, each down then up, by the
+// platform's key names joined by commas ("escape,down,return,y,f10"; "enter"
+// stands for "return"). False, with a message, on a name no key has.
+bool RS_PostKeys(const std::string &names, std::string *err);
+// The key code of a key name, or -1.
+int RS_KeyCode(const std::string &name);
+// Runs n game tics, each built from the input as the main loop builds it.
+void RS_RunTics(int n);
+// Draws one whole frame into screen 0 (cleared first) through the frame
+// composer: the view, the status bar, the heads-up display and the menus.
+void RS_RenderFrame(void);
+// The second drawing thread ("render_smp") on or off for the next frames.
+// False when it was asked for and did not start.
+bool RS_SetDrawingThread(bool on);
 
 int RS_Width(void);
 int RS_Height(void);
@@ -62,5 +79,12 @@ uint32_t RS_Pixel(int x, int y);
 std::string RS_MD5(void);
 // Writes the visible pixels as a PNG; false on failure.
 bool RS_WritePNG(const std::string &path);
+// The pixels of a PNG as 0x00RRGGBB, rows top first; false when it cannot
+// be read.
+bool RS_ReadPNG(const std::string &path, int *width, int *height, std::vector<uint32_t> *pixels);
+// Compares screen 0 with a kept golden picture tests/golden/<name>.png and
+// its MD5; with OSTREL_UPDATE_GOLDEN set in the environment it rewrites the
+// picture instead and prints the MD5 to pin. Reports failures to the test.
+void RS_ExpectGolden(const std::string &name, const std::string &md5);
 
 #endif

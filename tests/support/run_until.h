@@ -16,4 +16,17 @@ RunResult RunProgramUntil(const std::vector<std::string> &argv, const std::strin
                           const std::vector<std::string> &env = {}, const std::string &cwd = "",
                           int timeout_s = 60);
 
+// Runs a program until its output shows `marker`, waits `delay_ms` more,
+// sends `sig`, and measures how long the program takes to end after it. A
+// program that ends first returns as it ended, with `signalled` false; one
+// that is still running `timeout_s` seconds after the start is killed (a
+// hang: `end_s` is then the time from the signal to the kill).
+struct SignalledRun {
+  RunResult result;
+  bool signalled;
+  double end_s;  // seconds from the signal to the program's end
+};
+SignalledRun RunProgramSignalled(const std::vector<std::string> &argv, const std::vector<std::string> &env,
+                                 const std::string &marker, int delay_ms, int sig, int timeout_s = 30);
+
 #endif

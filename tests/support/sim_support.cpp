@@ -15,6 +15,7 @@
 #include "level_support.h"
 #include "m_random.h"
 #include "p_map.h"
+#include "p_pspr.h"
 #include "p_setup.h"
 #include "p_tick.h"
 #include "test_support.h"
@@ -38,7 +39,11 @@ void SimStart(const std::string &maptext, int complevel, int players)
   std::string &wad = wads[maptext];
   if (wad.empty())
     wad = WriteMapWad(MakeTempDir() + "/sim.wad", {{"MAP01", maptext}});
+  SimStartWad(wad, complevel, players);
+}
 
+void SimStartWad(const std::string &wad, int complevel, int players)
+{
   ResetGameState();
   LoadLevelWads({wad});
   default_compatibility_level = complevel;
@@ -89,6 +94,15 @@ mobj_t *SimSpawn(mobjtype_t type, int x, int y, fixed_t z)
   return mo;
 }
 
+std::vector<mobj_t *> SimFind(mobjtype_t type)
+{
+  std::vector<mobj_t *> found;
+  for (thinker_t *th = thinkerclasscap[th_all].next; th != &thinkerclasscap[th_all]; th = th->next)
+    if (th->function == P_MobjThinker && ((mobj_t *)th)->type == type)
+      found.push_back((mobj_t *)th);
+  return found;
+}
+
 sector_t *SimTaggedSector(int tag)
 {
   for (int i = 0; i < numsectors; i++)
@@ -97,20 +111,31 @@ sector_t *SimTaggedSector(int tag)
   return nullptr;
 }
 
+static uint32_t IdOf(const mobj_t *mo)
+{
+  return mo ? mo->id : 0;
+}
+
+static int StateOf(const state_t *st)
+{
+  return st ? (int)(st - states) : -1;
+}
+
 std::string SimDump(void)
 {
   std::string out;
-  char line[512];
+  char line[1024];
   for (thinker_t *th = thinkerclasscap[th_all].next; th != &thinkerclasscap[th_all]; th = th->next) {
     if (th->function != P_MobjThinker)
       continue;
     const mobj_t *mo = (const mobj_t *)th;
     snprintf(line, sizeof(line),
              "mobj %u type %d state %d tics %d pos %d %d %d mom %d %d %d angle %u flags %" PRIx64
-             " if %d gear %d health %d\n",
-             mo->id, mo->type, mo->state ? (int)(mo->state - states) : -1, mo->tics, mo->x, mo->y,
-             mo->z, mo->momx, mo->momy, mo->momz, mo->angle, mo->flags, mo->intflags, mo->gear,
-             mo->health);
+             " if %d gear %d health %d target %u tracer %u lastenemy %u reaction %d threshold %d\n",
+             mo->id, mo->type, StateOf(mo->state), mo->tics, mo->x, mo->y, mo->z, mo->momx,
+             mo->momy, mo->momz, mo->angle, mo->flags, mo->intflags, mo->gear, mo->health,
+             IdOf(mo->target), IdOf(mo->tracer), IdOf(mo->lastenemy), mo->reactiontime,
+             mo->threshold);
     out += line;
   }
   for (int i = 0; i < MAXPLAYERS; i++) {
@@ -122,12 +147,65 @@ std::string SimDump(void)
              p->playerstate, p->viewz, p->viewheight, p->deltaviewheight, p->bob, p->momx, p->momy,
              p->health);
     out += line;
+    for (int s = 0; s < NUMPSPRITES; s++) {
+      const pspdef_t *psp = &p->psprites[s];
+      snprintf(line, sizeof(line), "  psprite %d state %d tics %d sx %d sy %d\n", s,
+               StateOf(psp->state), psp->tics, psp->sx, psp->sy);
+      out += line;
+    }
+    std::string owned;
+    for (int w = 0; w < NUMWEAPONS; w++)
+      owned += p->weaponowned[w] ? '1' : '0';
+    snprintf(line, sizeof(line),
+             "  weapon %d pending %d owned %s ammo %d %d %d %d max %d %d %d %d backpack %d\n",
+             p->readyweapon, p->pendingweapon, owned.c_str(), p->ammo[0], p->ammo[1], p->ammo[2],
+             p->ammo[3], p->maxammo[0], p->maxammo[1], p->maxammo[2], p->maxammo[3], p->backpack);
+    out += line;
+    snprintf(line, sizeof(line),
+             "  armor %d type %d powers %d %d %d %d %d %d cards %d%d%d%d%d%d\n", p->armorpoints,
+             p->armortype, p->powers[0], p->powers[1], p->powers[2], p->powers[3], p->powers[4],
+             p->powers[5], p->cards[0], p->cards[1], p->cards[2], p->cards[3], p->cards[4],
+             p->cards[5]);
+    out += line;
+    snprintf(line, sizeof(line),
+             "  kills %d items %d secrets %d frags %d %d %d %d damage %d bonus %d attacker %u "
+             "extralight %d refire %d attackdown %d usedown %d\n",
+             p->killcount, p->itemcount, p->secretcount, p->frags[0], p->frags[1], p->frags[2],
+             p->frags[3], p->damagecount, p->bonuscount, IdOf(p->attacker), p->extralight,
+             p->refire, p->attackdown, p->usedown);
+    out += line;
   }
-  snprintf(line, sizeof(line), "leveltime %d rnd %d %d\n", leveltime, rng.rndindex, rng.prndindex);
+  snprintf(line, sizeof(line), "totallive %d leveltime %d rnd %d %d\n", totallive, leveltime,
+           rng.rndindex, rng.prndindex);
   out += line;
   for (int i = 0; i < NUMPRCLASS; i++) {
     snprintf(line, sizeof(line), "seed %d %u\n", i, rng.seed[i]);
     out += line;
   }
   return out;
+}
+
+void SimReadyWeapon(weapontype_t weapon)
+{
+  player_t *p = SimPlayer();
+  p->weaponowned[weapon] = vtrue;
+  ammotype_t ammo = weaponinfo[weapon].ammo;
+  if (ammo != am_noammo)
+    p->ammo[ammo] = p->maxammo[ammo];
+  p->readyweapon = weapon;
+  p->pendingweapon = wp_nochange;
+  // The ready state without its action: it runs, and may fire, on the next
+  // tic's command.
+  p->psprites[ps_flash].state = NULL;
+  p->psprites[ps_weapon].state = &states[weaponinfo[weapon].readystate];
+  p->psprites[ps_weapon].tics = 1;
+  p->psprites[ps_weapon].sx = FRACUNIT;
+  p->psprites[ps_weapon].sy = WEAPONTOP;
+}
+
+bool SimWeaponReady(void)
+{
+  const player_t *p = SimPlayer();
+  return p->psprites[ps_weapon].state == &states[weaponinfo[p->readyweapon].readystate] &&
+         p->psprites[ps_weapon].sy == WEAPONTOP && p->pendingweapon == wp_nochange;
 }

@@ -27,6 +27,9 @@ extern const char *const kSimHall;
 // players, slots 1 to players - 1 are in the game too and spawn at starts 2,
 // 3 and 4.
 void SimStart(const std::string &maptext, int complevel, int players = 1);
+// The same on MAP01 of a WAD already written (by WriteMapWad, for a map whose
+// lumps a test changes).
+void SimStartWad(const std::string &wad, int complevel, int players = 1);
 
 // The console player's command of one tic.
 ticcmd_t SimCmd(int forward, int side = 0, int turn = 0, int buttons = 0);
@@ -43,12 +46,23 @@ mobj_t *SimBody(void);
 // Spawns an object on the floor (or at z when given) at whole-unit (x, y).
 mobj_t *SimSpawn(mobjtype_t type, int x, int y, fixed_t z = INT32_MIN);
 
+// The live objects of a type, in thinker order.
+std::vector<mobj_t *> SimFind(mobjtype_t type);
+
 // The sector whose tag is given (the first one), or NULL.
 sector_t *SimTaggedSector(int tag);
 
-// The world as text: one line per object in thinker order, one per player in
-// the game, then the level time and the random-number state.
+// The world as text: one line per object in thinker order (with the ids of
+// its target, tracer and last enemy, 0 for none), one per player in the game
+// (view, sprites, weapons, ammunition, armour, powers, counters), then the
+// live-monster count, the level time and the random-number state.
 std::string SimDump(void);
+
+// Gives the console player the weapon with full ammunition of its type and
+// puts it in hand, raised and ready to fire on the next tic.
+void SimReadyWeapon(weapontype_t weapon);
+// Whether the console player's weapon sprite is in its ready state, raised.
+bool SimWeaponReady(void);
 
 // Fixed-point helpers for expectations.
 constexpr fixed_t Units(int u) { return u * FRACUNIT; }
