@@ -305,14 +305,22 @@ static void handle_connect(const ENetEvent *event)
   N_PeerSetConnected(server->peernum, event->peer);
 }
 
-static void handle_disconnect(const ENetEvent *event)
+// The peer number of the event's sender; 0, with a line naming the event,
+// for a sender outside the table.
+static unsigned int event_peer(const ENetEvent *event, const char *kind)
 {
   unsigned int peernum = N_PeerForPeer(event->peer);
-  if (!peernum) {
-    P_Printf(consoleplayer, "N_ServiceNetwork: Received 'disconnect' event from unknown peer %s:%u.\n",
-             event_address(event), event_port(event));
+  if (!peernum)
+    P_Printf(consoleplayer, "N_ServiceNetwork: Received '%s' event from unknown peer %s:%u.\n",
+             kind, event_address(event), event_port(event));
+  return peernum;
+}
+
+static void handle_disconnect(const ENetEvent *event)
+{
+  unsigned int peernum = event_peer(event, "disconnect");
+  if (!peernum)
     return;
-  }
   if (N_IsNetClient()) {
     N_Disconnect();
     I_SafeExit(0);
@@ -323,12 +331,9 @@ static void handle_disconnect(const ENetEvent *event)
 
 static void handle_receive(const ENetEvent *event)
 {
-  unsigned int peernum = N_PeerForPeer(event->peer);
-  if (!peernum) {
-    P_Printf(consoleplayer, "N_ServiceNetwork: Received 'packet' event from unknown peer %s:%u.\n",
-             event_address(event), event_port(event));
+  unsigned int peernum = event_peer(event, "packet");
+  if (!peernum)
     return;
-  }
   if (!N_PeerGet(peernum)) {
     P_Echo(consoleplayer, "N_ServiceNetwork: Error getting peer that just sent data");
     return;
@@ -600,24 +605,13 @@ static vboolean copy_host(const char *address, size_t hostlen, char **host, size
   return vtrue;
 }
 
-// Finds the colon and the host's length; false for an empty address or one
-// over the length limit.
-static vboolean split_address(const char *address, const char **colon, size_t *hostlen)
+size_t N_ParseAddressString(const char *address, char **host, int *port, size_t host_size)
 {
   size_t len = address ? strlen(address) : 0;
   if (!len || len > N_MAX_ADDRESS_LENGTH)
-    return vfalse;
-  *colon = strchr(address, ':');
-  *hostlen = *colon ? (size_t)(*colon - address) : len;
-  return vtrue;
-}
-
-size_t N_ParseAddressString(const char *address, char **host, int *port, size_t host_size)
-{
-  const char *colon;
-  size_t hostlen;
-  if (!split_address(address, &colon, &hostlen))
     return 0;
+  const char *colon = strchr(address, ':');
+  size_t hostlen = colon ? (size_t)(colon - address) : len;
   if (hostlen && !copy_host(address, hostlen, host, host_size))
     return 0;
   if (colon && colon[1])
@@ -627,13 +621,8 @@ size_t N_ParseAddressString(const char *address, char **host, int *port, size_t 
 
 size_t N_GetHostFromAddressString(const char *address, char **host, size_t host_size)
 {
-  const char *colon;
-  size_t hostlen;
-  if (!split_address(address, &colon, &hostlen))
-    return 0;
-  if (hostlen && !copy_host(address, hostlen, host, host_size))
-    return 0;
-  return hostlen;
+  int port = 0;
+  return N_ParseAddressString(address, host, &port, host_size);
 }
 
 vboolean N_GetPortFromAddressString(const char *address, unsigned short *port)

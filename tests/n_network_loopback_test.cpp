@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "loopback.h"
 #include "raw_client.h"
 #include "run_until.h"
 #include "test_support.h"

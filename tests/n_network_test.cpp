@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "loopback.h"
 #include "d_player.h"
 #include "g_state.h"
 #include "game_support.h"

@@ -21,21 +21,13 @@
 
 namespace {
 
-void Role(bool server)
-{
-  netgame = vtrue;
-  solonet = vfalse;
-  netserver = server ? vtrue : vfalse;
-  netsync = NET_SYNC_TYPE_DELTA;
-}
-
 class PeerTest : public ::testing::Test {
 protected:
   void SetUp() override
   {
     ResetGameState();
     N_InitPeers();
-    Role(true);
+    SetDeltaRole(true);
   }
   void TearDown() override
   {
@@ -130,7 +122,7 @@ TEST_F(PeerTest, RemovingAPeerTakesOutOnlyAServersClientSlot)
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    Role(c.server);
+    SetDeltaRole(c.server);
     for (player_t &p : players)
       p.playerstate = PST_LIVE;
     unsigned num = N_PeerAdd();
@@ -261,7 +253,7 @@ TEST_F(PeerTest, MalformedPacketsAreRefusedWithTheirLines)
 
 TEST_F(PeerTest, CommandQueueAccessors)
 {
-  Role(false);
+  SetDeltaRole(false);
   int received = -1, run = -1;
   netticcmd_queue_t *sync = nullptr, *runq = nullptr;
   EXPECT_FALSE(CL_GetCommandSync(1, &received, &run, &sync, &runq));
@@ -279,7 +271,7 @@ TEST_F(PeerTest, CommandQueueAccessors)
   EXPECT_FALSE(CL_GetCommandSync(MAXPLAYERS, nullptr, nullptr, nullptr, nullptr));
 
   // The server finds a player's queues in the peer that plays the slot.
-  Role(true);
+  SetDeltaRole(true);
   unsigned other = N_PeerAdd();
   N_PeerGet(other)->playernum = 3;
   EXPECT_FALSE(SV_GetCommandSync(2, 2, nullptr, nullptr, nullptr, &runq));

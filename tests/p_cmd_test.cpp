@@ -15,6 +15,7 @@
 #include "d_player.h"
 #include "g_compat.h"
 #include "g_state.h"
+#include "game_support.h"
 #include "lprintf.h"
 #include "m_configvars.h"
 #include "n_peer.h"
@@ -36,14 +37,6 @@ const char *kFourStarts =
     "thing 2 256,1536 angle=0\n"
     "thing 3 1536,256 angle=90\n"
     "thing 4 1536,1536 angle=180\n";
-
-void Role(bool server)
-{
-  netgame = vtrue;
-  solonet = vfalse;
-  netserver = server ? vtrue : vfalse;
-  netsync = NET_SYNC_TYPE_DELTA;
-}
 
 class CommandTest : public ::testing::Test {
 protected:
@@ -79,7 +72,7 @@ std::vector<int> Indexes(const netticcmd_queue_t *queue)
 // A server with a client peer playing slot `slot`; its run queue.
 netticcmd_queue_t *ServerWithClient(int slot)
 {
-  Role(true);
+  SetDeltaRole(true);
   unsigned peer = N_PeerAdd();
   N_PeerGet(peer)->playernum = (unsigned)slot;
   netticcmd_queue_t *run = nullptr;
@@ -233,7 +226,7 @@ TEST_F(CommandTest, ADeltaClientExtrapolatesRemoteBodiesWithoutCommands)
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     SimStart(kFourStarts, best_compatibility, 3);
-    Role(false);
+    SetDeltaRole(false);
     consoleplayer = displayplayer = 1;
     N_InitPeers();
     N_PeerAdd();
@@ -262,7 +255,7 @@ TEST_F(CommandTest, ADeltaClientExtrapolatesRemoteBodiesWithoutCommands)
 TEST_F(CommandTest, TheTicRunnerBuildsNumberedCommandsOnAClient)
 {
   SimStart(kFourStarts, best_compatibility, 2);
-  Role(false);
+  SetDeltaRole(false);
   consoleplayer = displayplayer = 1;
   unsigned server = N_PeerAdd();
   cl_local_command_index = 1;
@@ -334,7 +327,7 @@ TEST_F(CommandTest, TheSyncLogWritesEachCommandAndPosition)
   D_EnableLogChannel(LOG_SYNC, log.c_str());
 
   SimStart(kFourStarts, best_compatibility, 2);
-  Role(false);
+  SetDeltaRole(false);
   consoleplayer = displayplayer = 1;
   N_PeerAdd();
   netticcmd_queue_t *sync, *run;

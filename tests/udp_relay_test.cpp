@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "loopback.h"
 #include "udp_relay.h"
 
 namespace {
@@ -25,17 +26,7 @@ typedef std::chrono::steady_clock Clock;
 struct Socket {
   int fd = -1;
   int port = 0;
-  Socket()
-  {
-    fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in addr = {};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, (sockaddr *)&addr, sizeof(addr));
-    socklen_t len = sizeof(addr);
-    getsockname(fd, (sockaddr *)&addr, &len);
-    port = ntohs(addr.sin_port);
-  }
+  Socket() { fd = OpenLoopbackUdp(&port); }
   ~Socket() { close(fd); }
   void SendTo(int to, uint32_t value) const
   {

@@ -7,11 +7,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,22 +108,4 @@ size_t CountOf(const std::string &in, const std::string &text)
   for (size_t at = in.find(text); at != std::string::npos; at = in.find(text, at + text.size()))
     n++;
   return n;
-}
-
-int FreeUdpPort(void)
-{
-  int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  if (fd < 0)
-    return -1;
-  sockaddr_in addr = {};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = 0;
-  socklen_t len = sizeof(addr);
-  int port = -1;
-  if (bind(fd, (sockaddr *)&addr, sizeof(addr)) == 0 &&
-      getsockname(fd, (sockaddr *)&addr, &len) == 0)
-    port = ntohs(addr.sin_port);
-  close(fd);
-  return port;
 }

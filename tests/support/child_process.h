@@ -33,7 +33,5 @@ double ChildCpuSeconds(const ChildProcess &child);
 
 // How many times `text` occurs in `in`.
 size_t CountOf(const std::string &in, const std::string &text);
-// A UDP port on 127.0.0.1 that was free a moment ago.
-int FreeUdpPort(void);
 
 #endif

@@ -18,6 +18,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "loopback.h"
+
 typedef std::chrono::steady_clock relay_clock;
 
 struct RelayClient {
@@ -55,19 +57,11 @@ struct UdpRelay {
   std::atomic<bool> stop{false};
 };
 
-static int OpenLoopbackSocket(void)
+static int OpenLoopbackSocket(int *port)
 {
-  int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  if (fd < 0)
-    return -1;
-  sockaddr_in addr = {};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(fd, (sockaddr *)&addr, sizeof(addr)) != 0) {
-    close(fd);
-    return -1;
-  }
-  fcntl(fd, F_SETFL, O_NONBLOCK);
+  int fd = OpenLoopbackUdp(port);
+  if (fd >= 0)
+    fcntl(fd, F_SETFL, O_NONBLOCK);
   return fd;
 }
 
@@ -80,7 +74,8 @@ static size_t FindClient(UdpRelay *relay, const sockaddr_in &from)
   }
   RelayClient client = {};
   client.address = from;
-  client.upstream = OpenLoopbackSocket();
+  int port;
+  client.upstream = OpenLoopbackSocket(&port);
   if (client.upstream < 0)
     return SIZE_MAX;
   if (connect(client.upstream, (const sockaddr *)&relay->server, sizeof(relay->server)) != 0) {
@@ -205,15 +200,11 @@ UdpRelay *RelayStart(int server_port, const RelayConfig &config)
   relay->server.sin_family = AF_INET;
   relay->server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   relay->server.sin_port = htons((uint16_t)server_port);
-  relay->listener = OpenLoopbackSocket();
+  relay->listener = OpenLoopbackSocket(&relay->port);
   if (relay->listener < 0 || pipe(relay->wake) != 0) {
     RelayStop(relay);
     return nullptr;
   }
-  sockaddr_in addr;
-  socklen_t len = sizeof(addr);
-  getsockname(relay->listener, (sockaddr *)&addr, &len);
-  relay->port = ntohs(addr.sin_port);
   relay->thread = std::thread(RelayLoop, relay);
   return relay;
 }
