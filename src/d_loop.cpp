@@ -51,9 +51,11 @@ int N_TicsBuilt(void)
   return tics_built;
 }
 
+// A demo of several players sets netgame as the recording's game had it, but
+// its playback is a local game: no server, and commands built locally.
 static inline vboolean IsClient(void)
 {
-  return netgame && !solonet && !netserver;
+  return netgame && !solonet && !netserver && !demoplayback;
 }
 
 static inline vboolean IsServer(void)
@@ -98,7 +100,7 @@ int run_tics(int count)
   if (IsClient())
     D_Log(LOG_SYNC, "Building %d commands\n", count);
   for (int i = 0; i < count; i++) {
-    if (netgame && !solonet) {
+    if (netgame && !solonet && !demoplayback) {
       if (IsClient())
         P_ClearRunCommands(consoleplayer);
       P_BuildCommand();

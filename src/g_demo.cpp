@@ -999,7 +999,10 @@ void G_SkipDemoStart(void)
 
 void G_SkipDemoStop(void)
 {
-  fastdemo = saved_fastdemo;
+  // A skip asked for on the command line starts before the start-up turns
+  // "-fastdemo" on; that demo goes on at its own speed after the skip.
+  int p = M_CheckParm("-fastdemo");
+  fastdemo = saved_fastdemo || (p && p < myargc - 1);
   nodrawers = saved_nodrawers;
   nosfxparm = saved_nosfxparm;
   nomusicparm = saved_nomusicparm;

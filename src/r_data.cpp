@@ -107,8 +107,9 @@ void R_InitTextures(void)
   }
 
   numtextures = counts[0] + counts[1];
-  textures = (texture_t **)Z_Malloc(sizeof(*textures) * (size_t)(numtextures ? numtextures : 1),
-                                    PU_STATIC, NULL);
+  // Zeroed: a directory refused half-way leaves no stray pointer behind.
+  textures = (texture_t **)Z_Calloc((size_t)(numtextures ? numtextures : 1), sizeof(*textures), PU_STATIC,
+                                    NULL);
   textureheight = (fixed_t *)Z_Malloc(sizeof(fixed_t) * (size_t)(numtextures ? numtextures : 1),
                                       PU_STATIC, NULL);
 

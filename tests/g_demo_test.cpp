@@ -342,12 +342,13 @@ TEST_F(DemoTest, SkippingStopsAtTheTicOfTheCommandLine)
   std::string path =
       WriteDemoScript(dir + "/skip.lmp", "complevel 17\n" + OptionLines() + "tic 25 0 0 0 x2100\n");
   struct Case {
-    const char *seconds;
+    const char *option, *seconds;
     int last_skipped;  // the last tic still built while skipping
-  } cases[] = {{"10", 350}, {"-10", 1750}, {"0.5", 17}};
+  } cases[] = {{"-playdemo", "10", 350}, {"-playdemo", "-10", 1750}, {"-playdemo", "0.5", 17},
+               {"-fastdemo", "10", 350}};
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.seconds);
-    SetCommandLine({"ostrel", "-playdemo", path, "-skipsec", c.seconds});
+    SCOPED_TRACE(std::string(c.option) + " " + c.seconds);
+    SetCommandLine({"ostrel", c.option, path, "-skipsec", c.seconds});
     k7n_InitCommandLine();
     ASSERT_TRUE(doSkip);
     EXPECT_TRUE(nodrawers && fastdemo);
@@ -365,7 +366,7 @@ TEST_F(DemoTest, SkippingStopsAtTheTicOfTheCommandLine)
     }
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(stopped, c.last_skipped + 1);
-    EXPECT_FALSE(fastdemo) << "the saved clock comes back";
+    EXPECT_EQ(fastdemo, c.option[1] == 'f') << "the demo's own clock comes back";
     fastdemo = vfalse;
   }
 }
@@ -573,6 +574,22 @@ std::vector<std::string> Engine(const std::string &dir, std::vector<std::string>
   return argv;
 }
 
+// The checksum lines of a run ("%6d, digest"), in order.
+std::vector<std::string> ChecksumLines(const std::string &out)
+{
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < out.size()) {
+    size_t end = out.find('\n', at);
+    std::string line = out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? out.size() : end + 1;
+    size_t comma = line.find(", ");
+    if (line.size() > 8 && comma == 6 && line.find_first_not_of(" 0123456789") == 6)
+      lines.push_back(line);
+  }
+  return lines;
+}
+
 TEST(DemoBinary, RecordWritesTheHeaderOfItsLevel)
 {
   std::string dir = MakeTempDir();
@@ -654,6 +671,37 @@ TEST(DemoBinary, DamagedDemosGiveTheirMessages)
   unlink(huge.c_str());
 }
 
+TEST(DemoBinary, SkippingLeavesTheChecksumLinesAsTheyWere)
+{
+  std::string dir = MakeTempDir();
+  std::string path = WriteDemoScript(dir + "/skip.lmp", "complevel 17\noption rngseed 5\n"
+                                                        "tic 50 0 300 0 x300\ntic -25 30 -900 1 x300\n");
+  auto lines = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = {"-fastdemo", path, "-checksum", "-"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    RunResult r = RunProgram(Engine(dir, args), {}, dir, 60);
+    EXPECT_EQ(r.status, 0) << r.out;
+    return ChecksumLines(r.out);
+  };
+  std::vector<std::string> plain = lines({});
+  ASSERT_EQ(plain.size(), 600u);
+  EXPECT_EQ(lines({"-skipsec", "10"}), plain);
+  EXPECT_EQ(lines({"-skipsec", "-10"}), plain);
+}
+
+TEST(DemoBinary, ATwoPlayerDemoPlaysAsALocalGame)
+{
+  // The demo's network flag is the recorded game's; playing it is no client
+  // of any server, and skipping ends where it should.
+  std::string dir = MakeTempDir();
+  std::string path = WriteDemoScript(dir + "/two.lmp", "complevel 17\nplayers 1 1 0 0\n"
+                                                       "tic 25 0 0 0 ; 50 0 256 0 x70\n");
+  RunResult r = RunProgram(Engine(dir, {"-playdemo", path, "-skipsec", "1", "-checksum", "-"}), {}, dir, 60);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("Server disconnected"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("    69, "), std::string::npos) << r.out;
+}
+
 TEST(DemoBinary, TimedemoReportsItsTimingAndExitsCleanly)
 {
   std::string dir = MakeTempDir();
@@ -663,22 +711,6 @@ TEST(DemoBinary, TimedemoReportsItsTimingAndExitsCleanly)
   EXPECT_NE(r.out.find("Timed 140 gametics in "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(" frames per second"), std::string::npos) << r.out;
   EXPECT_EQ(access((dir + "/x.cfg").c_str(), F_OK), 0) << "the configuration is saved at the clean exit";
-}
-
-// The checksum lines of a run ("%6d, digest"), in order.
-std::vector<std::string> ChecksumLines(const std::string &out)
-{
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < out.size()) {
-    size_t end = out.find('\n', at);
-    std::string line = out.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    at = end == std::string::npos ? out.size() : end + 1;
-    size_t comma = line.find(", ");
-    if (line.size() > 8 && comma == 6 && line.find_first_not_of(" 0123456789") == 6)
-      lines.push_back(line);
-  }
-  return lines;
 }
 
 // The tic records of a level-17 demo.

@@ -152,6 +152,32 @@ TEST(DemoFooter, TheFooterStartsAfterTheMarker)
   EXPECT_FALSE(G_FindDemoFooter(demo.data(), demo.size(), &at));
 }
 
+TEST(DemoFooter, ANewFooterGoesIntoACopyOfTheDemo)
+{
+  std::string dir = MakeTempDir();
+  std::string path = WriteDemoScript(dir + "/old.lmp", "complevel 17\ntic 1 2 3 4 x3\nfooter\n"
+                                                       "footer.cmdline -fast\n");
+  wadtbl_t t;
+  W_InitPWADTable(&t);
+  W_AddLump(&t, NULL, "\n", 1);
+  W_AddLump(&t, "COMMENT", "hello", 5);
+  testing::internal::CaptureStdout();
+  G_SetDemoFooter(path.c_str(), &t);
+  testing::internal::GetCapturedStdout();
+  W_FreePWADTable(&t);
+  EXPECT_TRUE(CheckWadFileIntegrity((path + ".out").c_str()) == vfalse) << "a demo is no WAD";
+  std::vector<uint8_t> old = ReadBytes(path), out = ReadBytes(path + ".out");
+  size_t marker = 109 + 3 * 5;
+  ASSERT_GT(out.size(), marker + 1);
+  EXPECT_TRUE(std::equal(old.begin(), old.begin() + (long)marker + 1, out.begin()));
+  std::vector<Lump> lumps = FooterLumps(out);
+  ASSERT_EQ(lumps.size(), 1u);
+  EXPECT_EQ(lumps[0].name, "COMMENT");
+  EXPECT_EQ(lumps[0].data, "hello");
+  EXPECT_EXIT((StdoutToStderr(), W_AddLump(&t, "TOOLONGNAME", "x", 1)), testing::ExitedWithCode(255),
+              "W_AddLump: wrong parameters.");
+}
+
 TEST(DemoFooter, PitchesOfTheRecordingComeBackInPlayback)
 {
   std::string dir = MakeTempDir();

@@ -1,4 +1,5 @@
-// Process exit paths, fatal signals, the version line and the entry's order.
+// Process exit paths, fatal signals, the version line, the entry's order and
+// the end text screen.
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,21 @@
 #include <thread>
 #include <vector>
 
+#include <SDL.h>
+
+#include "d_files.h"
+#include "endpage.h"
+#include "g_state.h"
 #include "i_system.h"
 #include "i_music.h"
 #include "level_support.h"
 #include "lprintf.h"
+#include "m_random.h"
 #include "run_until.h"
 #include "test_support.h"
+#include "txt_main.h"
+#include "w_wad.h"
+#include "wad_fixtures.h"
 
 namespace {
 
@@ -209,6 +219,135 @@ TEST(System, SignalExitSkipsTeardownRegisteredBeforeTheEngine)
 }  // namespace
 
 namespace {
+
+// The end screen on the dummy video driver: a key waits in the queue before
+// it opens, and the text screen's event hook takes a copy of what it shows.
+struct EndScreen : ::testing::Test {
+  static std::vector<uint8_t> shown;
+  void SetUp() override
+  {
+    shown.clear();
+    showenvorn = 1;
+    demorecording = vfalse;
+    nodrawers = vfalse;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE), 0) << SDL_GetError();
+    TXT_SDL_SetEventCallback(
+        [](void *, void *) -> int {
+          if (shown.empty() && TXT_GetScreenData())
+            shown.assign(TXT_GetScreenData(), TXT_GetScreenData() + TXT_SCREEN_BYTES);
+          return 0;
+        },
+        nullptr);
+  }
+  void TearDown() override
+  {
+    TXT_SDL_SetEventCallback(nullptr, nullptr);
+    SDL_Quit();
+    showenvorn = 0;
+  }
+  // The sample as the main data file and add-ons with the given lumps.
+  static void Load(const std::vector<ww_wad_t> &addons)
+  {
+    W_ReleaseAllWads();
+    D_AddFile(SampleWadPath().c_str(), source_iwad);
+    std::string dir = MakeTempDir();
+    for (size_t i = 0; i < addons.size(); i++)
+      D_AddFile(WriteWad(dir + "/addon" + std::to_string(i) + ".wad", addons[i]).c_str(), source_pwad);
+    W_Init();
+  }
+  static ww_wad_t AddOn(const std::vector<std::pair<std::string, std::vector<uint8_t>>> &lumps)
+  {
+    ww_wad_t w;
+    WW_Init(&w, "PWAD");
+    for (const auto &l : lumps)
+      WW_AddLump(&w, l.first, l.second);
+    return w;
+  }
+  static void PushKey(void)
+  {
+    SDL_Event e = {};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = SDLK_SPACE;
+    e.key.keysym.unicode = ' ';
+    SDL_PushEvent(&e);
+  }
+};
+std::vector<uint8_t> EndScreen::shown;
+
+TEST_F(EndScreen, ShowsTheSamplePageUntilAKey)
+{
+  Load({});
+  PushKey();
+  I_EndVorn();
+  EXPECT_EQ(shown, EP_SamplePage(true));
+}
+
+TEST_F(EndScreen, AnAddOnsPageBeatsTheMainFiles)
+{
+  std::vector<uint8_t> zell = EP_TextPage("ZELL", 0x1F);
+  Load({AddOn({{"ENDZELL", zell}})});
+  PushKey();
+  I_EndVorn();
+  EXPECT_EQ(shown, zell);
+}
+
+// Both pages from add-ons: the screens' own random numbers decide, ENVORN on
+// an odd draw.
+TEST_F(EndScreen, PagesOfTheSameKindAreDrawnFor)
+{
+  std::vector<uint8_t> zell = EP_TextPage("ZELL", 0x1F), vorn = EP_TextPage("VORN", 0x2F);
+  Load({AddOn({{"ENDZELL", zell}, {"ENVORN", vorn}})});
+  for (int i = 0; i < 4; i++) {
+    rng_t saved = rng;
+    bool odd = P_Random(pr_misc) & 1;
+    rng = saved;
+    shown.clear();
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE), 0);
+    PushKey();
+    I_EndVorn();
+    EXPECT_EQ(shown, odd ? vorn : zell) << i;
+  }
+}
+
+TEST_F(EndScreen, AShortPageFillsWhatItHolds)
+{
+  std::vector<uint8_t> page = {'H', 0x1E, 'i', 0x1E, '!'};
+  Load({AddOn({{"ENDZELL", page}})});
+  PushKey();
+  I_EndVorn();
+  ASSERT_EQ(shown.size(), (size_t)TXT_SCREEN_BYTES);
+  EXPECT_TRUE(std::equal(page.begin(), page.end(), shown.begin()));
+  EXPECT_TRUE(std::all_of(shown.begin() + 5, shown.end(), [](uint8_t b) { return b == 0; }));
+}
+
+// Nothing is shown, and so nothing waits for a key that never comes (a child
+// that would wait is ended by its alarm): with drawing off, while recording,
+// with the setting off, after a fatal error, after a termination signal.
+TEST_F(EndScreen, NotShownWhenNobodyCouldAnswerIt)
+{
+  Load({});
+  const struct {
+    const char *what;
+    void (*run)(void);
+    int code;
+  } cases[] = {
+    {"drawing off", [] { nodrawers = vtrue; I_EndVorn(); exit(7); }, 7},
+    {"recording", [] { demorecording = vtrue; I_EndVorn(); exit(7); }, 7},
+    {"setting off", [] { showenvorn = 0; I_EndVorn(); exit(7); }, 7},
+    {"fatal error", [] { atexit(I_Quit); I_Error("stopped"); }, 255},
+    {"termination", [] { I_InstallSignalHandlers(); atexit(I_Quit); raise(SIGTERM); I_CheckTermination(); }, 255},
+  };
+  for (const auto &c : cases)
+    EXPECT_EXIT(
+        {
+          alarm(10);
+          c.run();
+        },
+        ::testing::ExitedWithCode(c.code), "")
+        << c.what;
+}
 
 // Termination requests at random moments of runs that write a checksum line
 // every tic: each run ends within a second, with the message and the status,

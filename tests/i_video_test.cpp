@@ -290,7 +290,8 @@ TEST_F(FontsTest, MissingFolderIsNoError)
   I_LoadCustomFonts();
   EXPECT_NE(C_PendingText().find("I_LoadCustomFonts: Loading custom fonts\n", from),
             std::string::npos);
-  EXPECT_NE(C_PendingText().find("  No font folder 'fonts'\n", from), std::string::npos);
+  // The console keeps its text escaped for markup.
+  EXPECT_NE(C_PendingText().find("  No font folder &apos;fonts&apos;\n", from), std::string::npos);
 }
 
 TEST_F(FontsTest, FilesThatAreNoFontsAreReportedAndSkipped)

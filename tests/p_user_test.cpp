@@ -93,6 +93,7 @@ TEST_F(Messages, EveryVariantReachesQueueConsoleAndStdout)
     VARIANTS(CenterM, true, true),
   };
   ASSERT_EQ(std::size(variants), 32u);
+  nodrawers = vfalse;  // with drawing on the console collects what it is sent
   for (const Variant &v : variants) {
     for (int pn : {0, 2}) {
       P_ClearMessages(pn);
@@ -109,11 +110,11 @@ TEST_F(Messages, EveryVariantReachesQueueConsoleAndStdout)
       EXPECT_FALSE(m->processed) << v.name;
       EXPECT_EQ(Z_BlockTag(m->content), PU_STATIC) << v.name;
 
-      // The console player's text reaches the console as plain text; every
-      // message is printed as stored.
+      // The console player's text reaches the console as plain text (kept
+      // escaped for the console's markup); every message is printed as stored.
       std::string console = C_PendingText().substr(console_before);
       if (pn == consoleplayer) {
-        EXPECT_EQ(console, plain) << v.name;
+        EXPECT_EQ(console, "a&lt;b" + std::string(v.newline ? "\n" : "")) << v.name;
         EXPECT_EQ(out, plain + stored) << v.name;
       } else {
         EXPECT_EQ(console, "") << v.name;

@@ -187,7 +187,7 @@ TEST_F(DirectoryTest, ABlockWithoutItsEndMarkerEndsWithItsFile)
   WW_Init(&w, "IWAD");
   WW_AddMarker(&w, "F_START");
   WW_AddLump(&w, "FLAT1", Bytes(4096, 3));
-  WW_AddText(&w, "ENDOOM", "text");  // after the flats, in the same file: a flat
+  WW_AddText(&w, "ENVORN", "text");  // after the flats, in the same file: a flat
   std::string base = WriteWad(Path("base.wad"), w);
   ww_wad_t e;
   WW_Init(&e, "PWAD");
@@ -210,7 +210,7 @@ TEST_F(DirectoryTest, ABlockWithoutItsEndMarkerEndsWithItsFile)
   EXPECT_NE(W_CheckNumForName("FLAT1", ns_flats), -1);
   EXPECT_NE(W_CheckNumForName("TROOA1", ns_sprites), -1);
   // Both blocks are closed, as the renderer's ranges need.
-  EXPECT_EQ((std::vector<std::string>{"GAMMATBL", "S_START", "TROOA1", "S_END", "F_START", "FLAT1", "ENDOOM",
+  EXPECT_EQ((std::vector<std::string>{"GAMMATBL", "S_START", "TROOA1", "S_END", "F_START", "FLAT1", "ENVORN",
                                       "F_END"}),
             Names());
 }

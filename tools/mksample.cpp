@@ -13,7 +13,8 @@
 // drawn maps MAPDIR/map01.txt.. (text form, see mapbuilder.h) and generated
 // ones (mksample_maps) up to MAP30.
 //
-// Lump order: PLAYPAL, COLORMAP, SWITCHES, ANIMATED, the maps, the sound
+// Lump order: PLAYPAL, COLORMAP, SWITCHES, ANIMATED, the end page ENVORN
+// (endpage.cpp), the maps, the sound
 // effects, TEXTURE1, PNAMES, the wall patches, the screen pictures, the
 // sprites between S_START and S_END, the (empty) extra colormap range, and
 // the flats between F_START and F_END.
@@ -22,6 +23,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "endpage.h"
 #include "mapbuilder.h"
 #include "mksample_art.h"
 #include "mksample_maps.h"
@@ -101,6 +103,7 @@ static bool WriteSample(const sa_art_t &art, const std::string &output, const st
   WW_AddLump(&wad, "COLORMAP", PG_Colormap(playpal.data()));
   WW_AddLump(&wad, "SWITCHES", SA_SwitchesLump(&art));
   WW_AddLump(&wad, "ANIMATED", SA_AnimatedLump(&art));
+  WW_AddLump(&wad, "ENVORN", EP_SamplePage(true));
 
   int drawn = AddMaps(&wad, mapdir, episodes);
   if (drawn < 0)

@@ -1,6 +1,8 @@
-// wadtool: writes a WAD file from a manifest.
+// wadtool: writes a WAD file from a manifest, or the damaged variants of a
+// complete WAD (tools/wadvariants.h) for a sweep by hand.
 //
 //   wadtool MANIFEST OUTPUT
+//   wadtool --variants BASE.wad OUTDIR [MAP]    OUTDIR/<variant>.wad, MAP01 by default
 //
 // The manifest is a text file of one directive a line; '#' starts a comment.
 //
@@ -23,6 +25,7 @@
 #include <sstream>
 #include <string>
 
+#include "wadvariants.h"
 #include "wadwriter.h"
 
 static int Fail(const std::string &where, const std::string &what)
@@ -55,10 +58,39 @@ static bool ParseHex(const std::string &s, std::vector<uint8_t> *out)
   return true;
 }
 
+static int WriteVariants(const std::string &basepath, const std::string &outdir, const std::string &map)
+{
+  ww_wad_t base;
+  std::string err;
+  if (!WW_ReadFile(basepath, &base, &err))
+    return Fail(basepath, err);
+  int written = 0;
+  for (const std::string &name : WV_VariantNames()) {
+    std::vector<uint8_t> image;
+    if (!WV_MakeVariant(base, name, map, &image, &err)) {
+      fprintf(stderr, "wadtool: %s: %s (skipped)\n", name.c_str(), err.c_str());
+      continue;
+    }
+    std::string path = outdir + "/" + name + ".wad";
+    FILE *f = fopen(path.c_str(), "wb");
+    if (!f || fwrite(image.data(), 1, image.size(), f) != image.size()) {
+      if (f)
+        fclose(f);
+      return Fail(path, "cannot write");
+    }
+    fclose(f);
+    written++;
+  }
+  printf("%d variants in %s\n", written, outdir.c_str());
+  return 0;
+}
+
 int main(int argc, char **argv)
 {
+  if ((argc == 4 || argc == 5) && !strcmp(argv[1], "--variants"))
+    return WriteVariants(argv[2], argv[3], argc == 5 ? argv[4] : "MAP01");
   if (argc != 3) {
-    fprintf(stderr, "usage: wadtool MANIFEST OUTPUT\n");
+    fprintf(stderr, "usage: wadtool MANIFEST OUTPUT\n       wadtool --variants BASE.wad OUTDIR [MAP]\n");
     return 2;
   }
   std::string manifest = argv[1];

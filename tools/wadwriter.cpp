@@ -156,6 +156,56 @@ std::vector<uint8_t> WW_Build(const ww_wad_t *wad)
   return img;
 }
 
+static uint32_t ReadLE32(const std::vector<uint8_t> &img, size_t at)
+{
+  return (uint32_t)img[at] | (uint32_t)img[at + 1] << 8 | (uint32_t)img[at + 2] << 16 |
+         (uint32_t)img[at + 3] << 24;
+}
+
+bool WW_ReadImage(const std::vector<uint8_t> &img, ww_wad_t *wad, std::string *err)
+{
+  if (img.size() < 12) {
+    *err = "shorter than a WAD header";
+    return false;
+  }
+  char ident[5] = {0};
+  memcpy(ident, img.data(), 4);
+  WW_Init(wad, ident);
+  uint32_t n = ReadLE32(img, 4), dir = ReadLE32(img, 8);
+  if ((uint64_t)dir + 16ull * n > img.size()) {
+    *err = "the directory does not lie inside the file";
+    return false;
+  }
+  for (uint32_t i = 0; i < n; i++) {
+    size_t at = dir + 16 * (size_t)i;
+    uint32_t pos = ReadLE32(img, at), size = ReadLE32(img, at + 4);
+    if ((uint64_t)pos + size > img.size()) {
+      *err = "lump " + std::to_string(i) + " does not lie inside the file";
+      return false;
+    }
+    const char *name = (const char *)img.data() + at + 8;
+    WW_AddLump(wad, std::string(name, strnlen(name, 8)),
+               std::vector<uint8_t>(img.begin() + pos, img.begin() + pos + size));
+  }
+  return true;
+}
+
+bool WW_ReadFile(const std::string &path, ww_wad_t *wad, std::string *err)
+{
+  FILE *f = fopen(path.c_str(), "rb");
+  if (!f) {
+    *err = path + ": " + strerror(errno);
+    return false;
+  }
+  std::vector<uint8_t> img;
+  uint8_t chunk[65536];
+  size_t got;
+  while ((got = fread(chunk, 1, sizeof(chunk), f)) > 0)
+    img.insert(img.end(), chunk, chunk + got);
+  fclose(f);
+  return WW_ReadImage(img, wad, err);
+}
+
 bool WW_WriteFile(const ww_wad_t *wad, const std::string &path, std::string *err)
 {
   std::vector<uint8_t> img = WW_Build(wad);

@@ -82,6 +82,13 @@ std::vector<uint8_t> WW_Build(const ww_wad_t *wad);
 // Writes the file image; false with a message in *err on failure.
 bool WW_WriteFile(const ww_wad_t *wad, const std::string &path, std::string *err);
 
+// Reads a file image back into a WAD (identification and lumps in directory
+// order, names up to their first NUL), so that a complete file can be
+// changed and written again. False with a message when the header or the
+// directory does not lie inside the image.
+bool WW_ReadImage(const std::vector<uint8_t> &img, ww_wad_t *wad, std::string *err);
+bool WW_ReadFile(const std::string &path, ww_wad_t *wad, std::string *err);
+
 // Little-endian packing helpers for building lump contents.
 void WW_PutU8(std::vector<uint8_t> *out, uint8_t v);
 void WW_PutLE16(std::vector<uint8_t> *out, uint16_t v);

@@ -9,15 +9,20 @@
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <strings.h>
 
 #include "g_demo.h"
 #include "g_demoex.h"
 #include "g_state.h"
 #include "i_music.h"
+#include "i_video.h"
 #include "i_posix.h"
 #include "lprintf.h"
 #include "m_config.h"
+#include "m_random.h"
+#include "txt_main.h"
+#include "w_wad.h"
 
 int has_exited;
 volatile int exiting_on_signal;
@@ -33,13 +38,49 @@ void I_SafeExit(int rc)
   exit(rc);
 }
 
+// Whether a lump came from an add-on rather than the main data file or the
+// files loaded on their own.
+static bool I_FromAddOn(int lump)
+{
+  wad_source_t src = lumpinfo[lump].source;
+  return src != source_iwad && src != source_auto_load;
+}
+
 // The end text screen. It waits for a key, so it is never shown while drawing
-// is off: a headless run or a server would hang at exit.
+// is off (a headless run or a server would hang at exit), nor when a signal
+// ends the process: nobody is there to press the key.
 void I_EndVorn(void)
 {
-  if (!showenvorn || demorecording || nodrawers)
+  if (!showenvorn || demorecording || nodrawers || exiting_on_signal)
     return;
-  // The text screen itself is not part of this build yet; nothing to show.
+
+  int zell = W_CheckNumForName("ENDZELL"), vorn = W_CheckNumForName("ENVORN");
+  int lump;
+  if (zell < 0 && vorn < 0)
+    return;
+  if (zell < 0 || vorn < 0)
+    lump = zell < 0 ? vorn : zell;
+  else if (I_FromAddOn(zell) != I_FromAddOn(vorn))
+    lump = I_FromAddOn(zell) ? zell : vorn;
+  else
+    lump = (P_Random(pr_misc) & 1) ? vorn : zell;
+
+  const unsigned char *page = (const unsigned char *)W_CacheLumpNum(lump);
+  if (!page || !TXT_Init())
+    return;
+  I_SetWindowCaption();
+  I_SetWindowIcon();
+  // A short page fills the cells it holds; the rest stay cleared.
+  size_t len = (size_t)W_LumpLength(lump);
+  memcpy(TXT_GetScreenData(), page, len < TXT_SCREEN_BYTES ? len : TXT_SCREEN_BYTES);
+
+  for (;;) {
+    TXT_UpdateScreen();
+    if (TXT_GetChar() > 0)
+      break;
+    TXT_Sleep(0);
+  }
+  TXT_Shutdown();
 }
 
 void I_Quit(void)

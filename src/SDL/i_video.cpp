@@ -7,6 +7,7 @@
 #include "i_video.h"
 
 #include <SDL.h>
+#include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "c_console.h"
 #include "g_state.h"
 #include "i_input.h"
 #include "i_system.h"
@@ -651,10 +653,43 @@ void I_UpdateNoBlit(void) {}
 void I_StartFrame(void) {}
 void I_ReadOverlay(void) {}
 void I_RenderOverlay(void) {}
-void I_ResetRenderContext(void) {}
-int I_GetRenderContext(void)
+
+//
+// The render context
+//
+
+static cairo_surface_t *render_surface;
+static cairo_t *render_context;
+
+void I_ResetRenderContext(void)
 {
-  return 0;
+  if (render_context)
+    cairo_destroy(render_context);
+  if (render_surface)
+    cairo_surface_destroy(render_surface);
+  render_context = NULL;
+  render_surface = NULL;
+  const screeninfo_t *s = &screens[0];
+  if (V_GetMode() == VID_MODE32 && s->data && s->width > 0 && s->height > 0) {
+    cairo_surface_t *surface =
+      cairo_image_surface_create_for_data(s->data, CAIRO_FORMAT_RGB24, s->width, s->height, s->byte_pitch);
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+      render_surface = surface;
+      render_context = cairo_create(surface);
+    } else {
+      lprintf(LO_WARN, "I_ResetRenderContext: %s\n", cairo_status_to_string(cairo_surface_status(surface)));
+      cairo_surface_destroy(surface);
+    }
+  }
+  C_Reset();
+}
+
+cairo_t *I_GetRenderContext(void)
+{
+  // The engine draws into screen 0 behind cairo's back.
+  if (render_surface)
+    cairo_surface_mark_dirty(render_surface);
+  return render_context;
 }
 
 //

@@ -71,8 +71,12 @@ void I_UpdateNoBlit(void);
 void I_StartFrame(void);
 void I_ReadOverlay(void);
 void I_RenderOverlay(void);
+// The cairo context over screen 0 that the rich-text widgets draw on: built
+// for the 32-bit mode (whose 0x00RRGGBB pixels are cairo's RGB24) at each
+// mode or size change, which then resets the console; none in the OpenGL
+// modes.
 void I_ResetRenderContext(void);
-int I_GetRenderContext(void);
+struct _cairo *I_GetRenderContext(void);
 void I_ShutdownGraphics(void);
 
 // The platform's full-screen modes for the SDL mode flags, largest first:

@@ -1,14 +1,18 @@
 // Fuzz target: set up a level whose map lumps are mutated, in each node
-// format, then walk the loaded level: every index the lumps carry must be
-// checked, repaired or refused with a fatal error, never read out of bounds.
+// format, then walk the loaded level and draw a frame of it: every index the
+// lumps carry must be checked, repaired or refused with a fatal error, never
+// read out of bounds, and the pictures the frame draws (a texture directory,
+// a wall picture and a flat of the fixture's own, which records may mutate
+// too) must be checked at load, since only drawing reaches them.
 //
 // The input is a format byte (bits 0-1: classic, version 4, extended, GL;
 // bit 2: compatibility level 6 instead of 17; bit 3: deathmatch), then any
-// number of records: a lump number (0 the marker's THINGS ... 9 BLOCKMAP,
-// 10 ... 13 the GL lumps), a 16-bit little-endian length and that many bytes,
-// which replace the lump of a sound fixture map; with bit 7 of the lump
-// number, a 16-bit offset follows and the bytes (at most 255) are laid over
-// the lump from there instead.
+// number of records: a lump selector (0 the marker's THINGS ... 9 BLOCKMAP,
+// 10 ... 13 the GL lumps, 14 PNAMES, 15 TEXTURE2, 16 the wall picture, 17
+// the flat), a 16-bit little-endian length and that many bytes, which
+// replace the lump of a sound fixture map; with bit 7 of the selector, a
+// 16-bit offset follows and the bytes (at most 255) are laid over the lump
+// from there instead.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,28 +24,34 @@
 #include "d_files.h"
 #include "d_player.h"
 #include "g_compat.h"
+#include "g_level.h"
 #include "g_state.h"
 #include "lprintf.h"
 #include "mapbuilder.h"
 #include "p_ident.h"
 #include "p_mobj.h"
 #include "p_setup.h"
+#include "picture_lumps.h"
 #include "r_data.h"
 #include "r_main.h"
+#include "r_patch.h"
+#include "render_support.h"
 #include "tables.h"
+#include "v_palette.h"
 #include "w_wad.h"
+#include "z_zone.h"
 
 namespace {
 
 const char *const kFixture = R"(
-defaults wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1
+defaults wall=FZWALL1 floorflat=FZFLAT ceilflat=CEIL1
 sector
   rect 0,0 512,512
   holerect 128,128 384,384
-sector floor=24 special=9 tag=3
+sector floor=24 special=9 tag=3 wall=FZWALL2
   rect 128,128 384,384
   hole 256,160 352,256 256,352 160,256
-sector floor=48 light=255
+sector floor=48 light=255 floorflat=FLOOR1 wall=STONE1
   poly 256,160 352,256 256,352 160,256
 line 64,448 448,448 special=88 tag=3
 thing 1 64,64 angle=45
@@ -49,6 +59,68 @@ thing 11 100,400
 thing 3001 448,448 angle=225
 thing 2011 300,200
 )";
+
+// The lumps a record may change, by selector: after the map's marker its
+// ten lumps, past the GL marker its four, then the picture lumps that
+// follow them.
+const size_t kLumps[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 18, 20};
+const size_t kSelectors = sizeof(kLumps) / sizeof(kLumps[0]);
+
+// The fixture's own pictures: PNAMES (the sample's names and "FZWALL"), two
+// textures of that picture (one of them overlapping itself, so that runs
+// are merged), the picture (columns of one and of two runs) and a flat.
+void AddPictures(ww_wad_t *wad, const std::vector<uint8_t> &sample_pnames)
+{
+  std::vector<uint8_t> pnames = sample_pnames;
+  uint32_t n = pnames.size() >= 4 ? (uint32_t)(pnames[0] | pnames[1] << 8 | pnames[2] << 16) : 0;
+  pnames.resize(4 + 8 * (size_t)n);
+  WW_PutName(&pnames, "FZWALL");
+  pnames[0] = (uint8_t)(n + 1);
+  pnames[1] = (uint8_t)((n + 1) >> 8);
+  pnames[2] = (uint8_t)((n + 1) >> 16);
+  WW_AddLump(wad, "PNAMES", pnames);
+
+  struct {
+    const char *name;
+    int width, height;
+    std::vector<std::pair<int, int>> origins;
+  } tex[] = {{"FZWALL1", 64, 128, {{0, 0}}}, {"FZWALL2", 96, 72, {{0, 0}, {40, -20}}}};
+  std::vector<uint8_t> t;
+  WW_PutLE32(&t, 2);
+  uint32_t at = 4 + 4 * 2;
+  for (const auto &x : tex) {
+    WW_PutLE32(&t, at);
+    at += 22 + 10 * (uint32_t)x.origins.size();
+  }
+  for (const auto &x : tex) {
+    WW_PutName(&t, x.name);
+    WW_PutLE32(&t, 0);
+    WW_PutLE16(&t, (uint16_t)x.width);
+    WW_PutLE16(&t, (uint16_t)x.height);
+    WW_PutLE32(&t, 0);
+    WW_PutLE16(&t, (uint16_t)x.origins.size());
+    for (const auto &o : x.origins) {
+      WW_PutLE16(&t, (uint16_t)o.first);
+      WW_PutLE16(&t, (uint16_t)o.second);
+      WW_PutLE16(&t, (uint16_t)n);
+      WW_PutLE16(&t, 0);
+      WW_PutLE16(&t, 0);
+    }
+  }
+  WW_AddLump(wad, "TEXTURE2", t);
+
+  std::vector<TestColumn> cols(64);
+  for (int x = 0; x < 64; x++)
+    cols[(size_t)x] = x % 3 ? TestColumn{PostRun(0, 128, (uint8_t)(96 + x))}
+                            : TestColumn{PostRun(0, 40, 100), PostRun(60, 68, (uint8_t)(160 + x))};
+  WW_AddLump(wad, "FZWALL", PictureLump(64, 128, 0, 0, cols));
+  WW_AddMarker(wad, "F_START");
+  std::vector<uint8_t> flat(4096);
+  for (size_t i = 0; i < flat.size(); i++)
+    flat[i] = (uint8_t)(64 + (i ^ (i >> 6)) % 32);
+  WW_AddLump(wad, "FZFLAT", flat);
+  WW_AddMarker(wad, "F_END");
+}
 
 struct FatalError {};
 
@@ -59,6 +131,8 @@ void Throw(const char *) { throw FatalError(); }
 // that every WAD has the same number of lumps).
 std::vector<ww_lump_t> base[4];
 
+bool StartRenderer(void);
+
 bool Prepare(void)
 {
   mb_map_t map;
@@ -66,6 +140,10 @@ bool Prepare(void)
   std::string err;
   if (!MB_ParseText(kFixture, &map, &err) || !MB_Build(&map, &level, &err))
     return false;
+  ww_wad_t sample;
+  if (!WW_ReadFile(OSTREL_BUILD_DIR "/ostrel-sample.wad", &sample, &err) || WW_FindLump(&sample, "PNAMES") < 0)
+    return false;
+  const std::vector<uint8_t> &pnames = sample.lumps[(size_t)WW_FindLump(&sample, "PNAMES")].data;
   const mb_nodes_e nodes[4] = {MB_NODES_CLASSIC, MB_NODES_V4, MB_NODES_XNOD, MB_NODES_CLASSIC};
   for (int f = 0; f < 4; f++) {
     ww_wad_t wad;
@@ -77,29 +155,91 @@ bool Prepare(void)
       for (int i = 0; i < 4; i++)
         WW_AddMarker(&wad, "GL_NONE");
     }
+    AddPictures(&wad, pnames);
     base[f] = wad.lumps;
   }
   I_ErrorHook = Throw;
   cons_output_mask = 0;
   cons_error_mask = 0;
-  return true;
+  return StartRenderer();
+}
+
+// The texture directory and every conversion of the last input go, and
+// the new input's are read: its texture lumps may differ.
+void ReloadTextures(void)
+{
+  if (patches)
+    for (int i = 0; i < numlumps; i++)
+      patches[i].locks = 0;  // a fatal error may have left a lock behind
+  if (texture_composites)
+    for (int i = 0; i < numtextures; i++)
+      texture_composites[i].locks = 0;
+  R_FlushAllPatches();
+  for (int i = 0; textures && i < numtextures; i++) {
+    if (textures[i]) {
+      Z_Free(textures[i]->patches);
+      Z_Free(textures[i]);
+    }
+  }
+  Z_Free(textures);
+  Z_Free(textureheight);
+  Z_Free(texturetranslation);
+  textures = NULL;
+  textureheight = NULL;
+  texturetranslation = NULL;
+  numtextures = 0;
+  R_InitTextures();
+  R_InitPatches();
 }
 
 void LoadDirectory(const std::string &pwad)
 {
-  static bool tables;
   W_ReleaseAllWads();
   D_AddFile(OSTREL_BUILD_DIR "/ostrel-sample.wad", source_iwad);
   D_AddFile(OSTREL_BUILD_DIR "/ostrel.wad", source_auto_load);
   D_AddFile(pwad.c_str(), source_pwad);
   W_Init();
-  // The PWAD always has the same number of lumps, so the pictures' numbers
-  // stay those of the first directory.
-  if (!tables) {
+}
+
+// A new lump directory maps its files anew, maybe elsewhere: the tables that
+// point into the mapped lumps (the light maps and what is built from them,
+// the colour ranges) are taken again from the new mappings.
+void RefreshMappedTables(void)
+{
+  Z_Free(colormaps);
+  R_InitColormaps();
+  R_InitLightTables();
+  V_InitColorTranslation();
+  R_ExecuteSetViewSize();
+}
+
+std::string TempPath(int turn)
+{
+  return "/tmp/ostrel-fuzz-" + std::to_string(getpid()) + "-" + std::to_string(turn) + ".wad";
+}
+
+// The renderer starts once, over the fixture as it is; the PWAD always has
+// the same number of lumps, so the pictures' numbers stay those of this
+// first directory and only the textures are read again for each input.
+bool StartRenderer(void)
+{
+  ww_wad_t wad;
+  WW_Init(&wad, "PWAD");
+  wad.lumps = base[0];
+  std::string path = TempPath(2), err;
+  if (!WW_WriteFile(&wad, path, &err))
+    return false;
+  bool ok = true;
+  try {
+    LoadDirectory(path);
     R_LoadTrigTables();
-    R_InitData();
-    tables = true;
+    RS_SetResolution(320, 200);
+    RS_InitRenderer();
+  } catch (FatalError &) {
+    ok = false;
   }
+  unlink(path.c_str());
+  return ok;
 }
 
 }  // namespace
@@ -116,8 +256,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   wad.lumps = base[format];
   for (size_t at = 1; at + 3 <= size;) {
     // After the marker: THINGS .. BLOCKMAP, then past the GL marker its lumps.
-    size_t sel = (data[at] & 0x7f) % 14;
-    size_t lump = sel < 10 ? 1 + sel : 2 + sel;
+    size_t lump = kLumps[(data[at] & 0x7f) % kSelectors];
     vboolean patch = (data[at] & 0x80) != 0;
     size_t len = (size_t)(data[at + 1] | data[at + 2] << 8);
     at += 3;
@@ -144,11 +283,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
   // Two files in turn: a new file is a new level, so nothing is reused.
   static int turn;
-  std::string path = "/tmp/ostrel-fuzz-" + std::to_string(getpid()) + "-" + std::to_string(turn++ & 1) + ".wad";
+  std::string path = TempPath(turn++ & 1);
   std::string err;
   if (!WW_WriteFile(&wad, path, &err))
     return 0;
-  LoadDirectory(path);
 
   gamemode = commercial;
   gamemission = vorn2;
@@ -160,19 +298,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   netgame = vfalse;
   deathmatch = (data[0] & 8) ? 1 : 0;
   gameskill = sk_medium;
+  gamestate = GS_LEVEL;
   compatibility_level = (data[0] & 4) ? wirplan_compatibility : best_compatibility;
   G_Compatibility();
 
   try {
-    // As a level load does: identifiers and node pools start afresh.
-    P_IdentReset();
-    P_SetupLevel(1, 1, 0, sk_medium);
+    LoadDirectory(path);
+    RefreshMappedTables();
+    ReloadTextures();
+    // The level life cycle's load: the sky, identifiers, the level itself.
+    gameepisode = gamemap = 1;
+    G_DoLoadLevel();
     // Walk what was loaded: every subsector, every object's links.
     for (fixed_t x = -64 << 16; x <= 640 << 16; x += 37 << 16)
       for (fixed_t y = -64 << 16; y <= 640 << 16; y += 41 << 16)
         (void)R_PointInSubsector(x, y)->sector->floorheight;
     for (int i = 0; i < 8; i++)
       P_RunThinkers();
+    // And draw it from the first player's eyes.
+    if (players[0].mo) {
+      players[0].viewz = players[0].mo->z + 41 * FRACUNIT;
+      RS_Render();
+    }
   } catch (FatalError &) {
   }
   unlink(path.c_str());

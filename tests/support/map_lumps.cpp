@@ -30,19 +30,12 @@ static std::string Name(const std::vector<uint8_t> &b, size_t at, size_t n = 8)
 bool ML_ReadWad(const std::vector<uint8_t> &img, std::string *ident, std::vector<ml_lump_t> *out)
 {
   out->clear();
-  if (img.size() < 12)
+  ww_wad_t wad;
+  std::string err;
+  if (!WW_ReadImage(img, &wad, &err))
     return false;
-  *ident = std::string((const char *)img.data(), 4);
-  uint32_t n = U32(img, 4), dir = U32(img, 8);
-  if ((uint64_t)dir + 16ull * n > img.size())
-    return false;
-  for (uint32_t i = 0; i < n; i++) {
-    size_t at = dir + 16 * (size_t)i;
-    uint32_t pos = U32(img, at), size = U32(img, at + 4);
-    if ((uint64_t)pos + size > img.size())
-      return false;
-    out->push_back({Name(img, at + 8), std::vector<uint8_t>(img.begin() + pos, img.begin() + pos + size)});
-  }
+  *ident = std::string(wad.ident, 4);
+  *out = ML_FromWriter(&wad);
   return true;
 }
 

@@ -151,6 +151,16 @@ void RS_LoadData(const std::vector<std::string> &pwads, const std::string &iwad)
   gamemission = mode == commercial ? vorn2 : vorn;
   nomusicparm = nosfxparm = vtrue;
 
+  RS_InitRenderer();
+  data_loaded = true;
+  loaded_files = files;
+}
+
+void RS_InitRenderer(void)
+{
+  PinSettings();
+  if (!SCREENWIDTH)
+    RS_SetResolution(320, 200);
   V_InitColorTranslation();
   M_Init();
   R_Init();
@@ -159,8 +169,6 @@ void RS_LoadData(const std::vector<std::string> &pwads, const std::string &iwad)
   V_SetPalette(0);
   nodrawers = vfalse;
   HU_Init();
-  data_loaded = true;
-  loaded_files = files;
 }
 
 void RS_SetResolution(int width, int height)

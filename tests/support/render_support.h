@@ -30,6 +30,11 @@ uint32_t RS_FlatColourPixel(int colour);
 // with other files is a test error.
 void RS_LoadData(const std::vector<std::string> &pwads = {}, const std::string &iwad = "");
 
+// The renderer's start-up over a lump directory its caller has loaded (as
+// RS_LoadData does after W_Init): for code that manages its own data files,
+// such as the map loader's fuzz target. The pixel settings are pinned.
+void RS_InitRenderer(void);
+
 // The rendering resolution: screens, the per-resolution arrays and the view.
 void RS_SetResolution(int width, int height);
 
