@@ -25,5 +25,3 @@ void MusInfoThinker(mobj_t *thing)
   (void)thing;
 }
 void T_MAPMusic(void) {}
-
-void M_ChangeMIDIPlayer(void) {}

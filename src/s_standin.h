@@ -1,7 +1,6 @@
 // The neighbours that the sound front end calls but that are not built yet:
 // the map music changers (S_ParseMusInfo, MusInfoThinker and T_MAPMusic,
-// declared in s_sound.h) and the music dispatch's MIDI player choice. Each
-// declaration
+// declared in s_sound.h). Each declaration
 // moves to its own module's header, and its stand-in body out of
 // s_standin.cpp, when that module is built.
 #ifndef S_STANDIN_H
@@ -21,8 +20,5 @@
 #include "r_main.h"
 #include "tables.h"
 #include "vtypes.h"
-
-// Music dispatch: the choice of the MIDI player ("snd_midiplayer").
-void M_ChangeMIDIPlayer(void);
 
 #endif

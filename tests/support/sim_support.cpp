@@ -185,6 +185,18 @@ std::string SimDump(void)
   return out;
 }
 
+int SimDrawsSince(pr_class_t cls, uint32_t before)
+{
+  // The generator's step for a class (m_random).
+  uint32_t s = before;
+  for (int n = 0; n < 100000; n++) {
+    if (s == rng.seed[cls])
+      return n;
+    s = s * 1664525u + 221297u + (uint32_t)cls * 2u;
+  }
+  return -1;
+}
+
 void SimReadyWeapon(weapontype_t weapon)
 {
   player_t *p = SimPlayer();

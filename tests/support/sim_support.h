@@ -11,6 +11,7 @@
 
 #include "d_player.h"
 #include "d_ticcmd.h"
+#include "m_random.h"
 #include "p_mobj.h"
 
 // A square room of 1024 units, 256 high, the player in its middle facing
@@ -63,6 +64,11 @@ std::string SimDump(void);
 void SimReadyWeapon(weapontype_t weapon);
 // Whether the console player's weapon sprite is in its ready state, raised.
 bool SimWeaponReady(void);
+
+// The draws of a random-number class since its seed was `before` (a copy of
+// rng.seed[cls]), -1 for more than 100000. With demo insurance on every class
+// steps a seed of its own, so the count is exact.
+int SimDrawsSince(pr_class_t cls, uint32_t before);
 
 // Fixed-point helpers for expectations.
 constexpr fixed_t Units(int u) { return u * FRACUNIT; }
