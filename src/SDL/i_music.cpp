@@ -188,6 +188,8 @@ int Exp_RegisterSong(const void *data, size_t len)
 // writer.
 static void *ConvertMus(const void *data, size_t len, size_t *midi_len)
 {
+  if (!data || len == 0)
+    return nullptr;
   const uint8_t *bytes = (const uint8_t *)data;
   MEMFILE *instream = mem_fopen_read((void *)data, len);
   MEMFILE *outstream = mem_fopen_write();
@@ -226,7 +228,7 @@ int Exp_RegisterSongEx(const void *data, size_t len, int try_mus2mid)
     Exp_UnRegisterSong(0);
 
   // MUS is never offered raw: no player reads it.
-  if (len > 4 && memcmp(data, "MUS", 3) != 0) {
+  if (data && len > 4 && memcmp(data, "MUS", 3) != 0) {
     for (const char *name : music_player_order) {
       int found = -1;
       for (int j = 0; music_players[j]; j++) {
@@ -482,7 +484,7 @@ static int SDL_RegisterSong(const void *data, size_t len)
   bool io_errors = false;
   music[0] = nullptr;
 
-  if (len > 4 && memcmp(data, "MUS", 3) != 0) {
+  if (data && len > 4 && memcmp(data, "MUS", 3) != 0) {
     for (int i = 0; i < 3 && !music[0]; i++) {
       if (!*music_tmp_ext[i])
         music[0] = LoadFromMemory(data, len);
