@@ -160,6 +160,7 @@ bool StillRunning(Background *b)
   int status;
   if (waitpid(b->pid, &status, WNOHANG) == b->pid) {
     b->pid = -1;
+    b->status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return false;
   }
   return true;

@@ -30,6 +30,7 @@ bool CaptureWindow(const std::string &display, const std::string &title, WindowP
 struct Background {
   int pid = -1;
   std::string log;  // the file holding its standard output and error
+  int status = -1;  // once it has ended: its exit code, or 128 + the signal
 };
 Background StartInBackground(const std::vector<std::string> &argv,
                              const std::vector<std::string> &env, const std::string &cwd);
