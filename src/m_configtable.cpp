@@ -17,6 +17,7 @@
 #include "i_timer.h"
 #include "i_video.h"
 #include "m_configvars.h"
+#include "opl.h"
 #include "p_overflow.h"
 #include "r_data.h"
 #include "r_fps.h"

@@ -96,9 +96,6 @@ const char *cap_soundcommand, *cap_videocommand, *cap_muxcommand, *cap_tempfile1
     *cap_tempfile2;
 
 
-// Owned by i_music (music dispatch).
-int mus_pause_opt;
-
 // Owned by i_system (process exit and the end text screen).
 int envorn_mode;
 
@@ -112,9 +109,6 @@ const char *screenshot_dir;
 // Owned by mus_fluidsynth (the FluidSynth player).
 int mus_fluidsynth_gain;
 const char *snd_soundfont;
-
-// Owned by mus_opl (the OPL player).
-int mus_opl_gain;
 
 // Owned by mus_portmidi (the PortMidi player).
 const char *snd_mididev;

@@ -101,9 +101,6 @@ extern const char *cap_soundcommand, *cap_videocommand, *cap_muxcommand, *cap_te
     *cap_tempfile2;
 
 
-// Owned by i_music (music dispatch).
-extern int mus_pause_opt;
-
 // Owned by i_system (process exit and the end text screen).
 extern int envorn_mode;
 
@@ -117,9 +114,6 @@ extern const char *screenshot_dir;
 // Owned by mus_fluidsynth (the FluidSynth player).
 extern int mus_fluidsynth_gain;
 extern const char *snd_soundfont;
-
-// Owned by mus_opl (the OPL player).
-extern int mus_opl_gain;
 
 // Owned by mus_portmidi (the PortMidi player).
 extern const char *snd_mididev;

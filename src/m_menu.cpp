@@ -41,6 +41,7 @@
 #include "i_system.h"
 #include "i_timer.h"
 #include "i_input.h"
+#include "i_music.h"
 #include "lprintf.h"
 #include "m_configvars.h"
 #include "m_pbuf.h"

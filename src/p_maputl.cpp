@@ -348,6 +348,60 @@ vboolean P_TraverseIntercepts(traverser_t func, fixed_t maxfrac)
   return vtrue;
 }
 
+void P_StartBlockWalk(blockwalk_t *w, int xt1, int yt1, int xt2, int yt2, fixed_t mapx1,
+                      fixed_t mapy1, fixed_t dx, fixed_t dy)
+{
+  fixed_t partial;
+  if (xt2 > xt1) {
+    w->mapxstep = 1;
+    partial = FRACUNIT - (mapx1 & (FRACUNIT - 1));
+    w->ystep = FixedDiv(dy, D_abs(dx));
+  } else if (xt2 < xt1) {
+    w->mapxstep = -1;
+    partial = mapx1 & (FRACUNIT - 1);
+    w->ystep = FixedDiv(dy, D_abs(dx));
+  } else {
+    w->mapxstep = 0;
+    partial = FRACUNIT;
+    w->ystep = 256 * FRACUNIT;
+  }
+  w->yintercept = mapy1 + FixedMul(partial, w->ystep);
+
+  if (yt2 > yt1) {
+    w->mapystep = 1;
+    partial = FRACUNIT - (mapy1 & (FRACUNIT - 1));
+    w->xstep = FixedDiv(dx, D_abs(dy));
+  } else if (yt2 < yt1) {
+    w->mapystep = -1;
+    partial = mapy1 & (FRACUNIT - 1);
+    w->xstep = FixedDiv(dx, D_abs(dy));
+  } else {
+    w->mapystep = 0;
+    partial = FRACUNIT;
+    w->xstep = 256 * FRACUNIT;
+  }
+  w->xintercept = mapx1 + FixedMul(partial, w->xstep);
+
+  w->mapx = xt1;
+  w->mapy = yt1;
+  w->endx = xt2;
+  w->endy = yt2;
+}
+
+vboolean P_BlockWalkStep(blockwalk_t *w)
+{
+  if (w->mapx == w->endx && w->mapy == w->endy)
+    return vfalse;
+  if ((w->yintercept >> FRACBITS) == w->mapy) {
+    w->yintercept += w->ystep;
+    w->mapx += w->mapxstep;
+  } else if ((w->xintercept >> FRACBITS) == w->mapx) {
+    w->xintercept += w->xstep;
+    w->mapy += w->mapystep;
+  }
+  return vtrue;
+}
+
 vboolean P_PathTraverse(fixed_t x1, fixed_t y1, fixed_t x2, fixed_t y2, int flags,
                         traverser_t trav)
 {
@@ -393,54 +447,16 @@ vboolean P_PathTraverse(fixed_t x1, fixed_t y1, fixed_t x2, fixed_t y2, int flag
     yt2 = y2 >> MAPBLOCKSHIFT;
   }
 
-  int mapxstep, mapystep;
-  fixed_t partial, xstep, ystep;
-  if (xt2 > xt1) {
-    mapxstep = 1;
-    partial = FRACUNIT - (mapx1 & (FRACUNIT - 1));
-    ystep = FixedDiv(y2 - y1, D_abs(x2 - x1));
-  } else if (xt2 < xt1) {
-    mapxstep = -1;
-    partial = mapx1 & (FRACUNIT - 1);
-    ystep = FixedDiv(y2 - y1, D_abs(x2 - x1));
-  } else {
-    mapxstep = 0;
-    partial = FRACUNIT;
-    ystep = 256 * FRACUNIT;
-  }
-  fixed_t yintercept = mapy1 + FixedMul(partial, ystep);
-
-  if (yt2 > yt1) {
-    mapystep = 1;
-    partial = FRACUNIT - (mapy1 & (FRACUNIT - 1));
-    xstep = FixedDiv(x2 - x1, D_abs(y2 - y1));
-  } else if (yt2 < yt1) {
-    mapystep = -1;
-    partial = mapy1 & (FRACUNIT - 1);
-    xstep = FixedDiv(x2 - x1, D_abs(y2 - y1));
-  } else {
-    mapystep = 0;
-    partial = FRACUNIT;
-    xstep = 256 * FRACUNIT;
-  }
-  fixed_t xintercept = mapx1 + FixedMul(partial, xstep);
-
   // Step through the cells; a trace longer than 64 cells is cut there.
-  int mapx = xt1, mapy = yt1;
+  blockwalk_t walk;
+  P_StartBlockWalk(&walk, xt1, yt1, xt2, yt2, mapx1, mapy1, x2 - x1, y2 - y1);
   for (int count = 0; count < 64; count++) {
-    if ((flags & PT_ADDLINES) && !P_BlockLinesIterator(mapx, mapy, PIT_AddLineIntercepts))
+    if ((flags & PT_ADDLINES) && !P_BlockLinesIterator(walk.mapx, walk.mapy, PIT_AddLineIntercepts))
       return vfalse;
-    if ((flags & PT_ADDTHINGS) && !P_BlockThingsIterator(mapx, mapy, PIT_AddThingIntercepts))
+    if ((flags & PT_ADDTHINGS) && !P_BlockThingsIterator(walk.mapx, walk.mapy, PIT_AddThingIntercepts))
       return vfalse;
-    if (mapx == xt2 && mapy == yt2)
+    if (!P_BlockWalkStep(&walk))
       break;
-    if ((yintercept >> FRACBITS) == mapy) {
-      yintercept += ystep;
-      mapx += mapxstep;
-    } else if ((xintercept >> FRACBITS) == mapx) {
-      xintercept += xstep;
-      mapy += mapystep;
-    }
   }
   return P_TraverseIntercepts(trav, FRACUNIT);
 }

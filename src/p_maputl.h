@@ -68,6 +68,23 @@ vboolean P_BlockLinesIterator(int x, int y, vboolean func(line_t *));
 vboolean P_BlockThingsIterator(int x, int y, vboolean func(mobj_t *));
 vboolean P_PathTraverse(fixed_t x1, fixed_t y1, fixed_t x2, fixed_t y2, int flags,
                         traverser_t trav);
+
+// A segment's walk through the blocks, relative to the blockmap origin: each
+// step moves one block along x or along y, as the segment crosses them.
+typedef struct {
+  int mapx, mapy;  // the block reached
+  int endx, endy;  // the block of the segment's end
+  int mapxstep, mapystep;
+  fixed_t xstep, ystep;
+  fixed_t xintercept, yintercept;
+} blockwalk_t;
+
+// From the start's block (xt1, yt1) toward the end's (xt2, yt2); mapx1 and
+// mapy1 are the start in blocks (16.16), dx and dy the segment's delta.
+void P_StartBlockWalk(blockwalk_t *w, int xt1, int yt1, int xt2, int yt2, fixed_t mapx1,
+                      fixed_t mapy1, fixed_t dx, fixed_t dy);
+// False at the end's block; else moves on to the next block.
+vboolean P_BlockWalkStep(blockwalk_t *w);
 vboolean P_TraverseIntercepts(traverser_t func, fixed_t maxfrac);
 // Makes room for one more intercept at intercept_p: 128 entries, then
 // doubling; never shrinks.

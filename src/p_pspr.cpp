@@ -72,16 +72,28 @@ static void use_ammo(player_t *player, int count)
 // 2. Player sprites
 // ---------------------------------------------------------------------------
 
+// How deep actions may nest sprite changes (a ready state firing, a refire
+// firing again): a few levels in the built-in tables. Only a patched table
+// whose attack runs through zero-tic states back into itself goes deeper;
+// the sprite goes off there.
+#define MAX_PSPRITE_NESTING 32
+
 void P_SetPsprite(player_t *player, int position, statenum_t stnum)
 {
+  static int nesting;
   pspdef_t *psp = &player->psprites[position];
+  if (nesting >= MAX_PSPRITE_NESTING) {
+    psp->state = NULL;
+    return;
+  }
+  nesting++;
   // A chain of zero-tic states can only be as long as the table without
   // going round in a circle; a patched table's circle stops here.
   for (int chain = 0; chain <= NUMSTATES; chain++) {
     // A state outside the table (a flash offset past a patched row) is none.
     if (stnum == S_NULL || (unsigned)stnum >= NUMSTATES) {
       psp->state = NULL;
-      return;
+      break;
     }
     state_t *state = &states[stnum];
     psp->state = state;
@@ -94,12 +106,13 @@ void P_SetPsprite(player_t *player, int position, statenum_t stnum)
     if (state->action.acp2) {
       state->action.acp2(player, psp);
       if (!psp->state)
-        return;
+        break;
     }
     stnum = psp->state->nextstate;
     if (psp->tics)
-      return;
+      break;
   }
+  nesting--;
 }
 
 void P_SetupPsprites(player_t *player)

@@ -267,51 +267,13 @@ vboolean P_SightPathTraverse(fixed_t x1, fixed_t y1, fixed_t x2, fixed_t y2)
       xt2 >= bmapwidth || yt2 >= bmapheight)
     return vfalse;
 
-  int mapxstep, mapystep;
-  fixed_t partial, xstep, ystep;
-  if (xt2 > xt1) {
-    mapxstep = 1;
-    partial = FRACUNIT - ((x1 >> MAPBTOFRAC) & (FRACUNIT - 1));
-    ystep = FixedDiv(y2 - y1, D_abs(x2 - x1));
-  } else if (xt2 < xt1) {
-    mapxstep = -1;
-    partial = (x1 >> MAPBTOFRAC) & (FRACUNIT - 1);
-    ystep = FixedDiv(y2 - y1, D_abs(x2 - x1));
-  } else {
-    mapxstep = 0;
-    partial = FRACUNIT;
-    ystep = 256 * FRACUNIT;
-  }
-  fixed_t yintercept = (y1 >> MAPBTOFRAC) + FixedMul(partial, ystep);
-
-  if (yt2 > yt1) {
-    mapystep = 1;
-    partial = FRACUNIT - ((y1 >> MAPBTOFRAC) & (FRACUNIT - 1));
-    xstep = FixedDiv(x2 - x1, D_abs(y2 - y1));
-  } else if (yt2 < yt1) {
-    mapystep = -1;
-    partial = (y1 >> MAPBTOFRAC) & (FRACUNIT - 1);
-    xstep = FixedDiv(x2 - x1, D_abs(y2 - y1));
-  } else {
-    mapystep = 0;
-    partial = FRACUNIT;
-    xstep = 256 * FRACUNIT;
-  }
-  fixed_t xintercept = (x1 >> MAPBTOFRAC) + FixedMul(partial, xstep);
-
-  int mapx = xt1, mapy = yt1;
+  blockwalk_t walk;
+  P_StartBlockWalk(&walk, xt1, yt1, xt2, yt2, x1 >> MAPBTOFRAC, y1 >> MAPBTOFRAC, x2 - x1, y2 - y1);
   for (int count = 0; count < 64; count++) {
-    if (!P_SightBlockLinesIterator(mapx, mapy))
+    if (!P_SightBlockLinesIterator(walk.mapx, walk.mapy))
       return vfalse;
-    if (mapx == xt2 && mapy == yt2)
+    if (!P_BlockWalkStep(&walk))
       break;
-    if ((yintercept >> FRACBITS) == mapy) {
-      yintercept += ystep;
-      mapx += mapxstep;
-    } else if ((xintercept >> FRACBITS) == mapx) {
-      xintercept += xstep;
-      mapy += mapystep;
-    }
   }
   return P_SightTraverseIntercepts();
 }

@@ -207,23 +207,29 @@ void LitColumnLoop(const draw_column_vars_t *dc, const uint32_t *lit, uint32_t *
 // Walls 128 rows tall, the common case: the position shifted up by 9 keeps
 // the row's seven bits at the top of the word, and sums agree with the
 // unshifted ones in every bit kept.
+static inline void Lit128Rows(const byte *src, const uint32_t *lit, uint32_t *dest, int n, uint32_t pos,
+                       uint32_t step)
+{
+  for (; n >= 4; n -= 4, dest += 16) {
+    const byte t0 = src[pos >> 25];
+    const byte t1 = src[(pos + step) >> 25];
+    const byte t2 = src[(pos + 2 * step) >> 25];
+    const byte t3 = src[(pos + 3 * step) >> 25];
+    pos += 4 * step;
+    dest[0] = lit[t0];
+    dest[4] = lit[t1];
+    dest[8] = lit[t2];
+    dest[12] = lit[t3];
+  }
+  for (; n > 0; n--, dest += 4, pos += step)
+    dest[0] = lit[src[pos >> 25]];
+}
+
 template <>
 void LitColumnLoop<RDC_PIPELINE_STANDARD, Wrap128>(const draw_column_vars_t *dc, const uint32_t *lit,
                                                    uint32_t *dest, int count, fixed_t frac)
 {
-  uint32_t pos = (uint32_t)frac << 9;
-  const uint32_t step = (uint32_t)dc->iscale << 9;
-  const byte *src = dc->source;
-  for (; count >= 1; count -= 2, dest += 8) {
-    const byte t0 = src[pos >> 25];
-    pos += step;
-    const byte t1 = src[pos >> 25];
-    pos += step;
-    dest[0] = lit[t0];
-    dest[4] = lit[t1];
-  }
-  if (count == 0)
-    dest[0] = lit[src[pos >> 25]];
+  Lit128Rows(dc->source, lit, dest, count + 1, (uint32_t)frac << 9, (uint32_t)dc->iscale << 9);
 }
 
 template <int PIPE, class Wrap>
@@ -434,17 +440,19 @@ void DrawSpan(draw_span_vars_t *ds)
       uint32_t xp = (uint32_t)ds->xfrac << 10, yp = (uint32_t)ds->yfrac << 10;
       const uint32_t xs = (uint32_t)ds->xstep << 10, ys = (uint32_t)ds->ystep << 10;
       int n = ds->x2 - ds->x1 + 1;
-      for (; n >= 2; n -= 2, dest += 2) {
+      for (; n >= 4; n -= 4, dest += 4) {
         const uint32_t i0 = ((yp >> 20) & 0xFC0) | (xp >> 26);
-        xp += xs;
-        yp += ys;
-        const uint32_t i1 = ((yp >> 20) & 0xFC0) | (xp >> 26);
-        xp += xs;
-        yp += ys;
+        const uint32_t i1 = (((yp + ys) >> 20) & 0xFC0) | ((xp + xs) >> 26);
+        const uint32_t i2 = (((yp + 2 * ys) >> 20) & 0xFC0) | ((xp + 2 * xs) >> 26);
+        const uint32_t i3 = (((yp + 3 * ys) >> 20) & 0xFC0) | ((xp + 3 * xs) >> 26);
+        xp += 4 * xs;
+        yp += 4 * ys;
         dest[0] = lit[src[i0]];
         dest[1] = lit[src[i1]];
+        dest[2] = lit[src[i2]];
+        dest[3] = lit[src[i3]];
       }
-      if (n > 0)
+      for (; n > 0; n--, dest++, xp += xs, yp += ys)
         *dest = lit[src[((yp >> 20) & 0xFC0) | (xp >> 26)]];
       return;
     }

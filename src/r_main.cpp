@@ -652,8 +652,10 @@ void R_RenderPlayerView(player_t *player)
 
   SMP_WakeRenderer();
   R_RenderBSPNode(numnodes - 1);
-  if (!gl)
+  if (!gl) {
     R_DrawPlanes();
+    R_PrepareMasked();
+  }
   SMP_FrontEndSleep();
   R_ResetColumnBuffer();
 

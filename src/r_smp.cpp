@@ -66,23 +66,33 @@ static std::vector<int> held_composites, held_lumps;
 // Queueing
 // ---------------------------------------------------------------------------
 
+// Jobs are published to the thread a batch at a time: each raise of `count`
+// moves its cache line to the main thread's core and back.
+#define SMP_BATCH 32
+
+static void smp_Publish(smp_item_t *q)
+{
+  q->count.store(q->queued, std::memory_order_release);
+}
+
 // A full queue grows only once the thread has drawn every job in it, so
 // records never move under the thread.
 static void *smp_NextJob(smp_item_t *q, size_t size)
 {
-  int count = q->count.load(std::memory_order_relaxed);
-  if (count >= q->size) {
-    while (q->index.load(std::memory_order_acquire) != count)
+  if (q->queued >= q->size) {
+    smp_Publish(q);
+    while (q->index.load(std::memory_order_acquire) != q->queued)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     q->size = q->size ? q->size * 2 : 1024;
     q->data = Z_Realloc(q->data, (size_t)q->size * size, PU_STATIC, NULL);
   }
-  return (byte *)q->data + (size_t)count * size;
+  return (byte *)q->data + (size_t)q->queued * size;
 }
 
-static void smp_Publish(smp_item_t *q)
+static void smp_Queued(smp_item_t *q)
 {
-  q->count.store(q->count.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+  if (++q->queued % SMP_BATCH == 0)
+    smp_Publish(q);
 }
 
 void SMP_ColFunc(draw_column_vars_t *vars)
@@ -93,7 +103,7 @@ void SMP_ColFunc(draw_column_vars_t *vars)
   }
   smp_item_t *q = &smp_data[SMP_DATA_SEGS];
   memcpy(smp_NextJob(q, sizeof(*vars)), vars, sizeof(*vars));
-  smp_Publish(q);
+  smp_Queued(q);
 }
 
 void SMP_SpanFunc(draw_span_vars_t *vars)
@@ -104,7 +114,7 @@ void SMP_SpanFunc(draw_span_vars_t *vars)
   }
   smp_item_t *q = &smp_data[SMP_DATA_SPANS];
   memcpy(smp_NextJob(q, sizeof(*vars)), vars, sizeof(*vars));
-  smp_Publish(q);
+  smp_Queued(q);
 }
 
 // ---------------------------------------------------------------------------
@@ -172,6 +182,7 @@ void SMP_WakeRenderer(void)
   if (!use_smp)
     return;
   for (smp_item_t &q : smp_data) {
+    q.queued = 0;
     q.index.store(0, std::memory_order_relaxed);
     q.count.store(0, std::memory_order_relaxed);
   }
@@ -196,6 +207,8 @@ void SMP_FrontEndSleep(void)
 {
   if (!use_smp)
     return;
+  for (smp_item_t &q : smp_data)
+    smp_Publish(&q);
   smp_state.store(1, std::memory_order_release);
   {
     std::unique_lock<std::mutex> lock(*smp_mutex);
@@ -268,6 +281,7 @@ void SMP_Init(void)
   }
 
   for (smp_item_t &q : smp_data) {
+    q.queued = 0;
     q.index.store(0);
     q.count.store(0);
   }
@@ -305,7 +319,12 @@ void SMP_Free(void)
     smp_stop = true;
   }
   renderCommandsEvent->notify_all();
-  smp_thread->join();
+  // A fatal error raised on the drawing thread ends the process from there:
+  // the thread cannot wait for itself.
+  if (smp_thread->get_id() == std::this_thread::get_id())
+    smp_thread->detach();
+  else
+    smp_thread->join();
   smp_Destroy();
   use_smp = vfalse;
   smp_ReleaseHeld();

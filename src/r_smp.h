@@ -12,12 +12,16 @@
 
 // One queue of jobs. Only the main thread writes `count`, `size` and `data`;
 // only the drawing thread writes `index`. A job is complete before `count`
-// passes it (release), and drawn before `index` passes it (release).
+// passes it (release), and drawn before `index` passes it (release). The two
+// counters sit on cache lines of their own, so that each thread's writes do
+// not keep taking the line from the other.
 typedef struct {
-  int size;                 // capacity in jobs
-  std::atomic<int> index;   // the next job the drawing thread runs
-  std::atomic<int> count;   // jobs queued
-  void *data;               // the job records, a static zone block
+  int size;                              // capacity in jobs
+  void *data;                            // the job records, a static zone block
+  int queued;                            // jobs written, published or not (main thread)
+  alignas(64) std::atomic<int> index;    // the next job the drawing thread runs
+  alignas(64) std::atomic<int> count;    // jobs published
+  char pad[64 - sizeof(std::atomic<int>)];
 } smp_item_t;
 
 enum { SMP_DATA_SEGS, SMP_DATA_SPANS, SMP_DATA_MAX };

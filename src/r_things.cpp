@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include "d_main.h"
 #include "g_compat.h"
@@ -474,7 +475,31 @@ static int R_DrawsegCount(void)
   return drawsegs ? (int)(ds_p - drawsegs) : 0;
 }
 
-static void R_DrawSprite(const vissprite_t *spr)
+// The masked pass runs in two halves. The first (R_PrepareMasked) decides,
+// sprite by sprite from far to near, which masked wall ranges behind each one
+// are drawn before it and how the walls in front clip it, and writes that
+// down as a list of steps; the second (R_DrawMasked) carries the steps out in
+// that order. Nothing the first half reads is changed by drawing, and it
+// draws nothing itself, so it can run while the drawing thread is still
+// filling the frame.
+typedef struct {
+  drawseg_t *ds;             // a masked range to draw; null: draw the sprite
+  int x1, x2;
+  const vissprite_t *spr;
+  size_t clips;              // where the sprite's clip rows start in masked_clips
+} masked_step_t;
+
+static std::vector<masked_step_t> masked_steps;
+// Per sprite step: its clipbot then its cliptop entries, x1..x2.
+static std::vector<int> masked_clips;
+static vboolean masked_prepared;
+
+static void R_MaskedRangeStep(drawseg_t *ds, int x1, int x2)
+{
+  masked_steps.push_back({ds, x1, x2, NULL, 0});
+}
+
+static void R_ClipSprite(const vissprite_t *spr)
 {
   for (int x = spr->x1; x <= spr->x2; x++)
     clipbot[x] = cliptop[x] = -2;
@@ -512,7 +537,7 @@ static void R_DrawSprite(const vissprite_t *spr)
 
     if (scale < spr->scale || (lowscale < spr->scale && !R_PointOnSegSide(spr->gx, spr->gy, ds->curline))) {
       if (ds->maskedtexturecol)
-        R_RenderMaskedSegRange(ds, r1, r2);
+        R_MaskedRangeStep(ds, r1, r2);
       continue;
     }
 
@@ -558,6 +583,24 @@ static void R_DrawSprite(const vissprite_t *spr)
       cliptop[x] = -1;
   }
 
+  const size_t width = spr->x2 >= spr->x1 ? (size_t)(spr->x2 - spr->x1 + 1) : 0;
+  const size_t at = masked_clips.size();
+  masked_clips.resize(at + 2 * width);
+  if (width) {
+    memcpy(&masked_clips[at], clipbot + spr->x1, width * sizeof(int));
+    memcpy(&masked_clips[at + width], cliptop + spr->x1, width * sizeof(int));
+  }
+  masked_steps.push_back({NULL, spr->x1, spr->x2, spr, at});
+}
+
+static void R_DrawSpriteStep(const masked_step_t *step)
+{
+  const vissprite_t *spr = step->spr;
+  const size_t width = spr->x2 >= spr->x1 ? (size_t)(spr->x2 - spr->x1 + 1) : 0;
+  if (width) {
+    memcpy(clipbot + spr->x1, &masked_clips[step->clips], width * sizeof(int));
+    memcpy(cliptop + spr->x1, &masked_clips[step->clips + width], width * sizeof(int));
+  }
   mfloorclip = clipbot;
   mceilingclip = cliptop;
   R_DrawVisSprite(spr);
@@ -657,8 +700,11 @@ static void R_ChooseBand(const vissprite_t *spr)
   }
 }
 
-void R_DrawMasked(void)
+void R_PrepareMasked(void)
 {
+  masked_steps.clear();
+  masked_clips.clear();
+  masked_prepared = vtrue;
   R_SortVisSprites();
   for (int i = 0; i < DS_RANGES_COUNT; i++)
     drawsegs_xranges[i].count = 0;
@@ -694,7 +740,21 @@ void R_DrawMasked(void)
     drawsegs_xrange_count = drawsegs_xranges[list].count;
     if (drawsegs_xranges_used)
       R_ChooseBand(spr);
-    R_DrawSprite(spr);
+    R_ClipSprite(spr);
+  }
+}
+
+void R_DrawMasked(void)
+{
+  if (!masked_prepared)
+    R_PrepareMasked();
+  masked_prepared = vfalse;
+
+  for (const masked_step_t &step : masked_steps) {
+    if (step.ds)
+      R_RenderMaskedSegRange(step.ds, step.x1, step.x2);
+    else
+      R_DrawSpriteStep(&step);
   }
 
   for (int i = R_DrawsegCount(); i-- > 0;)

@@ -66,6 +66,11 @@ void R_SetClipPlanes(void);
 void R_AddSprites(subsector_t *sub, int lightlevel);
 void R_ProjectSprite(mobj_t *thing);
 void R_AddAllAliveMonstersSprites(void);
+// The masked pass: its first half decides what is drawn and how it is
+// clipped, drawing nothing (the frame calls it before waiting for the
+// drawing thread); the second draws it, running the first half itself when
+// it has not run since the last pass.
+void R_PrepareMasked(void);
 void R_DrawMasked(void);
 void R_DrawPlayerSprites(void);
 // Draws the posts of one converted picture column between mceilingclip and

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "cl_main.h"
 #include "g_state.h"
 #include "i_music.h"
 #include "i_sound.h"
@@ -410,6 +411,8 @@ void S_Stop(void)
 
 void S_UpdateSounds(mobj_t *listener)
 {
+  // What the music players had to say on the audio thread.
+  I_FlushMusicLog();
   if (SfxDisabled())
     return;
   for (size_t i = 0; i < channels.size(); i++) {

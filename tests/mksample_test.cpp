@@ -165,18 +165,31 @@ TEST(SampleData, HoldsPalettesLightMapsAndMarkers)
 }
 
 // With music on, the title and every level look their track up; a missing
-// one would stop the engine.
-TEST(SampleData, HoldsEveryMusicTrack)
+// one would stop the engine. Every track is a song in MUS or MIDI (of both
+// formats), and GENMIDI carries the OPL player's instruments.
+TEST(SampleData, HoldsEveryMusicTrackAndTheInstruments)
 {
   const Sample &s = Load();
+  std::set<std::string> kinds;
   for (int i = 1; i < NUMMUSIC; i++) {
     std::string name = std::string("D_") + S_music[i].name;
     for (char &c : name)
       c = (char)toupper((unsigned char)c);
     int at = ML_Find(s.lumps, name);
     ASSERT_GE(at, 0) << name;
-    EXPECT_EQ(0, memcmp(s.lumps[at].data.data(), "MThd", 4)) << name;
+    const std::vector<uint8_t> &d = s.lumps[at].data;
+    ASSERT_GT(d.size(), 100u) << name;
+    if (!memcmp(d.data(), "MUS\x1a", 4))
+      kinds.insert("mus");
+    else if (!memcmp(d.data(), "MThd", 4))
+      kinds.insert("midi" + std::to_string(d[9]));
+    else
+      ADD_FAILURE() << name << " is neither MUS nor MIDI";
   }
+  EXPECT_EQ(kinds, (std::set<std::string>{"mus", "midi0", "midi1"}));
+  const std::vector<uint8_t> &genmidi = Lump(s, "GENMIDI");
+  ASSERT_GE(genmidi.size(), 8u + 175 * 36);
+  EXPECT_EQ(0, memcmp(genmidi.data(), "#OPL_II#", 8));
 }
 
 TEST(SampleData, TexturesPatchesAndFlatsAreSound)

@@ -28,19 +28,6 @@ struct Weapons : ::testing::Test {
 
 const ticcmd_t kFire = SimCmd(0, 0, 0, BT_ATTACK);
 
-// Draws of a class since its seed was `before`; with demo insurance on every
-// class steps its own seed, so the count is exact.
-int DrawsSince(pr_class_t cls, uint32_t before)
-{
-  uint32_t s = before;
-  for (int n = 0; n < 100000; n++) {
-    if (s == rng.seed[cls])
-      return n;
-    s = s * 1664525u + 221297u + (uint32_t)cls * 2u;
-  }
-  return -1;
-}
-
 int &Ammo(ammotype_t type)
 {
   return SimPlayer()->ammo[type];
@@ -130,18 +117,18 @@ TEST_F(Weapons, APistolsFirstShotIsAccurateItsRefiresSpread)
   uint32_t misfire = rng.seed[pr_misfire], gunshot = rng.seed[pr_gunshot];
 
   ASSERT_TRUE(FireUntil(am_clip, full - 1));
-  EXPECT_EQ(DrawsSince(pr_gunshot, gunshot), 1);
-  EXPECT_EQ(DrawsSince(pr_misfire, misfire), 0);
+  EXPECT_EQ(SimDrawsSince(pr_gunshot, gunshot), 1);
+  EXPECT_EQ(SimDrawsSince(pr_misfire, misfire), 0);
   ASSERT_TRUE(FireUntil(am_clip, full - 2));
   EXPECT_EQ(SimPlayer()->refire, 1);
-  EXPECT_EQ(DrawsSince(pr_misfire, misfire), 2);
+  EXPECT_EQ(SimDrawsSince(pr_misfire, misfire), 2);
 
   // Released and pressed again: accurate again.
   SimTics(20, SimCmd(0));
   EXPECT_EQ(SimPlayer()->refire, 0);
   misfire = rng.seed[pr_misfire];
   ASSERT_TRUE(FireUntil(am_clip, full - 3));
-  EXPECT_EQ(DrawsSince(pr_misfire, misfire), 0);
+  EXPECT_EQ(SimDrawsSince(pr_misfire, misfire), 0);
 }
 
 TEST_F(Weapons, AnEmptyPistolSwitchesInTheSpriteCodeOnlyAtTheFirstEnginesLevels)
@@ -260,7 +247,7 @@ TEST_F(Weapons, TheSuperShotgunDrawsFivePerPellet)
   uint32_t before = rng.seed[pr_shotgun];
   int full = Ammo(am_shell);
   ASSERT_TRUE(FireUntil(am_shell, full - 2));
-  EXPECT_EQ(DrawsSince(pr_shotgun, before), 100);
+  EXPECT_EQ(SimDrawsSince(pr_shotgun, before), 100);
 }
 
 TEST_F(Weapons, AWeaponNumberPastTheTableRaisesNothingAndWarns)

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "cl_main.h"
 #include "g_compat.h"
 #include "g_state.h"
 #include "i_music.h"
@@ -544,6 +545,8 @@ TEST_F(SoundTest, OnlyTracksOfTheMainDataFileLookForAReplacementFile)
   WriteFileText(file, "not really music");
   const char *saved = S_music_files[mus_e1m1];
   S_music_files[mus_e1m1] = file.c_str();
+  // Through the player table, none of whose players takes these bytes.
+  use_experimental_music = 1;
   for (bool iwad : {false, true}) {
     S_StopMusic();
     I_SetChannels();
@@ -553,10 +556,12 @@ TEST_F(SoundTest, OnlyTracksOfTheMainDataFileLookForAReplacementFile)
     S_ChangeMusic(mus_e1m1, 1);
     std::string log = testing::internal::GetCapturedStdout();
     EXPECT_EQ(log.find(" found " + file) != std::string::npos, iwad) << log;
-    // No player takes the file yet, so the lump is registered instead.
+    // No player takes the file, so the lump is registered instead.
     EXPECT_EQ(mus_playing, &S_music[mus_e1m1]);
     EXPECT_EQ(S_music[mus_e1m1].data, W_CacheLumpNum(S_music[mus_e1m1].lumpnum));
   }
+  S_StopMusic();
+  use_experimental_music = 0;
   S_music_files[mus_e1m1] = saved;
 }
 

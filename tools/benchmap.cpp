@@ -5,19 +5,12 @@
 
 #include "benchmap.h"
 
+#include "mksample_maps.h"
+
 #include <cmath>
 #include <cstdint>
 
 namespace {
-
-struct Rng {
-  uint32_t s;
-  int Next(int n)  // 0..n-1
-  {
-    s = s * 1664525u + 1013904223u;
-    return (int)((s >> 16) % (uint32_t)n);
-  }
-};
 
 const int SKY = 384;  // the outdoor ceiling
 const int CELL = 128, FIELD_W = 32, FIELD_H = 20;
@@ -25,34 +18,6 @@ const int FIELD_X1 = CELL * FIELD_W, FIELD_Y1 = CELL * FIELD_H;
 const int LOT = 512, TOWN_W = 8, TOWN_H = 5;
 const int WALL_X0 = FIELD_X1, HALL_X0 = FIELD_X1 + 16, HALL_X1 = HALL_X0 + 1024;
 const int STRIPE = 256;
-
-mb_sector_t Sector(int floor, int ceiling, const char *wall, const char *floorflat, const char *ceilflat,
-                   int light)
-{
-  mb_sector_t s;
-  s.floor = floor;
-  s.ceiling = ceiling;
-  s.wall = wall;
-  s.floorflat = floorflat;
-  s.ceilingflat = ceilflat;
-  s.light = light;
-  return s;
-}
-
-std::vector<mb_point_t> Rect(int x0, int y0, int x1, int y1)
-{
-  return {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
-}
-
-void Thing(mb_map_t *map, int type, int x, int y, int angle)
-{
-  mb_thing_t t;
-  t.type = type;
-  t.x = x;
-  t.y = y;
-  t.angle = angle;
-  map->things.push_back(t);
-}
 
 // A barred fence on the edge from a to b, standing on the higher floor.
 void Fence(mb_map_t *map, mb_point_t a, mb_point_t b)
@@ -69,7 +34,7 @@ void Fence(mb_map_t *map, mb_point_t a, mb_point_t b)
 const int monsters[] = {3004, 9, 3001, 3002, 65, 3005, 3006, 58};
 const int items[] = {2011, 2012, 2007, 2008, 2048, 2049, 2001, 2002, 2018, 2019, 2014, 2015, 2035, 2035};
 
-int RandomThing(Rng *rng)
+int RandomThing(sm_rng_t *rng)
 {
   int r = rng->Next(10);
   if (r < 4)
@@ -85,7 +50,7 @@ int FieldFloor(int i, int j)
   return f < -64 ? -64 : f > 96 ? 96 : f;
 }
 
-void MakeField(mb_map_t *map, Rng *rng)
+void MakeField(mb_map_t *map, sm_rng_t *rng)
 {
   static const int bands[] = {144, 176, 208, 240};
   for (int j = 0; j < FIELD_H; j++)
@@ -93,17 +58,17 @@ void MakeField(mb_map_t *map, Rng *rng)
       int floor = FieldFloor(i, j);
       const char *flat = floor < 0 ? "GRASS1" : floor < 48 ? "FLOOR3" : "FLOOR2";
       int light = bands[(i / 8 + j / 5) % 4];
-      mb_sector_t s = Sector(floor, SKY, "BRICK1", flat, "F_SKY1", light);
+      mb_sector_t s = SM_Sector(floor, SKY, "BRICK1", flat, "F_SKY1", light);
       s.lower = "STONE2";
       int x0 = i * CELL, y0 = j * CELL, cx = x0 + CELL / 2, cy = y0 + CELL / 2;
-      s.loops.push_back(Rect(x0, y0, x0 + CELL, y0 + CELL));
+      s.loops.push_back(SM_Rect(x0, y0, x0 + CELL, y0 + CELL));
       // No pillar in the corners where the views stand.
       bool pillar = rng->Next(6) == 0 && !(i < 2 && j < 2);
       if (pillar)
-        s.holes.push_back(Rect(cx - 16, cy - 16, cx + 16, cy + 16));
+        s.holes.push_back(SM_Rect(cx - 16, cy - 16, cx + 16, cy + 16));
       map->sectors.push_back(s);
       if (rng->Next(8) != 0 && !(i == 0 && j == 0))
-        Thing(map, RandomThing(rng), cx + (pillar ? 36 : rng->Next(33) - 16), cy + rng->Next(33) - 16,
+        SM_Thing(map, RandomThing(rng), cx + (pillar ? 36 : rng->Next(33) - 16), cy + rng->Next(33) - 16,
               45 * rng->Next(8));
     }
   // Fences across a few of the cells' inner edges.
@@ -117,85 +82,85 @@ void MakeField(mb_map_t *map, Rng *rng)
   }
 }
 
-void MakeTown(mb_map_t *map, Rng *rng)
+void MakeTown(mb_map_t *map, sm_rng_t *rng)
 {
   for (int b = 0; b < TOWN_H; b++)
     for (int a = 0; a < TOWN_W; a++) {
       int x0 = a * LOT, y0 = FIELD_Y1 + b * LOT;
       int bx0 = x0 + 96, by0 = y0 + 96, bx1 = x0 + LOT - 96, by1 = y0 + LOT - 96;
       int light = 160 + 16 * ((a + 2 * b) % 5);
-      mb_sector_t street = Sector(0, SKY, "BRICK1", "FLOOR1", "F_SKY1", light);
-      street.loops.push_back(Rect(x0, y0, x0 + LOT, y0 + LOT));
-      street.holes.push_back(Rect(bx0, by0, bx1, by1));
+      mb_sector_t street = SM_Sector(0, SKY, "BRICK1", "FLOOR1", "F_SKY1", light);
+      street.loops.push_back(SM_Rect(x0, y0, x0 + LOT, y0 + LOT));
+      street.holes.push_back(SM_Rect(bx0, by0, bx1, by1));
       int kind = rng->Next(6);
       if (kind == 0 || kind == 5)
         street.wall = kind ? "STONE1" : "WOOD1";  // a building: the block stays void
       map->sectors.push_back(street);
 
       if (kind == 1) {  // a pavilion: a low roof on four pillars
-        mb_sector_t p = Sector(16, 176, "METAL1", "FLOOR2", "CEIL2", light - 32);
+        mb_sector_t p = SM_Sector(16, 176, "METAL1", "FLOOR2", "CEIL2", light - 32);
         p.outerlower = "STEP1";
         p.outerupper = "METAL1";
-        p.loops.push_back(Rect(bx0, by0, bx1, by1));
+        p.loops.push_back(SM_Rect(bx0, by0, bx1, by1));
         for (int k = 0; k < 4; k++) {
           int px = k & 1 ? bx1 - 80 : bx0 + 48, py = k & 2 ? by1 - 80 : by0 + 48;
-          p.holes.push_back(Rect(px, py, px + 32, py + 32));
+          p.holes.push_back(SM_Rect(px, py, px + 32, py + 32));
         }
         map->sectors.push_back(p);
-        Thing(map, RandomThing(rng), (bx0 + bx1) / 2, (by0 + by1) / 2, 270);
+        SM_Thing(map, RandomThing(rng), (bx0 + bx1) / 2, (by0 + by1) / 2, 270);
       } else if (kind == 2) {  // a pyramid of five steps
         for (int k = 0; k < 5; k++) {
           int in = 32 * k;
-          mb_sector_t r = Sector(24 * (k + 1), SKY, "STONE2", k == 4 ? "FLOOR1" : "FLOOR2", "F_SKY1",
+          mb_sector_t r = SM_Sector(24 * (k + 1), SKY, "STONE2", k == 4 ? "FLOOR1" : "FLOOR2", "F_SKY1",
                                  light + 8 * k);
           r.outerlower = "STEP1";
-          r.loops.push_back(Rect(bx0 + in, by0 + in, bx1 - in, by1 - in));
+          r.loops.push_back(SM_Rect(bx0 + in, by0 + in, bx1 - in, by1 - in));
           if (k < 4)
-            r.holes.push_back(Rect(bx0 + in + 32, by0 + in + 32, bx1 - in - 32, by1 - in - 32));
+            r.holes.push_back(SM_Rect(bx0 + in + 32, by0 + in + 32, bx1 - in - 32, by1 - in - 32));
           map->sectors.push_back(r);
         }
-        Thing(map, monsters[rng->Next(8)], (bx0 + bx1) / 2, (by0 + by1) / 2, 270);
+        SM_Thing(map, monsters[rng->Next(8)], (bx0 + bx1) / 2, (by0 + by1) / 2, 270);
       } else if (kind == 3) {  // a pool
-        mb_sector_t p = Sector(-40, SKY, "STONE1", "SLIME1", "F_SKY1", light - 48);
-        p.loops.push_back(Rect(bx0, by0, bx1, by1));
+        mb_sector_t p = SM_Sector(-40, SKY, "STONE1", "SLIME1", "F_SKY1", light - 48);
+        p.loops.push_back(SM_Rect(bx0, by0, bx1, by1));
         map->sectors.push_back(p);
       } else if (kind == 4) {  // a yard behind bars
-        mb_sector_t y = Sector(0, SKY, "BRICK1", "GRASS1", "F_SKY1", light + 32);
-        y.loops.push_back(Rect(bx0, by0, bx1, by1));
+        mb_sector_t y = SM_Sector(0, SKY, "BRICK1", "GRASS1", "F_SKY1", light + 32);
+        y.loops.push_back(SM_Rect(bx0, by0, bx1, by1));
         map->sectors.push_back(y);
         Fence(map, {bx0, by0}, {bx1, by0});
         Fence(map, {bx0, by1}, {bx1, by1});
         Fence(map, {bx0, by0}, {bx0, by1});
         Fence(map, {bx1, by0}, {bx1, by1});
         for (int k = 0; k < 4; k++)
-          Thing(map, RandomThing(rng), bx0 + 64 + 64 * k, (by0 + by1) / 2, 90 * k);
+          SM_Thing(map, RandomThing(rng), bx0 + 64 + 64 * k, (by0 + by1) / 2, 90 * k);
       }
       // Things along the street.
       for (int k = 0; k < 3; k++)
-        Thing(map, RandomThing(rng), x0 + 48 + rng->Next(LOT - 96), y0 + 24 + rng->Next(16), 90);
+        SM_Thing(map, RandomThing(rng), x0 + 48 + rng->Next(LOT - 96), y0 + 24 + rng->Next(16), 90);
     }
 }
 
-void MakeHall(mb_map_t *map, Rng *rng)
+void MakeHall(mb_map_t *map, sm_rng_t *rng)
 {
   for (int s = 0; s < FIELD_Y1 / STRIPE; s++) {
     int y0 = s * STRIPE;
-    mb_sector_t st = Sector(32, 192 + 32 * (s % 3), "METAL1", "FLOOR1", s & 1 ? "CEIL1" : "CEIL2",
+    mb_sector_t st = SM_Sector(32, 192 + 32 * (s % 3), "METAL1", "FLOOR1", s & 1 ? "CEIL1" : "CEIL2",
                             112 + 24 * (s % 5));
-    st.loops.push_back(Rect(HALL_X0, y0, HALL_X1, y0 + STRIPE));
+    st.loops.push_back(SM_Rect(HALL_X0, y0, HALL_X1, y0 + STRIPE));
     for (int i = 0; i < 4; i++) {
       int px = HALL_X0 + 104 + 256 * i, py = y0 + 104;
-      st.holes.push_back(Rect(px, py, px + 48, py + 48));
+      st.holes.push_back(SM_Rect(px, py, px + 48, py + 48));
     }
     map->sectors.push_back(st);
     for (int k = 0; k < 3; k++)
-      Thing(map, RandomThing(rng), HALL_X0 + 64 + 256 * k + rng->Next(96), y0 + 32 + rng->Next(48), 180);
+      SM_Thing(map, RandomThing(rng), HALL_X0 + 64 + 256 * k + rng->Next(96), y0 + 32 + rng->Next(48), 180);
   }
   // The windows onto the field: one per field row, in the wall between.
   for (int j = 0; j < FIELD_H; j++) {
-    mb_sector_t w = Sector(72, 160, "STONE2", "FLOOR1", "CEIL1", 160);
+    mb_sector_t w = SM_Sector(72, 160, "STONE2", "FLOOR1", "CEIL1", 160);
     w.outerlower = w.outerupper = "STONE2";
-    w.loops.push_back(Rect(WALL_X0, j * CELL + 32, HALL_X0, j * CELL + 96));
+    w.loops.push_back(SM_Rect(WALL_X0, j * CELL + 32, HALL_X0, j * CELL + 96));
     map->sectors.push_back(w);
   }
 }
@@ -205,11 +170,11 @@ void MakeHall(mb_map_t *map, Rng *rng)
 void BW_MakeBenchMap(mb_map_t *map)
 {
   *map = mb_map_t();
-  Rng rng = {31};
+  sm_rng_t rng = {31};
   MakeField(map, &rng);
   MakeTown(map, &rng);
   MakeHall(map, &rng);
   // Four player starts in the field's south-west corner, facing the field.
   for (int p = 0; p < 4; p++)
-    Thing(map, 1 + p, 32 + 48 * (p & 1), 32 + 48 * (p >> 1), 45);
+    SM_Thing(map, 1 + p, 32 + 48 * (p & 1), 32 + 48 * (p >> 1), 45);
 }

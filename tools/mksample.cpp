@@ -6,7 +6,8 @@
 // identifies that game mode), and with EPISODE-OUTPUT a second IWAD of the
 // first game's episode kind holding the same art with the maps named
 // E1M1..E3M9 (the drawn maps first): the reference palette and its light maps
-// (palettegen), the sound effects (sfxgen), wall textures with their patches
+// (palettegen), the sound effects (sfxgen), the music and its OPL
+// instruments (musicgen), wall textures with their patches
 // (some composed of several), flats, switch pairs and animations, the screen
 // pictures (fonts, status bar, menus, intermission, full screens) and the
 // sprites of the player, monsters, items and effects (mksample_art), the
@@ -14,10 +15,10 @@
 // ones (mksample_maps) up to MAP30.
 //
 // Lump order: PLAYPAL, COLORMAP, SWITCHES, ANIMATED, the end page ENVORN
-// (endpage.cpp), the maps, the sound
-// effects, TEXTURE1, PNAMES, the wall patches, the screen pictures, the
-// sprites between S_START and S_END, the (empty) extra colormap range, and
-// the flats between F_START and F_END.
+// (endpage.cpp), the maps, the sound effects, GENMIDI and the music,
+// TEXTURE1, PNAMES, the wall patches, the screen pictures, the sprites
+// between S_START and S_END, the (empty) extra colormap range, and the
+// flats between F_START and F_END.
 
 #include <cstdio>
 #include <string>
@@ -27,9 +28,8 @@
 #include "mapbuilder.h"
 #include "mksample_art.h"
 #include "mksample_maps.h"
+#include "musicgen.h"
 #include "palettegen.h"
-#include <cctype>
-
 #include "sfxgen.h"
 #include "sounds.h"
 
@@ -41,21 +41,16 @@ static bool FileExists(const std::string &path)
   return stat(path.c_str(), &st) == 0;
 }
 
-// Every track the engine may ask for, as a silent standard MIDI file: one
-// empty track. Starting a level or the title looks its track up, and a data
-// file without it would stop the engine with music on.
+// Every track the engine may ask for, and the instruments of the OPL player:
+// composed songs for the drawn maps, the title, the intermission, the finale
+// and the cast, in MUS and in both MIDI formats; the other tracks share
+// their bytes (musicgen).
 static void AddMusicLumps(ww_wad_t *wad)
 {
-  static const uint8_t silent[] = {
-    'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
-    'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xff, 0x2f, 0,
-  };
-  for (int i = 1; i < NUMMUSIC; i++) {
-    std::string name = std::string("D_") + S_music[i].name;
-    for (char &c : name)
-      c = (char)toupper((unsigned char)c);
-    WW_AddLump(wad, name, silent, sizeof(silent));
-  }
+  std::vector<std::string> names;
+  for (int i = 1; i < NUMMUSIC; i++)
+    names.push_back(S_music[i].name);
+  MG_AddMusicLumps(wad, names);
 }
 
 // The maps: the drawn ones of MAPDIR first, generated ones after them, named

@@ -5,6 +5,10 @@
 //
 // PC speaker: the sample data's effects as tones, one after another with no
 // pause, through the tone source and the square-wave driver.
+//
+// OPL: the FM emulator alone with nine voices sounding (FM with feedback,
+// vibrato and tremolo, held), and the OPL player playing the sample data's
+// MIDI tracks, looping, in the audio callback's slices.
 
 #include <benchmark/benchmark.h>
 
@@ -14,10 +18,12 @@
 #include "PCSOUND/i_pcsound.h"
 #include "PCSOUND/pcsound.h"
 #include "d_files.h"
+#include "dbopl.h"
 #include "g_state.h"
 #include "i_music.h"
 #include "i_sound.h"
 #include "lprintf.h"
+#include "oplplayer.h"
 #include "sounds.h"
 #include "w_wad.h"
 
@@ -63,6 +69,70 @@ void BM_PcSpeaker(benchmark::State &state)
   snd_pcspeaker = 0;
 }
 BENCHMARK(BM_PcSpeaker)->Unit(benchmark::kMillisecond);
+
+void BM_OplEmulatorNineVoices(benchmark::State &state)
+{
+  static Chip chip;
+  DBOPL_InitTables();
+  Chip__Chip(&chip);
+  Chip__Setup(&chip, RATE);
+  static const int op1[9] = {0, 1, 2, 8, 9, 10, 16, 17, 18};
+  for (int c = 0; c < 9; c++) {
+    for (int op : {op1[c], op1[c] + 3}) {
+      Chip__WriteReg(&chip, 0x20 + op, 0xe1);
+      Chip__WriteReg(&chip, 0x40 + op, op == op1[c] ? 0x10 : 0x00);
+      Chip__WriteReg(&chip, 0x60 + op, 0xf2);
+      Chip__WriteReg(&chip, 0x80 + op, 0x24);
+    }
+    Chip__WriteReg(&chip, 0xc0 + c, 0x0a);
+    Chip__WriteReg(&chip, 0xa0 + c, (uint8_t)(0x40 + 17 * c));
+    Chip__WriteReg(&chip, 0xb0 + c, 0x31);
+  }
+  const int slice = 512 * RATE / 11025;
+  std::vector<int32_t> buf((size_t)slice);
+  for (auto _ : state) {
+    for (int done = 0; done < RATE; done += slice) {
+      int frames = RATE - done < slice ? RATE - done : slice;
+      Chip__GenerateBlock2(&chip, (uint32_t)frames, buf.data());
+      benchmark::DoNotOptimize(buf.data());
+    }
+  }
+  state.counters["x_realtime"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_OplEmulatorNineVoices)->Unit(benchmark::kMillisecond);
+
+void BM_OplPlayer(benchmark::State &state, const char *track)
+{
+  cons_output_mask = 0;
+  W_ReleaseAllWads();
+  D_AddFile(OSTREL_BUILD_DIR "/ostrel-sample.wad", source_iwad);
+  W_Init();
+  I_OPL_ShutdownMusic();
+  int lump = W_CheckNumForName(track);
+  const void *song = nullptr;
+  if (I_OPL_InitMusic(RATE) && lump >= 0)
+    song = I_OPL_RegisterSong(W_CacheLumpNum(lump), (unsigned)W_LumpLength(lump));
+  if (!song) {
+    state.SkipWithError("the OPL player does not take the track");
+    return;
+  }
+  I_OPL_SetMusicVolume(15);
+  I_OPL_PlaySong(song, 1);
+  const int slice = 512 * RATE / 11025;
+  std::vector<int16_t> buf((size_t)slice * 2);
+  for (auto _ : state) {
+    for (int done = 0; done < RATE; done += slice) {
+      int frames = RATE - done < slice ? RATE - done : slice;
+      I_OPL_RenderSamples(buf.data(), (unsigned)frames);
+      benchmark::DoNotOptimize(buf.data());
+    }
+  }
+  state.counters["x_realtime"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+  I_OPL_StopSong();
+  I_OPL_UnRegisterSong(song);
+}
+BENCHMARK_CAPTURE(BM_OplPlayer, stalks, "D_STALKS")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OplPlayer, countd, "D_COUNTD")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,8 +1,9 @@
 // Render benchmark: frames per second of fixed views at 320x200, 640x480,
 // 1280x720 and 1920x1080, drawn headless into screen 0, with the frame's
-// seg, visplane and sprite counts. The views are those of the sample maps
-// (small rooms) and those of the level-scale benchmark map (tools/benchmap.h),
-// which carry a real level's load.
+// seg, visplane and sprite counts, with "render_smp" off and on (smp:0, 1).
+// The views are those of the sample maps (small rooms) and those of the
+// level-scale benchmark map (tools/benchmap.h), which carry a real level's
+// load.
 //
 //   build/tests/bench/render_bench [--benchmark_filter=...]
 
@@ -51,9 +52,15 @@ void BM_Render(benchmark::State &state)
   RS_LoadData({BenchWadPath()});
   RS_StartLevel(v.map);
   RS_SetView(v.x, v.y, v.angle, v.pitch);
+  const bool smp = state.range(2) != 0;
+  if (!RS_SetDrawingThread(smp)) {
+    state.SkipWithError("the drawing thread did not start");
+    return;
+  }
   for (auto _ : state)
     RS_Render();
-  state.SetLabel(v.name + " " + std::to_string(r.width) + "x" + std::to_string(r.height));
+  RS_SetDrawingThread(false);
+  state.SetLabel(v.name + " " + std::to_string(r.width) + "x" + std::to_string(r.height) + (smp ? " smp" : ""));
   state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
   state.counters["segs"] = rendered_segs;
   state.counters["visplanes"] = rendered_visplanes;
@@ -61,8 +68,8 @@ void BM_Render(benchmark::State &state)
 }
 
 BENCHMARK(BM_Render)
-    ->ArgsProduct({{0, 1, 2, 3}, benchmark::CreateDenseRange(0, 3 + bw_numviews - 1, 1)})
-    ->ArgNames({"res", "view"})
+    ->ArgsProduct({{0, 1, 2, 3}, benchmark::CreateDenseRange(0, 3 + bw_numviews - 1, 1), {0, 1}})
+    ->ArgNames({"res", "view", "smp"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

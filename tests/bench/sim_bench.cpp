@@ -3,17 +3,19 @@
 //
 // The maps are MAP02 of the sample data with its own things and a crowd of
 // extra monsters, and the level-scale benchmark map (tools/benchmap.h) with
-// its hundreds of things; a player runs a scripted round. Until monsters
-// think for themselves, they are kept moving by shoves every few tics, so
-// that the movement, collision and sector-node code carries the load it
-// carries in play.
+// its hundreds of things; a player runs a scripted round, or stands and
+// shoots into the crowd. Until monsters think for themselves, they are kept
+// moving by shoves every few tics, so that the movement, collision and
+// sector-node code carries the load it carries in play.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 
 #include "benchmap.h"
+#include "d_items.h"
 #include "d_loop.h"
+#include "d_player.h"
 #include "g_compat.h"
 #include "g_game.h"
 #include "g_level.h"
@@ -37,8 +39,9 @@ struct Lcg {
   }
 };
 
-// Adds up to `want` monsters at free spots of the level.
-int AddCrowd(int want, Lcg *rng)
+// Adds up to `want` monsters at free spots of the level, or of the level
+// within `near` units of the player when it is not 0.
+int AddCrowd(int want, Lcg *rng, int near = 0)
 {
   fixed_t x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
   for (int i = 0; i < numvertexes; i++) {
@@ -46,6 +49,13 @@ int AddCrowd(int want, Lcg *rng)
     x1 = std::max(x1, vertexes[i].x);
     y0 = std::min(y0, vertexes[i].y);
     y1 = std::max(y1, vertexes[i].y);
+  }
+  if (near) {
+    const mobj_t *body = players[consoleplayer].mo;
+    x0 = std::max(x0, body->x - near * FRACUNIT);
+    x1 = std::min(x1, body->x + near * FRACUNIT);
+    y0 = std::max(y0, body->y - near * FRACUNIT);
+    y1 = std::min(y1, body->y + near * FRACUNIT);
   }
   int added = 0;
   P_MapStart();
@@ -123,7 +133,62 @@ void BM_BenchMapTics(benchmark::State &state)
   state.counters["things"] = things;
 }
 
+int Alive(void)
+{
+  int alive = 0;
+  for (thinker_t *th = thinkerclasscap[th_all].next; th != &thinkerclasscap[th_all]; th = th->next)
+    if (th->function == P_MobjThinker && (((mobj_t *)th)->flags & MF_COUNTKILL) &&
+        ((mobj_t *)th)->health > 0)
+      alive++;
+  return alive;
+}
+
+// The player turning on the spot and shooting into the crowd: chaingun,
+// shotguns, rockets and plasma in turn, ammunition topped up every tic, fire
+// let go for two tics in 32 (the rocket launcher wants a fresh press). The
+// crowd stands within 1024 units of the player; the fallen are replaced every
+// 350 tics, so that it keeps its size.
+void BM_ShootingIntoTheCrowd(benchmark::State &state)
+{
+  static const weapontype_t cycle[] = {wp_chaingun, wp_shotgun, wp_missile, wp_plasma,
+                                       wp_supershotgun};
+  StartMap(2);
+  Lcg rng = {12345};
+  int want = (int)state.range(0);
+  int crowd = AddCrowd(want, &rng, 1024);
+  player_t *p = &players[consoleplayer];
+  p->cheats |= CF_GODMODE;  // splash from close range must not end the run
+  for (weapontype_t w : cycle)
+    p->weaponowned[w] = vtrue;
+
+  int tic = 0, kills = 0;
+  for (auto _ : state) {
+    if (!(tic & 3))
+      Shove(&rng);
+    for (int a = 0; a < NUMAMMO; a++)
+      p->ammo[a] = p->maxammo[a];
+    ticcmd_t cmd = {};
+    cmd.angleturn = 160;
+    if (tic % 32 < 30)
+      cmd.buttons = BT_ATTACK;
+    if (tic % 350 == 0)
+      cmd.buttons |= BT_CHANGE | cycle[(tic / 350) % 5] << BT_WEAPONSHIFT;
+    p->cmd = cmd;
+    N_RunTic();
+    if (tic % 350 == 349) {
+      int alive = Alive();
+      kills += crowd - alive;
+      crowd = alive + AddCrowd(want - alive, &rng, 1024);
+    }
+    tic++;
+  }
+  state.counters["tics/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["crowd"] = want;
+  state.counters["kills"] = kills;
+}
+
 BENCHMARK(BM_SimulationTics)->Arg(0)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShootingIntoTheCrowd)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BenchMapTics)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -105,6 +105,24 @@ void LoadLevelWads(const std::vector<std::string> &pwads)
   nomusicparm = nosfxparm = vtrue;
 }
 
+void ReloadLevelWad(const std::string &pwad)
+{
+  static bool tables;
+  W_ReleaseAllWads();
+  D_AddFile(SampleWadPath().c_str(), source_iwad);
+  D_AddFile(OSTREL_WAD_PATH, source_auto_load);
+  D_AddFile(pwad.c_str(), source_pwad);
+  W_Init();
+  if (!tables) {
+    R_LoadTrigTables();
+    R_InitData();
+    tables = true;
+  }
+  gamemode = commercial;
+  gamemission = vorn2;
+  nomusicparm = nosfxparm = vtrue;
+}
+
 void LoadBareLevel(void)
 {
   static std::string wad = WriteMapWad(MakeTempDir() + "/bare.wad",

@@ -48,6 +48,12 @@ void StartLevel(int map, int skill = 2, int level = 17);
 // Music and sound effects are switched off.
 void LoadLevelWads(const std::vector<std::string> &pwads = {});
 
+// As LoadLevelWads for one PWAD, but the tables of texture and flat names
+// are read only on the first call: for callers whose PWADs always hold the
+// same lumps (the fuzz targets), whose numbers then stay those of the first
+// directory.
+void ReloadLevelWad(const std::string &pwad);
+
 // Sets up a level of one square room and nothing else, with no player in the
 // game: objects can then be spawned anywhere (the map has no nodes, so every
 // point is in its one subsector).

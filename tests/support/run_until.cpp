@@ -2,6 +2,7 @@
 
 #include "run_until.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -12,7 +13,7 @@
 
 RunResult RunProgramUntil(const std::vector<std::string> &argv, const std::string &marker,
                           const std::vector<std::string> &env, const std::string &cwd,
-                          int timeout_s)
+                          int timeout_s, int linger_ms)
 {
   int pipefd[2];
   if (pipe(pipefd) != 0)
@@ -26,16 +27,25 @@ RunResult RunProgramUntil(const std::vector<std::string> &argv, const std::strin
 
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
   std::string out;
-  bool interrupted = false, killed = false;
+  bool seen = false, interrupted = false, killed = false;
+  auto interrupt_at = deadline;
   for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now()).count();
+    auto now = std::chrono::steady_clock::now();
+    if (seen && !interrupted && now >= interrupt_at) {
+      kill(pid, SIGINT);
+      interrupted = true;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
     if (left <= 0 && !killed) {
       kill(pid, SIGKILL);
       killed = true;
     }
+    int wait_ms = left > 0 ? (int)left : 100;
+    if (seen && !interrupted)
+      wait_ms = std::min(wait_ms, (int)std::max<long>(1, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                              interrupt_at - now).count()));
     struct pollfd pfd = {pipefd[0], POLLIN, 0};
-    int ready = poll(&pfd, 1, left > 0 ? (int)left : 100);
+    int ready = poll(&pfd, 1, wait_ms);
     if (ready < 0)
       break;
     if (ready == 0)
@@ -45,9 +55,9 @@ RunResult RunProgramUntil(const std::vector<std::string> &argv, const std::strin
     if (n <= 0)
       break;
     out.append(buf, (size_t)n);
-    if (!interrupted && out.find(marker) != std::string::npos) {
-      kill(pid, SIGINT);
-      interrupted = true;
+    if (!seen && out.find(marker) != std::string::npos) {
+      seen = true;
+      interrupt_at = std::chrono::steady_clock::now() + std::chrono::milliseconds(linger_ms);
     }
   }
   close(pipefd[0]);

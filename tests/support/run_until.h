@@ -8,13 +8,13 @@
 
 #include "test_support.h"
 
-// Like RunProgram, but once the output holds `marker` the program gets an
-// interrupt (SIGINT) and the output up to its exit is returned. A program
-// that exits first returns as it ended; one that neither shows the marker
-// nor exits within timeout_s seconds is killed.
+// Like RunProgram, but once the output holds `marker` (and `linger_ms` more
+// have passed) the program gets an interrupt (SIGINT) and the output up to
+// its exit is returned. A program that exits first returns as it ended; one
+// that is not interrupted or exits within timeout_s seconds is killed.
 RunResult RunProgramUntil(const std::vector<std::string> &argv, const std::string &marker,
                           const std::vector<std::string> &env = {}, const std::string &cwd = "",
-                          int timeout_s = 60);
+                          int timeout_s = 60, int linger_ms = 0);
 
 // Runs a program until its output shows `marker`, waits `delay_ms` more,
 // sends `sig`, and measures how long the program takes to end after it. A

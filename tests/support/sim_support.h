@@ -11,6 +11,7 @@
 
 #include "d_player.h"
 #include "d_ticcmd.h"
+#include "m_random.h"
 #include "p_mobj.h"
 
 // A square room of 1024 units, 256 high, the player in its middle facing
@@ -23,11 +24,13 @@ extern const char *const kSimHall;
 // Starts a new single-player game on MAP01 drawn by `maptext` (the map
 // builder's text form, over the sample data's textures and flats) at the
 // compatibility level, on medium skill. Player 1 spawns at its start. The
-// random numbers start from a fixed seed, so runs repeat exactly.
-void SimStart(const std::string &maptext, int complevel);
+// random numbers start from a fixed seed, so runs repeat exactly. With more
+// players, slots 1 to players - 1 are in the game too and spawn at starts 2,
+// 3 and 4.
+void SimStart(const std::string &maptext, int complevel, int players = 1);
 // The same on MAP01 of a WAD already written (by WriteMapWad, for a map whose
 // lumps a test changes).
-void SimStartWad(const std::string &wad, int complevel);
+void SimStartWad(const std::string &wad, int complevel, int players = 1);
 
 // The console player's command of one tic.
 ticcmd_t SimCmd(int forward, int side = 0, int turn = 0, int buttons = 0);
@@ -61,6 +64,11 @@ std::string SimDump(void);
 void SimReadyWeapon(weapontype_t weapon);
 // Whether the console player's weapon sprite is in its ready state, raised.
 bool SimWeaponReady(void);
+
+// The draws of a random-number class since its seed was `before` (a copy of
+// rng.seed[cls]), -1 for more than 100000. With demo insurance on every class
+// steps a seed of its own, so the count is exact.
+int SimDrawsSince(pr_class_t cls, uint32_t before);
 
 // Fixed-point helpers for expectations.
 constexpr fixed_t Units(int u) { return u * FRACUNIT; }

@@ -1,0 +1,271 @@
+// Duels between the player and one monster at a time.
+
+#include "fight_support.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "d_player.h"
+#include "g_state.h"
+#include "m_md5.h"
+#include "p_action.h"
+#include "p_blockmap.h"
+#include "p_map.h"
+#include "p_maputl.h"
+#include "p_mobj.h"
+#include "p_tick.h"
+#include "r_main.h"
+#include "sim_support.h"
+#include "tables.h"
+
+// The east wall stands where the blocks suit the melee duels (below).
+const char *const kFightArena =
+    "defaults wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1\n"
+    "sector ceil=512 light=200\n"
+    "  rect 0,0 2012,2048\n"
+    "  holerect 128,128 256,256\n"
+    "  holerect 1756,128 1884,256\n"
+    "  holerect 128,1792 256,1920\n"
+    "  holerect 1756,1792 1884,1920\n"
+    "thing 1 1006,1024 angle=0\n";
+
+namespace {
+
+const int kCentreX = 1006, kCentreY = 1024;  // where the player starts a duel
+const int kDistance = 384;                   // how far away the monster appears
+const int kEastWall = 2012;
+// The melee duels' monster stands with its centre this far into a block row.
+const int kMeleeRowOffset = 4;
+
+std::vector<weapontype_t> AllWeapons(void)
+{
+  std::vector<weapontype_t> all;
+  for (int w = 0; w < NUMWEAPONS; w++)
+    all.push_back((weapontype_t)w);
+  return all;
+}
+
+// The attacks of the weapons, each the action of a state that makes one.
+bool IsAttack(const state_t *st)
+{
+  actionf_p2 a = st->action.acp2;
+  return a == A_Punch || a == A_Saw || a == A_FirePistol || a == A_FireShotgun ||
+         a == A_FireShotgun2 || a == A_FireCGun || a == A_FireMissile || a == A_FirePlasma ||
+         a == A_FireBFG;
+}
+
+bool Melee(weapontype_t w)
+{
+  return w == wp_fist || w == wp_chainsaw;
+}
+
+// Everything but the player goes.
+void ClearRoom(void)
+{
+  std::vector<mobj_t *> gone;
+  for (thinker_t *th = thinkerclasscap[th_all].next; th != &thinkerclasscap[th_all]; th = th->next)
+    if (th->function == P_MobjThinker && (mobj_t *)th != SimBody())
+      gone.push_back((mobj_t *)th);
+  for (mobj_t *mo : gone)
+    P_RemoveMobj(mo);
+}
+
+mobj_t *SetUpDuel(int index, weapontype_t weapon, mobjtype_t kind)
+{
+  player_t *p = SimPlayer();
+  mobj_t *body = SimBody();
+  P_MapStart();
+  ClearRoom();
+  body->momx = body->momy = body->momz = 0;
+  P_TeleportMove(body, Units(kCentreX), Units(kCentreY), vfalse);
+  P_MapEnd();
+  p->health = body->health = 100;
+  p->cheats |= CF_GODMODE;  // once monsters fight back the duels still end
+  body->flags &= ~MF_PICKUP;  // what a monster drops stays where it fell
+  p->weaponowned[weapon] = vtrue;
+
+  if (Melee(weapon)) {
+    // Against the east wall, which stops the knock-back of every hit dead,
+    // so that the monster keeps its place in the blocks: a trace finds a
+    // thing only in the block of its centre, and a melee trace of a wide
+    // monster passes far from it (see MeleeSpot). The wall's and the row's
+    // place in the blocks let the trace from the west side reach the centre's
+    // block for every radius up to 128.
+    int r = mobjinfo[kind].radius >> FRACBITS;
+    int y0 = (bmaporgy >> FRACBITS) + 128 * (int)((Units(kCentreY) - bmaporgy) >> (FRACBITS + 7));
+    return SimSpawn(kind, kEastWall - r, y0 + kMeleeRowOffset);
+  }
+  // A direction that turns by 37 degrees from duel to duel.
+  angle_t an = (angle_t)((uint64_t)(index * 37 % 360) * ANG1) >> ANGLETOFINESHIFT;
+  int x = kCentreX + (int)(((int64_t)kDistance * finecosine[an]) >> FRACBITS);
+  int y = kCentreY + (int)(((int64_t)kDistance * finesine[an]) >> FRACBITS);
+  return SimSpawn(kind, x, y);
+}
+
+void TopUpAmmo(weapontype_t weapon)
+{
+  player_t *p = SimPlayer();
+  ammotype_t ammo = weaponinfo[weapon].ammo;
+  if (ammo != am_noammo)
+    p->ammo[ammo] = p->maxammo[ammo];
+}
+
+// A turn toward the angle, at most about 7 degrees a tic; *off is what is left.
+int16_t TurnToward(angle_t want, int32_t *off)
+{
+  int turn = (int32_t)(want - SimBody()->angle) >> 16;
+  if (turn > 1280)
+    turn = 1280;
+  if (turn < -1280)
+    turn = -1280;
+  *off = (int32_t)(want - (SimBody()->angle + ((angle_t)turn << 16)));
+  return (int16_t)turn;
+}
+
+bool Within(int32_t off, angle_t limit)
+{
+  return off > -(int32_t)limit && off < (int32_t)limit;
+}
+
+// Where a melee attacker stands and which way it strikes. A trace meets a
+// thing where it crosses the diagonal of its box that lies across the trace,
+// and the melee reach of 64 units counts from the attacker's centre: so the
+// attacker stands west of the box, off its centre to the north, where that
+// diagonal comes within reach even of the widest monsters. The facing leans
+// a little north of east, which keeps the same diagonal across the trace.
+void MeleeSpot(const mobj_t *target, fixed_t *x, fixed_t *y, angle_t *face)
+{
+  fixed_t r = target->radius;
+  *x = target->x - r - 20 * FRACUNIT;
+  *y = target->y + r - 12 * FRACUNIT;
+  *face = ANG1 / 2;
+}
+
+// The built-in fighter: take the weapon, face the monster (or, for the fist
+// and the chainsaw, walk up beside it), and fire when aimed. The rocket
+// launcher and the BFG want a fresh press each time they are back at the
+// ready.
+ticcmd_t Fighter(weapontype_t weapon, const mobj_t *target)
+{
+  const player_t *p = SimPlayer();
+  const mobj_t *body = SimBody();
+  ticcmd_t cmd = {};
+  int32_t off;
+
+  if (Melee(weapon)) {
+    fixed_t gx, gy;
+    angle_t face;
+    MeleeSpot(target, &gx, &gy, &face);
+    fixed_t dist = P_AproxDistance(gx - body->x, gy - body->y);
+    if (dist > 6 * FRACUNIT) {
+      cmd.angleturn = TurnToward(R_PointToAngle2(body->x, body->y, gx, gy), &off);
+      if (Within(off, 10 * ANG1))
+        cmd.forwardmove = (int8_t)std::min(25, 2 + (dist >> FRACBITS) / 4);
+      return cmd;
+    }
+    cmd.angleturn = TurnToward(face, &off);
+  } else {
+    cmd.angleturn = TurnToward(R_PointToAngle2(body->x, body->y, target->x, target->y), &off);
+    // Knock-back carries light monsters away; beyond the reach of auto-aim
+    // (1024 units) the shots of a gun fly level over short ones.
+    fixed_t dist = P_AproxDistance(target->x - body->x, target->y - body->y);
+    if (dist > 640 * FRACUNIT && Within(off, 10 * ANG1))
+      cmd.forwardmove = 25;
+  }
+
+  if (p->readyweapon != weapon) {
+    if (p->pendingweapon == wp_nochange)
+      cmd.buttons = BT_CHANGE | weapon << BT_WEAPONSHIFT;
+    return cmd;
+  }
+  if (!Within(off, Melee(weapon) ? ANG1 / 4 : 2 * ANG1))
+    return cmd;
+  bool fresh_press = weapon == wp_missile || weapon == wp_bfg;
+  if (fresh_press && p->attackdown &&
+      p->psprites[ps_weapon].state == &states[weaponinfo[weapon].readystate])
+    return cmd;  // let go for a tic
+  cmd.buttons |= BT_ATTACK;
+  return cmd;
+}
+
+mobjtype_t Dropped(void)
+{
+  for (thinker_t *th = thinkerclasscap[th_all].next; th != &thinkerclasscap[th_all]; th = th->next)
+    if (th->function == P_MobjThinker && (((mobj_t *)th)->flags & MF_DROPPED))
+      return ((mobj_t *)th)->type;
+  return NUMMOBJTYPES;
+}
+
+}  // namespace
+
+std::vector<mobjtype_t> Fight_Kinds(void)
+{
+  std::vector<mobjtype_t> kinds;
+  for (int t = 0; t < NUMMOBJTYPES; t++) {
+    const mobjinfo_t *info = &mobjinfo[t];
+    if (t != MT_PLAYER && info->vornednum > 0 && info->spawnhealth > 0 &&
+        ((info->flags & MF_COUNTKILL) || t == MT_SKULL))
+      kinds.push_back((mobjtype_t)t);
+  }
+  return kinds;
+}
+
+std::string Fight_WorldMD5(void)
+{
+  std::string dump = SimDump();
+  MD5Context ctx;
+  unsigned char digest[16];
+  MD5Init(&ctx);
+  MD5Update(&ctx, dump.data(), (unsigned)dump.size());
+  MD5Final(digest, &ctx);
+  char hex[33];
+  for (int i = 0; i < 16; i++)
+    snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+  return hex;
+}
+
+std::vector<fight_duel_t> Fight_Run(const fight_options_t &options)
+{
+  std::vector<weapontype_t> weapons = options.weapons.empty() ? AllWeapons() : options.weapons;
+  std::vector<mobjtype_t> kinds = options.kinds.empty() ? Fight_Kinds() : options.kinds;
+  std::vector<fight_duel_t> duels;
+  size_t next_command = 0;
+
+  SimStart(kFightArena, options.complevel);
+  if (options.on_start)
+    options.on_start();
+  for (weapontype_t weapon : weapons) {
+    for (mobjtype_t kind : kinds) {
+      fight_duel_t duel = {weapon, kind, 0, 0, false, NUMMOBJTYPES};
+      // The monster stays, dead or alive, until the next duel clears the room.
+      mobj_t *target = SetUpDuel((int)duels.size(), weapon, kind);
+
+      while (duel.tics < options.tic_limit && target->health > 0) {
+        TopUpAmmo(weapon);
+        ticcmd_t cmd;
+        if (options.commands) {
+          if (next_command >= options.commands->size())
+            break;
+          cmd = (*options.commands)[next_command++];
+        } else {
+          cmd = Fighter(weapon, target);
+        }
+        if (options.record)
+          options.record->push_back(cmd);
+        SimTic(cmd);
+        duel.tics++;
+        const pspdef_t *psp = &SimPlayer()->psprites[ps_weapon];
+        if (psp->state && IsAttack(psp->state) && psp->tics == psp->state->tics)
+          duel.shots++;
+        if (options.on_tic)
+          options.on_tic(gametic, Fight_WorldMD5());
+      }
+      duel.killed = target->health <= 0;
+      duel.drop = Dropped();
+      duels.push_back(duel);
+      if (options.commands && next_command >= options.commands->size() && !duel.killed)
+        return duels;
+    }
+  }
+  return duels;
+}

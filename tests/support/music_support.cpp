@@ -1,0 +1,87 @@
+// Helpers of the music tests.
+
+#include "music_support.h"
+
+#include <algorithm>
+
+#include "m_md5.h"
+#include "musicgen.h"
+#include "opl.h"
+
+std::string MusicMD5(const void *data, size_t len)
+{
+  MD5Context ctx;
+  unsigned char digest[16];
+  MD5Init(&ctx);
+  MD5Update(&ctx, data, len);
+  MD5Final(digest, &ctx);
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : digest) {
+    out += hex[b >> 4];
+    out += hex[b & 15];
+  }
+  return out;
+}
+
+void LoadMusicLumps(std::vector<TestLump> lumps)
+{
+  bool has_genmidi = std::any_of(lumps.begin(), lumps.end(), [](const TestLump &l) { return l.name == "GENMIDI"; });
+  if (!has_genmidi)
+    lumps.insert(lumps.begin(), {"GENMIDI", MG_WriteGenmidi(MG_SampleInstruments())});
+  LoadTestLumps(lumps);
+}
+
+static OplSpy *active_spy;
+
+static void SpyHook(int reg, int value)
+{
+  if (active_spy)
+    active_spy->writes.push_back({reg, value});
+}
+
+OplSpy::OplSpy()
+{
+  active_spy = this;
+  opl_write_hook = SpyHook;
+}
+
+OplSpy::~OplSpy()
+{
+  active_spy = nullptr;
+  opl_write_hook = nullptr;
+}
+
+std::vector<OplWrite> OplSpy::To(int lo, int hi) const
+{
+  std::vector<OplWrite> out;
+  for (const OplWrite &w : writes)
+    if (w.reg >= lo && w.reg <= hi)
+      out.push_back(w);
+  return out;
+}
+
+std::vector<int16_t> RenderOpl(unsigned frames)
+{
+  std::vector<int16_t> out((size_t)frames * 2);
+  OPL_Render_Samples(out.data(), frames);
+  return out;
+}
+
+double CrossingHz(const std::vector<int16_t> &stereo, unsigned rate, size_t from)
+{
+  size_t frames = stereo.size() / 2;
+  int crossings = 0;
+  size_t first = 0, last = 0;
+  for (size_t i = from + 1; i < frames; i++) {
+    if ((stereo[(i - 1) * 2] < 0) != (stereo[i * 2] < 0)) {
+      if (!crossings)
+        first = i;
+      last = i;
+      crossings++;
+    }
+  }
+  if (crossings < 2)
+    return 0;
+  return (crossings - 1) / 2.0 * rate / (double)(last - first);
+}
