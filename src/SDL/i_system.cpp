@@ -164,9 +164,8 @@ void I_CheckTermination(void)
 
 // Registered before every other exit handler, so it runs after all of them.
 // After a termination signal the libraries' own teardown is skipped: our
-// handlers have run, and a library that was stopped mid-call by the signal
-// (on a worker thread of its own) may still hold locks its teardown waits
-// for.
+// handlers have run, and that teardown once waited for ever on the X display
+// lock (the OpenGL driver's worker threads keep running while we exit).
 static void I_EndAfterSignal(void)
 {
   if (!exiting_on_signal)

@@ -32,24 +32,25 @@ const char *const kSimHall =
     "  rect 0,0 2048,256\n"
     "thing 1 64,128 angle=0\n";
 
-void SimStart(const std::string &maptext, int complevel)
+void SimStart(const std::string &maptext, int complevel, int players)
 {
   // One WAD per drawing, written once per test program.
   static std::map<std::string, std::string> wads;
   std::string &wad = wads[maptext];
   if (wad.empty())
     wad = WriteMapWad(MakeTempDir() + "/sim.wad", {{"MAP01", maptext}});
-  SimStartWad(wad, complevel);
+  SimStartWad(wad, complevel, players);
 }
 
-void SimStartWad(const std::string &wad, int complevel)
+void SimStartWad(const std::string &wad, int complevel, int players)
 {
   ResetGameState();
   LoadLevelWads({wad});
   default_compatibility_level = complevel;
   G_ReloadDefaults();
   rngseed = 1993;
-  playeringame[0] = vtrue;
+  for (int i = 0; i < players && i < MAXPLAYERS; i++)
+    playeringame[i] = vtrue;
   G_InitNew(sk_medium, 1, 1);
 }
 

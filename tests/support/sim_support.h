@@ -24,11 +24,13 @@ extern const char *const kSimHall;
 // Starts a new single-player game on MAP01 drawn by `maptext` (the map
 // builder's text form, over the sample data's textures and flats) at the
 // compatibility level, on medium skill. Player 1 spawns at its start. The
-// random numbers start from a fixed seed, so runs repeat exactly.
-void SimStart(const std::string &maptext, int complevel);
+// random numbers start from a fixed seed, so runs repeat exactly. With more
+// players, slots 1 to players - 1 are in the game too and spawn at starts 2,
+// 3 and 4.
+void SimStart(const std::string &maptext, int complevel, int players = 1);
 // The same on MAP01 of a WAD already written (by WriteMapWad, for a map whose
 // lumps a test changes).
-void SimStartWad(const std::string &wad, int complevel);
+void SimStartWad(const std::string &wad, int complevel, int players = 1);
 
 // The console player's command of one tic.
 ticcmd_t SimCmd(int forward, int side = 0, int turn = 0, int buttons = 0);
