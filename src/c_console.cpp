@@ -16,6 +16,7 @@ extern "C" {
 #include <lua.h>
 }
 
+#include "cl_main.h"
 #include "g_state.h"
 #include "i_video.h"
 #include "lprintf.h"

@@ -23,11 +23,16 @@
 #include "lprintf.h"
 #include "m_menu.h"
 #include "m_misc.h"
+#include "cl_main.h"
 #include "n_network.h"
+#include "n_peer.h"
+#include "n_proto.h"
+#include "n_state.h"
 #include "p_checksum.h"
 #include "p_cmd.h"
 #include "r_main.h"
 #include "s_sound.h"
+#include "sv_main.h"
 #include "z_zone.h"
 
 vboolean singletics;

@@ -32,6 +32,7 @@
 #include "m_file.h"
 #include "m_menu.h"
 #include "n_network.h"
+#include "n_state.h"
 #include "p_checksum.h"
 #include "p_ident.h"
 #include "r_fps.h"

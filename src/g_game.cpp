@@ -31,6 +31,7 @@
 #include "m_argv.h"
 #include "m_settings.h"
 #include "n_network.h"
+#include "n_proto.h"
 #include "p_map.h"
 #include "p_pspr.h"
 #include "p_walkcam.h"

@@ -23,6 +23,7 @@
 #include "m_argv.h"
 #include "m_configvars.h"
 #include "m_random.h"
+#include "n_proto.h"
 #include "p_ident.h"
 #include "p_map.h"
 #include "p_setup.h"

@@ -38,6 +38,7 @@ void P_PutSecnode(msecnode_t *node)
 void P_FreeSecNodeList(void)
 {
   secnodezone.firstpool = NULL;
+  sector_list = NULL;  // its nodes were in those pools
 }
 
 msecnode_t *P_AddSecnode(sector_t *s, mobj_t *thing, msecnode_t *nextnode)

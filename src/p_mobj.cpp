@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "cl_main.h"
 #include "d_player.h"
 #include "g_compat.h"
 #include "g_state.h"

@@ -1,6 +1,6 @@
 // The neighbours that movement calls but that are not built yet: line and
-// sector specials, the screens' line tracer, the queued command step and the
-// view pitch. Each declaration moves to its own
+// sector specials, the screens' line tracer and the view pitch. Each
+// declaration moves to its own
 // module's header, and its stand-in body out of p_moveinterim.cpp, when that
 // module is built.
 #ifndef P_MOVEINTERIM_H
@@ -25,9 +25,6 @@ void P_PlayerInSpecialSector(player_t *player);
 // The screens' line tracer.
 void CheckLinesCrossTracer(line_t *line);
 void ClearLinesCrossTracer(void);
-
-// Queued commands.
-void P_RunPlayerCommands(int playernum);
 
 // View pitch.
 void CheckPitch(angle_t *pitch);

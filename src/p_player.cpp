@@ -14,6 +14,7 @@
 #include "g_state.h"
 #include "m_configvars.h"
 #include "m_settings.h"
+#include "p_cmd.h"
 #include "p_maputl.h"
 #include "p_moveinterim.h"
 #include "p_move.h"

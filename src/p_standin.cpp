@@ -20,9 +20,6 @@ void CheckThingsHealthTracer(mobj_t *) {}
 void R_SetBoxSkybox(int) {}
 int R_BoxSkyboxNumForName(const char *) { return -1; }
 
-vboolean CL_LoadingState(void) { return vfalse; }
-void SV_ResyncPeers(void) {}
-
 void T_MoveFloor(floormove_t *) {}
 void T_PlatRaise(plat_t *) {}
 void T_MoveCeiling(ceiling_t *) {}

@@ -1,7 +1,7 @@
 // The neighbours that map loading, spawning, damage and the level life cycle
 // call but that are not built yet: specials, monsters, the tracers and
-// the automap of the screens, the renderer's sky and interpolation, the
-// start-up's choices and the network server. Each declaration
+// the automap of the screens, the renderer's sky and interpolation and the
+// start-up's choices. Each declaration
 // moves to its own module's header, and its stand-in body out of
 // p_standin.cpp, when that module is built.
 #ifndef P_STANDIN_H
@@ -37,10 +37,6 @@ void CheckThingsHealthTracer(mobj_t *t);
 // Renderer: box skies.
 void R_SetBoxSkybox(int texture);
 int R_BoxSkyboxNumForName(const char *name);
-
-// The network client and server: no peers.
-vboolean CL_LoadingState(void);
-void SV_ResyncPeers(void);
 
 // Moving sectors and scrollers (p_floor, p_plats, p_ceilng, p_doors,
 // p_spec): frame interpolation tells them by their think functions and

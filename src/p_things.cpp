@@ -13,6 +13,8 @@
 #include "d_main.h"
 #include "lprintf.h"
 #include "m_random.h"
+#include "p_heights.h"
+#include "p_maputl.h"
 #include "p_overflow.h"
 #include "p_setup.h"
 #include "p_standin.h"
@@ -180,9 +182,16 @@ void P_SpawnPlayer(int playernum, const mapthing_t *mthing)
   mobj->flags |= (uint64_t)playernumtotrans[playernum] << MF_TRANSSHIFT;
 
   // In a real network game the server's own slot has a body nobody can meet.
+  // The body was linked as a normal one: it is taken out of the sector and
+  // block lists before the flags say it is in none, or its removal would
+  // leave it there, freed.
   if (netgame && !solonet && playernum == 0) {
+    P_UnsetThingPosition(mobj);
+    P_DelSeclist(sector_list);  // its sector nodes, which no list will take again
+    sector_list = NULL;
     mobj->flags &= ~(MF_SOLID | MF_SHOOTABLE);
     mobj->flags |= MF_NOSECTOR | MF_NOBLOCKMAP;
+    P_SetThingPosition(mobj);
   }
 
   mobj->angle = ANG45 * (mthing->angle / 45);

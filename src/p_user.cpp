@@ -7,6 +7,7 @@
 #include <string>
 
 #include "c_console.h"
+#include "cl_main.h"
 #include "d_player.h"
 #include "d_standin.h"
 #include "g_state.h"

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "cl_main.h"
 #include "g_state.h"
 #include "i_music.h"
 #include "i_sound.h"

@@ -8,17 +8,6 @@
 
 #include "s_sound.h"
 
-vboolean cl_running_nonconsoleplayer_commands;
-int cl_current_command_index;
-vboolean CL_RunningNonConsoleplayerCommands(void)
-{
-  return cl_running_nonconsoleplayer_commands;
-}
-int CL_GetCurrentCommandIndex(void)
-{
-  return cl_current_command_index;
-}
-
 // The map music changers are not built: no map names a changer track and no
 // changer counts down.
 void S_ParseMusInfo(const char *mapid)

@@ -1,6 +1,6 @@
 // The neighbours that the sound front end calls but that are not built yet:
-// the network client's command index and the map music changers (S_ParseMusInfo,
-// MusInfoThinker and T_MAPMusic, declared in s_sound.h). Each declaration
+// the map music changers (S_ParseMusInfo, MusInfoThinker and T_MAPMusic,
+// declared in s_sound.h). Each declaration
 // moves to its own module's header, and its stand-in body out of
 // s_standin.cpp, when that module is built.
 #ifndef S_STANDIN_H
@@ -20,12 +20,5 @@
 #include "r_main.h"
 #include "tables.h"
 #include "vtypes.h"
-
-// The network client: whether the command being run is another player's,
-// and the index of the local command being run (0 outside netplay).
-extern vboolean cl_running_nonconsoleplayer_commands;
-extern int cl_current_command_index;
-vboolean CL_RunningNonConsoleplayerCommands(void);
-int CL_GetCurrentCommandIndex(void);
 
 #endif

@@ -216,18 +216,20 @@ int W_CoalesceMarkedResource(const char *start_marker, const char *end_marker, l
   int kept = 0, counted = 0;
   vboolean inside = vfalse, end_seen = vfalse;
   int inside_file = -1;  // the file whose start marker opened the block
+  auto end_block = [&]() {
+    lprintf(LO_WARN, "W_CoalesceMarkedResource: %s has %s but no %s; the block ends with the file\n",
+            inside_file >= 0 ? resource_files[(size_t)inside_file]->name : "?", start_marker, end_marker);
+    inside = vfalse;
+    end_seen = vtrue;
+  };
 
   for (int i = 0; i < numlumps; i++) {
     lumpinfo_t *l = &lumpinfo[i];
     // A block never runs on into the next file: without its end marker it
     // ends with its file (else the next files' lumps would be taken in, and
     // the error come later naming one of them).
-    if (inside && l->wadfile != inside_file) {
-      lprintf(LO_WARN, "W_CoalesceMarkedResource: %s has %s but no %s; the block ends with the file\n",
-              inside_file >= 0 ? resource_files[(size_t)inside_file]->name : "?", start_marker, end_marker);
-      inside = vfalse;
-      end_seen = vtrue;
-    }
+    if (inside && l->wadfile != inside_file)
+      end_block();
     if (IsMarker(start_marker, l->name)) {
       if (marked.empty())
         marked.push_back(MarkerEntry(start_marker));
@@ -247,11 +249,8 @@ int W_CoalesceMarkedResource(const char *start_marker, const char *end_marker, l
     }
   }
 
-  if (inside) {
-    lprintf(LO_WARN, "W_CoalesceMarkedResource: %s has %s but no %s; the block ends with the file\n",
-            inside_file >= 0 ? resource_files[(size_t)inside_file]->name : "?", start_marker, end_marker);
-    end_seen = vtrue;
-  }
+  if (inside)
+    end_block();
 
   int total = kept + (int)marked.size() + (end_seen ? 1 : 0);
   if (total > numlumps)

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "c_console.h"
+#include "cl_main.h"
 #include "g_state.h"
 #include "i_timer.h"
 #include "i_video.h"
@@ -83,6 +84,8 @@ TEST(ConsoleText, EachKindReachesStandardOutputAndTheBuffer)
 TEST(ConsoleText, NothingIsWrittenWhileRePredicting)
 {
   nodrawers = vfalse;
+  // Only a network client re-predicts.
+  netgame = vtrue;
   cl_repredicting = vtrue;
   for (const Case &c : cases) {
     Routed r = Route(c.call);
@@ -90,6 +93,7 @@ TEST(ConsoleText, NothingIsWrittenWhileRePredicting)
     EXPECT_EQ(r.kept, "") << c.what;
   }
   cl_repredicting = vfalse;
+  netgame = vfalse;
 }
 
 TEST(ConsoleText, TheLogGoesThroughTheConsole)

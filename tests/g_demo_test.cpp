@@ -764,6 +764,29 @@ TEST(DemoBinary, ADemoThroughTwoMapsWritesTheStatisticsOfBoth)
   EXPECT_NE(stats.find("\r\nMAP02 - "), std::string::npos) << stats;
 }
 
+// The fight command recorded through the engine's recorder and played back
+// through its reader: the same world after every tic, the same duels.
+void FightRoundTrip(int level, int version)
+{
+  std::string dir = MakeTempDir(), demo = dir + "/fight.lmp";
+  const std::string fight = OSTREL_BUILD_DIR "/tests/bench/sim_fight";
+  RunResult rec = RunProgram({fight, "-complevel", std::to_string(level), "-record", demo}, {}, dir, 120);
+  RunResult play = RunProgram({fight, "-playdemo", demo}, {}, dir, 120);
+  ASSERT_EQ(ReadBytes(demo)[0], version);
+  EXPECT_EQ(play.status, rec.status);
+  size_t lines = (size_t)std::count(rec.out.begin(), rec.out.end(), '\n');
+  ASSERT_GT(lines, 1000u) << rec.out.substr(0, 2000);
+  EXPECT_EQ(std::count(play.out.begin(), play.out.end(), '\n'), (long)lines);
+  size_t differ = std::mismatch(rec.out.begin(), rec.out.end(), play.out.begin(), play.out.end()).first -
+                  rec.out.begin();
+  EXPECT_EQ(differ, rec.out.size()) << "first difference: "
+                                    << rec.out.substr(rec.out.rfind('\n', differ) + 1, 80) << " / "
+                                    << play.out.substr(play.out.rfind('\n', differ) + 1, 80);
+}
+
+TEST(DemoFight, ARecordedFightPlaysBackTicByTic) { FightRoundTrip(17, 214); }
+TEST(DemoFight, ARecordedFightWithShortTurnsPlaysBackTicByTic) { FightRoundTrip(16, 213); }
+
 TEST(DemoX11, KeysTakeOverAContinuedDemoThatThenPlaysBack)
 {
   if (!HaveProgram("xdotool"))
@@ -778,8 +801,7 @@ TEST(DemoX11, KeysTakeOverAContinuedDemoThatThenPlaysBack)
   WriteFileText(dir + "/x.cfg", "screen_resolution \"640x480\"\nuse_fullscreen 0\n");
   std::string a = WriteDemoScript(dir + "/still.lmp", "complevel 17\ntic 0 0 0 0 x350\n");
   Background run = StartInBackground({OSTREL_BINARY, "-iwad", SampleWadPath(), "-recordfromto", a, dir + "/b",
-                                      "-nosound", "-window", "-config", dir + "/x.cfg", "-checksum",
-                                      dir + "/rec.txt"},
+                                      "-nosound", "-window", "-config", dir + "/x.cfg", "-checksum", "-"},
                                      {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "HOME=" + dir}, dir);
   std::string window;
   for (int attempt = 0; attempt < 100 && window.empty(); attempt++) {
@@ -789,13 +811,15 @@ TEST(DemoX11, KeysTakeOverAContinuedDemoThatThenPlaysBack)
       window = r.out.substr(0, r.out.find('\n'));
   }
   ASSERT_FALSE(window.empty()) << StopBackground(&run);
-  usleep(300000);
+  // The keys go down once the continuation runs its tics.
+  for (int attempt = 0; attempt < 100 && ChecksumLines(ReadFileText(run.log)).size() < 20; attempt++)
+    usleep(100000);
   RunResult keys = RunProgram({"/usr/bin/env", "xdotool", "windowfocus", window, "keydown", "q", "keydown", "w",
-                               "sleep", "1", "keyup", "w", "keyup", "q", "sleep", "0.3"},
+                               "sleep", "1.5", "keyup", "w", "keyup", "q", "sleep", "0.3"},
                               {"DISPLAY=" + display});
   ASSERT_EQ(keys.status, 0) << keys.out;
-  ASSERT_TRUE(EndsOnSignal(&run, SIGINT, 10000)) << StopBackground(&run);
-  StopBackground(&run);
+  ASSERT_TRUE(EndsOnSignal(&run, SIGINT, 20000)) << StopBackground(&run);
+  std::vector<std::string> recorded = ChecksumLines(StopBackground(&run));
 
   std::vector<uint8_t> b = ReadBytes(dir + "/b.lmp");
   size_t n = Records(b);
@@ -804,11 +828,10 @@ TEST(DemoX11, KeysTakeOverAContinuedDemoThatThenPlaysBack)
   for (size_t i = 0; i < n; i++)
     moved += b[109 + 5 * i] != 0;
   EXPECT_GT(moved, 10u) << "the forward key drove the recording";
-  EXPECT_LT(n, 350u + 100u);
+  EXPECT_LT(n, 350u) << "the join key ended the continuation early";
 
   RunResult play = RunProgram(Engine(dir, {"-playdemo", dir + "/b", "-checksum", dir + "/play.txt"}), {}, dir, 60);
   EXPECT_EQ(play.status, 0) << play.out;
-  std::vector<std::string> recorded = ChecksumLines(ReadFileText(dir + "/rec.txt"));
   std::vector<std::string> played = ChecksumLines(ReadFileText(dir + "/play.txt"));
   ASSERT_EQ(played.size(), n);
   ASSERT_GE(recorded.size(), n);

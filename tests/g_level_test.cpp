@@ -21,6 +21,8 @@
 #include "game_support.h"
 #include "level_support.h"
 #include "m_argv.h"
+#include "p_blockmap.h"
+#include "p_heights.h"
 #include "p_mobj.h"
 #include "p_setup.h"
 #include "p_things.h"
@@ -271,6 +273,27 @@ TEST_F(RebornTest, CorpsesStayUpToTheLimit)
   }
   EXPECT_EQ(Count(MT_PLAYER), 6);
   corpse_queue_size = 32;
+}
+
+// In a network game slot 0's body is in no sector and no block. It was
+// linked as an ordinary body first and only then flagged, so its removal
+// left it in both lists, freed, for the next position check to read.
+TEST_F(RebornTest, TheServerSlotsBodyIsInNoList)
+{
+  netgame = vtrue;
+  players[0].playerstate = PST_REBORN;
+  G_DoReborn(0);
+  mobj_t *body = players[0].mo;
+  ASSERT_NE(body, nullptr);
+  EXPECT_TRUE(body->flags & MF_NOBLOCKMAP);
+  for (int i = 0; i < bmapwidth * bmapheight; i++)
+    for (mobj_t *m = blocklinks[i]; m; m = m->bnext)
+      EXPECT_NE(m, body);
+  for (mobj_t *m = body->subsector->sector->thinglist; m; m = m->snext)
+    EXPECT_NE(m, body);
+  EXPECT_EQ(body->touching_sectorlist, nullptr);
+  EXPECT_EQ(sector_list, nullptr);
+  netgame = vfalse;
 }
 
 TEST_F(RebornTest, FogStandsAheadOfTheStartByTheTables)

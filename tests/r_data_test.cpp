@@ -520,29 +520,14 @@ struct Tex {
 
 std::vector<uint8_t> TextureLump(const std::vector<Tex> &texs)
 {
-  std::vector<uint8_t> out;
-  WW_PutLE32(&out, (uint32_t)texs.size());
-  uint32_t offset = 4 + 4 * (uint32_t)texs.size();
+  std::vector<ww_texture_t> out;
   for (const Tex &t : texs) {
-    WW_PutLE32(&out, offset);
-    offset += 22 + 10 * (uint32_t)t.patches.size();
+    ww_texture_t w = {t.name, t.width, t.height, {}};
+    for (int p : t.patches)
+      w.patches.push_back({0, 0, p});
+    out.push_back(w);
   }
-  for (const Tex &t : texs) {
-    WW_PutName(&out, t.name);
-    WW_PutLE32(&out, 0);
-    WW_PutLE16(&out, (uint16_t)t.width);
-    WW_PutLE16(&out, (uint16_t)t.height);
-    WW_PutLE32(&out, 0);
-    WW_PutLE16(&out, (uint16_t)t.patches.size());
-    for (int p : t.patches) {
-      WW_PutLE16(&out, 0);
-      WW_PutLE16(&out, 0);
-      WW_PutLE16(&out, (uint16_t)p);
-      WW_PutLE16(&out, 0);
-      WW_PutLE16(&out, 0);
-    }
-  }
-  return out;
+  return WW_TextureLump(out);
 }
 
 // A WAD with one patch "WALL", the textures, the flats and a colormap range.

@@ -224,6 +224,30 @@ TEST_F(PatchTest, LocksKeepAConversionAndPurgesRebuildIt)
   EXPECT_EQ(p->locks, 0u);
 }
 
+// The zone purges its cache only when the system allocator fails, which on
+// this platform never happens: a file of huge pictures would grow the cache
+// until the memory ran out. Past the bound, unlocked conversions are purged
+// before a new one is made; locked ones stay.
+TEST_F(PatchTest, TheCacheIsPurgedBeforeItPassesItsBound)
+{
+  for (int i = 0; i < 8; i++)
+    pictures.push_back({"BIG" + std::to_string(i), SolidPicture(200, 200, (uint8_t)(10 + i))});
+  Load();
+  size_t saved = patch_cache_limit;
+  patch_cache_limit = 150000;  // about three of the 40000-pixel pictures
+  int kept = W_CheckNumForName("BIG0", ns_global);
+  const rpatch_t *locked = R_CachePatchNum(kept);
+  for (int round = 0; round < 3; round++)
+    for (int i = 1; i < 8; i++) {
+      EXPECT_EQ(R_NumPatchWidth(W_CheckNumForName(("BIG" + std::to_string(i)).c_str(), ns_global)), 200);
+      EXPECT_LE(Z_TagBytes(PU_CACHE), patch_cache_limit);
+    }
+  ASSERT_NE(locked->data, nullptr);
+  EXPECT_EQ(Pixels(locked, 3)[0], 13);
+  R_UnlockPatchNum(kept);
+  patch_cache_limit = saved;
+}
+
 TEST_F(PatchTest, TheOpenGLModeNarrowsTheSliderPiece)
 {
   pictures = {{"M_THERMM", SolidPicture(9, 2, 1)}, {"M_THERMX", SolidPicture(9, 2, 1)}};

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "cl_main.h"
 #include "g_compat.h"
 #include "g_state.h"
 #include "i_music.h"

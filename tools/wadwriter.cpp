@@ -64,6 +64,33 @@ void WW_PutName(std::vector<uint8_t> *out, const std::string &name, size_t n)
     out->push_back(i < name.size() ? (uint8_t)name[i] : 0);
 }
 
+std::vector<uint8_t> WW_TextureLump(const std::vector<ww_texture_t> &textures)
+{
+  std::vector<uint8_t> out;
+  WW_PutLE32(&out, (uint32_t)textures.size());
+  uint32_t offset = 4 + 4 * (uint32_t)textures.size();
+  for (const ww_texture_t &t : textures) {
+    WW_PutLE32(&out, offset);
+    offset += 22 + 10 * (uint32_t)t.patches.size();
+  }
+  for (const ww_texture_t &t : textures) {
+    WW_PutName(&out, t.name);
+    WW_PutLE32(&out, 0);  // masked flag, unused
+    WW_PutLE16(&out, (uint16_t)t.width);
+    WW_PutLE16(&out, (uint16_t)t.height);
+    WW_PutLE32(&out, 0);  // column directory, unused
+    WW_PutLE16(&out, (uint16_t)t.patches.size());
+    for (const ww_texpatch_t &p : t.patches) {
+      WW_PutLE16(&out, (uint16_t)p.originx);
+      WW_PutLE16(&out, (uint16_t)p.originy);
+      WW_PutLE16(&out, (uint16_t)p.patch);
+      WW_PutLE16(&out, 0);
+      WW_PutLE16(&out, 0);
+    }
+  }
+  return out;
+}
+
 static void PokeLE32(std::vector<uint8_t> *img, size_t at, uint32_t v)
 {
   for (int i = 0; i < 4; i++)

@@ -96,6 +96,19 @@ void WW_PutLE32(std::vector<uint8_t> *out, uint32_t v);
 // The name padded with NULs (or cut) to exactly n bytes.
 void WW_PutName(std::vector<uint8_t> *out, const std::string &name, size_t n = 8);
 
+// A texture directory lump (TEXTURE1, TEXTURE2): a count, the offsets, then
+// each texture's record with its pictures (numbers in PNAMES).
+struct ww_texpatch_t {
+  int originx, originy;
+  int patch;
+};
+struct ww_texture_t {
+  std::string name;
+  int width, height;
+  std::vector<ww_texpatch_t> patches;
+};
+std::vector<uint8_t> WW_TextureLump(const std::vector<ww_texture_t> &textures);
+
 // Parses a corruption name as used by the command tool ("bad-ident",
 // "short-header", ...); false when unknown.
 bool WW_ParseCorrupt(const std::string &word, ww_corrupt_e *out);

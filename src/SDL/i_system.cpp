@@ -66,7 +66,15 @@ void I_EndVorn(void)
     lump = (P_Random(pr_misc) & 1) ? vorn : zell;
 
   const unsigned char *page = (const unsigned char *)W_CacheLumpNum(lump);
-  if (!page || !TXT_Init())
+  if (!page)
+    return;
+  // The page is shown from an exit handler, after the graphics drivers
+  // loaded during the run may have torn their libraries down: it is
+  // presented without them.
+  setenv("SDL_RENDER_DRIVER", "software", 1);
+  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+  setenv("SDL12COMPAT_OPENGL_SCALING", "0", 1);
+  if (!TXT_Init())
     return;
   I_SetWindowCaption();
   I_SetWindowIcon();
@@ -164,9 +172,8 @@ void I_CheckTermination(void)
 
 // Registered before every other exit handler, so it runs after all of them.
 // After a termination signal the libraries' own teardown is skipped: our
-// handlers have run, and a library that was stopped mid-call by the signal
-// (on a worker thread of its own) may still hold locks its teardown waits
-// for.
+// handlers have run, and that teardown once waited for ever on the X display
+// lock (the OpenGL driver's worker threads keep running while we exit).
 static void I_EndAfterSignal(void)
 {
   if (!exiting_on_signal)

@@ -3,12 +3,16 @@
 // Prints a line per tic, the game tic and the MD5 of the world dump, and a
 // closing table of the duels; exits with 1 when a duel did not end in a kill.
 //
-//   sim_fight [-complevel N] [-checksum FILE] [-writecmds FILE | -readcmds FILE]
+//   sim_fight [-complevel N] [-checksum FILE]
+//             [-writecmds FILE | -readcmds FILE | -record DEMO | -playdemo DEMO]
 //
 // "-checksum" writes the per-tic checksum file of the engine; "-writecmds"
 // keeps the commands of the run (8 bytes a tic, as in demos) and "-readcmds"
-// plays such a file back in place of the built-in fighter: both print the
-// same lines.
+// plays such a file back in place of the built-in fighter; "-record" records
+// the run as a demo through the engine's recorder (the game runs on what the
+// demo keeps of each command) and "-playdemo" takes the commands from a demo
+// through the engine's reader, at the demo's level. A run and its playback
+// print the same lines.
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +20,13 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "d_loop.h"
 #include "fight_support.h"
+#include "g_compat.h"
+#include "g_demo.h"
+#include "g_state.h"
 #include "info.h"
 #include "lprintf.h"
 #include "p_checksum.h"
@@ -24,8 +34,8 @@
 
 static void Usage(void)
 {
-  fprintf(stderr,
-          "usage: sim_fight [-complevel N] [-checksum FILE] [-writecmds FILE | -readcmds FILE]\n");
+  fprintf(stderr, "usage: sim_fight [-complevel N] [-checksum FILE]\n"
+                  "                 [-writecmds FILE | -readcmds FILE | -record DEMO | -playdemo DEMO]\n");
   exit(2);
 }
 
@@ -53,6 +63,30 @@ static bool ReadCommands(const std::string &path, std::vector<ticcmd_t> *cmds)
   return true;
 }
 
+// The commands of a demo, one a tic, read by the engine's demo reader; the
+// demo's level is the run's.
+static bool ReadDemoCommands(const std::string &path, std::vector<ticcmd_t> *cmds, int *complevel)
+{
+  const byte *buffer;
+  int length, lump;
+  if (!LoadDemo(path.c_str(), &buffer, &length, &lump))
+    return false;
+  demo_p = G_ReadDemoHeaderEx(buffer, (size_t)length, RDH_SAFE | RDH_SKIP_HEADER);
+  demobuffer = buffer;
+  demolength = length;
+  *complevel = compatibility_level;
+  demoplayback = vtrue;
+  singledemo = vfalse;
+  while (demoplayback) {
+    ticcmd_t cmd = {};
+    G_ReadDemoTiccmd(&cmd);
+    if (demoplayback)
+      cmds->push_back(cmd);
+  }
+  advancedemo = vfalse;  // the end of playback asked for the title loop
+  return true;
+}
+
 static bool WriteCommands(const std::string &path, const std::vector<ticcmd_t> &cmds)
 {
   FILE *f = fopen(path.c_str(), "wb");
@@ -75,7 +109,7 @@ static bool WriteCommands(const std::string &path, const std::vector<ticcmd_t> &
 int main(int argc, char **argv)
 {
   fight_options_t options;
-  std::string checksum, writecmds, readcmds;
+  std::string checksum, writecmds, readcmds, record, playdemo;
   for (int i = 1; i < argc; i++) {
     if (i + 1 >= argc)
       Usage();
@@ -88,12 +122,19 @@ int main(int argc, char **argv)
       writecmds = v;
     else if (!strcmp(a, "-readcmds"))
       readcmds = v;
+    else if (!strcmp(a, "-record"))
+      record = v;
+    else if (!strcmp(a, "-playdemo"))
+      playdemo = v;
     else
       Usage();
   }
-  if (options.complevel < 0 || options.complevel > 17 || (!writecmds.empty() && !readcmds.empty()))
+  int sources = !writecmds.empty() + !readcmds.empty() + !record.empty() + !playdemo.empty();
+  if (options.complevel < 0 || options.complevel > 17 || sources > 1)
     Usage();
 
+  // Only the bench's own lines: the engine's log stays quiet.
+  cons_output_mask = 0;
   std::vector<ticcmd_t> commands, recorded;
   if (!readcmds.empty()) {
     if (!ReadCommands(readcmds, &commands)) {
@@ -104,14 +145,31 @@ int main(int argc, char **argv)
   }
   if (!writecmds.empty())
     options.record = &recorded;
+  if (!playdemo.empty()) {
+    if (!ReadDemoCommands(playdemo, &commands, &options.complevel)) {
+      fprintf(stderr, "sim_fight: cannot read %s\n", playdemo.c_str());
+      return 2;
+    }
+    options.commands = &commands;
+  }
+  if (!record.empty()) {
+    // A new demo: an old file of the name would be continued from its last save.
+    unlink(record.c_str());
+    options.on_start = [&record] {
+      G_RecordDemo(record.c_str());
+      G_BeginRecording();
+    };
+  }
 
-  // Only the bench's own lines: the engine's log stays quiet.
-  cons_output_mask = 0;
   if (!checksum.empty())
     P_RecordChecksum(checksum.c_str());
   options.on_tic = [](int tic, const std::string &md5) { printf("%6d %s\n", tic, md5.c_str()); };
   std::vector<fight_duel_t> duels = Fight_Run(options);
-  if (!checksum.empty())
+  if (!record.empty()) {
+    G_CheckDemoStatus();  // the end marker and the footer
+    fclose(demofp);
+  }
+  if (!checksum.empty() && record.empty())
     P_ChecksumFinal();
 
   int failed = 0;

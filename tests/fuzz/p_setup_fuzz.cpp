@@ -80,33 +80,9 @@ void AddPictures(ww_wad_t *wad, const std::vector<uint8_t> &sample_pnames)
   pnames[2] = (uint8_t)((n + 1) >> 16);
   WW_AddLump(wad, "PNAMES", pnames);
 
-  struct {
-    const char *name;
-    int width, height;
-    std::vector<std::pair<int, int>> origins;
-  } tex[] = {{"FZWALL1", 64, 128, {{0, 0}}}, {"FZWALL2", 96, 72, {{0, 0}, {40, -20}}}};
-  std::vector<uint8_t> t;
-  WW_PutLE32(&t, 2);
-  uint32_t at = 4 + 4 * 2;
-  for (const auto &x : tex) {
-    WW_PutLE32(&t, at);
-    at += 22 + 10 * (uint32_t)x.origins.size();
-  }
-  for (const auto &x : tex) {
-    WW_PutName(&t, x.name);
-    WW_PutLE32(&t, 0);
-    WW_PutLE16(&t, (uint16_t)x.width);
-    WW_PutLE16(&t, (uint16_t)x.height);
-    WW_PutLE32(&t, 0);
-    WW_PutLE16(&t, (uint16_t)x.origins.size());
-    for (const auto &o : x.origins) {
-      WW_PutLE16(&t, (uint16_t)o.first);
-      WW_PutLE16(&t, (uint16_t)o.second);
-      WW_PutLE16(&t, (uint16_t)n);
-      WW_PutLE16(&t, 0);
-      WW_PutLE16(&t, 0);
-    }
-  }
+  const int pic = (int)n;
+  std::vector<uint8_t> t = WW_TextureLump(
+      {{"FZWALL1", 64, 128, {{0, 0, pic}}}, {"FZWALL2", 96, 72, {{0, 0, pic}, {40, -20, pic}}}});
   WW_AddLump(wad, "TEXTURE2", t);
 
   std::vector<TestColumn> cols(64);

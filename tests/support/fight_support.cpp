@@ -232,6 +232,8 @@ std::vector<fight_duel_t> Fight_Run(const fight_options_t &options)
   size_t next_command = 0;
 
   SimStart(kFightArena, options.complevel);
+  if (options.on_start)
+    options.on_start();
   for (weapontype_t weapon : weapons) {
     for (mobjtype_t kind : kinds) {
       fight_duel_t duel = {weapon, kind, 0, 0, false, NUMMOBJTYPES};

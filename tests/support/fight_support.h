@@ -46,6 +46,9 @@ struct fight_options_t {
   std::vector<ticcmd_t> *record = nullptr;
   // Called after every tic with the game tic and the MD5 of the world dump.
   std::function<void(int tic, const std::string &md5)> on_tic;
+  // Called once the game has started, before the first tic (a demo
+  // recording begins here).
+  std::function<void()> on_start;
 };
 
 // Every kind that counts as a kill, and the lost soul, in type order.

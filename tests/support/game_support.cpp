@@ -112,3 +112,11 @@ void StartDummyVideo(void)
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) != 0)
     ADD_FAILURE() << SDL_GetError();
 }
+
+void SetDeltaRole(bool server)
+{
+  netgame = vtrue;
+  solonet = vfalse;
+  netserver = server ? vtrue : vfalse;
+  netsync = NET_SYNC_TYPE_DELTA;
+}

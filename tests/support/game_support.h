@@ -16,6 +16,9 @@ void PostKey(evtype_t type, int key);
 void PostMouse(int buttons, int dx, int dy);
 void PostJoystick(int buttons, int x, int y);
 
+// The flags of a delta-synchronised network role: a server, or a client.
+void SetDeltaRole(bool server);
+
 // Brings up SDL with its dummy video driver, so the input layer's polling
 // and modifier reads work headless; SDL_Quit ends it.
 void StartDummyVideo(void);

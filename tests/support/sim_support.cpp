@@ -33,24 +33,38 @@ const char *const kSimHall =
     "  rect 0,0 2048,256\n"
     "thing 1 64,128 angle=0\n";
 
-void SimStart(const std::string &maptext, int complevel)
+const char *const kSimMovers =
+    "defaults wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1\n"
+    "sector ceil=256\n"
+    "  rect 0,0 1024,512\n"
+    "  holerect 600,100 664,164\n"
+    "  holerect 800,100 864,164\n"
+    "sector ceil=0 tag=1\n"
+    "  rect 600,100 664,164\n"
+    "sector floor=64 ceil=256 tag=2\n"
+    "  rect 800,100 864,164\n"
+    "thing 1 100,256 angle=0\n"
+    "thing 3004 500,300 angle=180\n";
+
+void SimStart(const std::string &maptext, int complevel, int players)
 {
   // One WAD per drawing, written once per test program.
   static std::map<std::string, std::string> wads;
   std::string &wad = wads[maptext];
   if (wad.empty())
     wad = WriteMapWad(MakeTempDir() + "/sim.wad", {{"MAP01", maptext}});
-  SimStartWad(wad, complevel);
+  SimStartWad(wad, complevel, players);
 }
 
-void SimStartWad(const std::string &wad, int complevel)
+void SimStartWad(const std::string &wad, int complevel, int players)
 {
   ResetGameState();
   LoadLevelWads({wad});
   default_compatibility_level = complevel;
   G_ReloadDefaults();
   rngseed = 1993;
-  playeringame[0] = vtrue;
+  for (int i = 0; i < players && i < MAXPLAYERS; i++)
+    playeringame[i] = vtrue;
   G_InitNew(sk_medium, 1, 1);
 }
 
@@ -177,12 +191,19 @@ std::string SimDump(void)
              p->refire, p->attackdown, p->usedown);
     out += line;
   }
-  // The sectors that heard a noise, and the boss brain.
+  // The moving parts of the map: heights and flat offsets, wall offsets; and
+  // what each sector heard.
   for (int i = 0; i < numsectors; i++) {
-    if (!sectors[i].soundtarget)
-      continue;
-    snprintf(line, sizeof(line), "sector %d soundtarget %u traversed %d\n", i,
-             IdOf(sectors[i].soundtarget), sectors[i].soundtraversed);
+    const sector_t *sec = &sectors[i];
+    snprintf(line, sizeof(line),
+             "sector %d floor %d ceiling %d floorofs %d %d ceilingofs %d %d soundtarget %u"
+             " traversed %d\n",
+             i, sec->floorheight, sec->ceilingheight, sec->floor_xoffs, sec->floor_yoffs,
+             sec->ceiling_xoffs, sec->ceiling_yoffs, IdOf(sec->soundtarget), sec->soundtraversed);
+    out += line;
+  }
+  for (int i = 0; i < numsides; i++) {
+    snprintf(line, sizeof(line), "side %d offsets %d %d\n", i, sides[i].textureoffset, sides[i].rowoffset);
     out += line;
   }
   snprintf(line, sizeof(line), "brain easy %d targeton %d targets %d\n", brain.easy,

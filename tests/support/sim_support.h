@@ -13,6 +13,8 @@
 #include "d_ticcmd.h"
 #include "m_random.h"
 #include "p_mobj.h"
+#include "p_tick.h"
+#include "z_zone.h"
 
 // A square room of 1024 units, 256 high, the player in its middle facing
 // east.
@@ -21,14 +23,32 @@ extern const char *const kSimRoom;
 // facing east.
 extern const char *const kSimHall;
 
+// A room 1024 by 512 with a closed door (a sector tagged 1, ceiling 0) and
+// a raised lift (tagged 2, floor 64) in it, a monster, and the player west of
+// them all facing east.
+extern const char *const kSimMovers;
+
+// A zeroed thinker record of type T, running `think`, added to the thinkers
+// as a mover's start does (with the level's zone tag).
+template <typename T>
+T *SimAddThinker(void (*think)(T *))
+{
+  T *t = (T *)Z_Calloc(1, sizeof(T), PU_LEVSPEC, NULL);
+  t->thinker.function = (think_t)think;
+  P_AddThinker(&t->thinker);
+  return t;
+}
+
 // Starts a new single-player game on MAP01 drawn by `maptext` (the map
 // builder's text form, over the sample data's textures and flats) at the
 // compatibility level, on medium skill. Player 1 spawns at its start. The
-// random numbers start from a fixed seed, so runs repeat exactly.
-void SimStart(const std::string &maptext, int complevel);
+// random numbers start from a fixed seed, so runs repeat exactly. With more
+// players, slots 1 to players - 1 are in the game too and spawn at starts 2,
+// 3 and 4.
+void SimStart(const std::string &maptext, int complevel, int players = 1);
 // The same on MAP01 of a WAD already written (by WriteMapWad, for a map whose
 // lumps a test changes).
-void SimStartWad(const std::string &wad, int complevel);
+void SimStartWad(const std::string &wad, int complevel, int players = 1);
 
 // The console player's command of one tic.
 ticcmd_t SimCmd(int forward, int side = 0, int turn = 0, int buttons = 0);
@@ -54,7 +74,8 @@ sector_t *SimTaggedSector(int tag);
 // The world as text: one line per object in thinker order (with the ids of
 // its target, tracer and last enemy, 0 for none, and its chase counters), one
 // per player in the game (view, sprites, weapons, ammunition, armour, powers,
-// counters), one per sector that heard a noise, the boss brain, then the
+// counters), one per sector (heights, flat offsets, what it heard) and per
+// side (texture offsets), the boss brain, then the
 // live-monster count, the level time and the random-number state.
 std::string SimDump(void);
 

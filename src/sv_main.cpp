@@ -1,0 +1,56 @@
+// The server's command limits and its clean-up after each pass of tics.
+
+#include "sv_main.h"
+
+#include "d_player.h"
+#include "g_state.h"
+#include "m_configvars.h"
+#include "n_peer.h"
+#include "p_user.h"
+
+// The slot the periodic catch-up went to last; kept across levels and
+// connections.
+static int catchup_playernum;
+
+// Every 70 tics the catch-up moves on to the next slot in the game that is
+// not the server's own; one full cycle at most.
+static vboolean catchup_moves_on(void)
+{
+  for (int i = 0; i < MAXPLAYERS; i++) {
+    catchup_playernum = (catchup_playernum + 1) % MAXPLAYERS;
+    if (playeringame[catchup_playernum] && catchup_playernum != consoleplayer)
+      return vtrue;
+  }
+  return vfalse;
+}
+
+unsigned int SV_GetPlayerCommandLimit(int playernum)
+{
+  player_t *player = &players[playernum];
+  if (!player->mo)
+    return 0;
+
+  netticcmd_queue_t *run;
+  if (!SV_GetCommandSync(playernum, playernum, NULL, NULL, NULL, &run)) {
+    P_Printf(consoleplayer, "SV_GetPlayerCommandLimit: Player %d disconnected\n", playernum);
+    return 0;
+  }
+  size_t queued = run->size();
+  if (!queued)
+    return 0;
+  if (!sv_limit_player_commands || player->playerstate == PST_DEAD)
+    return 8;
+  if (!player->mo->momx && !player->mo->momy && !player->mo->momz)
+    return 2;
+  if (queued <= 2)
+    return 1;
+  if (gametic % 70 == 0 && catchup_moves_on())
+    return 2;
+  if (queued < 9)
+    return 1;
+  return 2;
+}
+
+// Stand-in until snapshots and the sync protocol are built: no command is
+// forwarded and no snapshot is stored, so there is nothing to drop.
+void SV_CleanupOldCommandsAndStates(void) {}

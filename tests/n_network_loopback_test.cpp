@@ -1,0 +1,329 @@
+// Real engine processes on loopback, each on ports picked free for the
+// test: the roles the options give; a delta server running its tics while
+// clients connect, wait for their setup without spinning and leave on
+// SIGTERM (the server removes peer 1 and goes on, slot 0 still in the game);
+// a server that leaves makes its client exit cleanly; a client of a port
+// nobody serves exits when the transport gives up; the same over a relay
+// that loses, delays and reorders datagrams; and a raw client sending a
+// real server malformed packets and a flood while its tics go on.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.h"
+#include "loopback.h"
+#include "raw_client.h"
+#include "run_until.h"
+#include "test_support.h"
+#include "udp_relay.h"
+
+namespace {
+
+std::string g_dir;
+int g_config;
+
+// The engine on the sample data, headless, with a configuration of its own.
+std::vector<std::string> Engine(std::vector<std::string> args)
+{
+  if (g_dir.empty())
+    g_dir = MakeTempDir();
+  std::vector<std::string> argv = {OSTREL_BINARY, "-iwad", OSTREL_BUILD_DIR "/ostrel-sample.wad",
+                                   "-nodraw", "-nosound", "-config",
+                                   g_dir + "/" + std::to_string(++g_config) + ".cfg"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+std::string Log(const std::string &name)
+{
+  if (g_dir.empty())
+    g_dir = MakeTempDir();
+  return g_dir + "/" + name + "-" + std::to_string(++g_config) + ".log";
+}
+
+size_t Lines(const std::string &path)
+{
+  return CountOf(ReadFileText(path), "\n");
+}
+
+// Waits until the file has more lines than `than`.
+bool LinesGrow(const std::string &path, size_t than, int timeout_ms)
+{
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (Lines(path) <= than) {
+    if (std::chrono::steady_clock::now() >= deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+const char kWaiting[] = "N_InitNetGame: Waiting for setup information...\n";
+
+TEST(ProcessRoles, TheOptionTableOfRealProcesses)
+{
+  int p = FreeUdpPort(), q = FreeUdpPort();
+  std::string ps = std::to_string(p), qs = std::to_string(q);
+  struct Case {
+    std::vector<std::string> args;
+    const char *until;                  // the line the run is stopped at
+    std::vector<std::string> shown;     // lines it printed
+    std::vector<std::string> not_shown;
+  } cases[] = {
+    {{"-net"}, "X_Init: Init script engine.\n", {}, {"Connecting to server", "Listening on"}},
+    {{"-solo-net", "-net", "127.0.0.1:" + ps, "-deltaserve", "127.0.0.1:" + qs},
+     "X_Init: Init script engine.\n",
+     {},
+     {"Connecting to server", "Listening on"}},
+    {{"-deltaserve", "127.0.0.1:" + qs, "-net", "127.0.0.1:" + ps},
+     kWaiting,
+     {"N_InitNetGame: Connecting to server 127.0.0.1:" + ps + "...\n",
+      "N_InitNetGame: Connected!\n"},
+     {"Listening on"}},
+    {{"-deltaserve", ":" + ps},
+     "Listening on",
+     {"N_InitNetGame: Listening on 0.0.0.0:" + ps + ".\n"},
+     {}},
+    {{"-commandserve", "127.0.0.1:" + ps},
+     "Listening on",
+     {"N_InitNetGame: Listening on 127.0.0.1:" + ps + ".\n"},
+     {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    RunResult r = RunProgramUntil(Engine(c.args), c.until, {}, "", 30);
+    EXPECT_NE(r.out.find(c.until), std::string::npos) << r.out;
+    for (const std::string &line : c.shown)
+      EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    for (const std::string &line : c.not_shown)
+      EXPECT_EQ(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+  }
+
+  // A host without a port listens on the default one; a host that is not
+  // this machine's fails there.
+  RunResult r = RunProgramUntil(Engine({"-deltaserve", "10.0.0.1"}), "Listening on", {}, "", 30);
+  EXPECT_TRUE(r.out.find("N_Listen: Error creating host on 10.0.0.1:10666\n") != std::string::npos ||
+              r.out.find("N_InitNetGame: Listening on 10.0.0.1:10666.\n") != std::string::npos)
+      << r.out;
+
+  r = RunProgram(Engine({"-commandserve", "-deltaserve", "127.0.0.1:" + ps}), {}, "", 30);
+  EXPECT_EQ(r.status, 255);
+  EXPECT_NE(r.out.find("Cannot specify both '-commandserve' and '-deltaserve'"), std::string::npos)
+      << r.out;
+}
+
+// A delta server, listening on 127.0.0.1:port and running its tics.
+struct Server {
+  ChildProcess process;
+  std::string checksums;
+};
+
+Server StartServer(int port)
+{
+  Server s;
+  s.checksums = Log("checksums");
+  s.process = StartChild(
+      Engine({"-deltaserve", "127.0.0.1:" + std::to_string(port), "-checksum", s.checksums}),
+      Log("server"));
+  std::string listening = "N_InitNetGame: Listening on 127.0.0.1:" + std::to_string(port) + ".\n";
+  EXPECT_TRUE(WaitForOutput(s.process, listening, 30000)) << ChildOutput(s.process);
+  EXPECT_TRUE(LinesGrow(s.checksums, 3, 10000)) << "the server runs no tics";
+  return s;
+}
+
+ChildProcess StartClient(int port)
+{
+  ChildProcess c = StartChild(Engine({"-net", "127.0.0.1:" + std::to_string(port)}), Log("client"));
+  EXPECT_TRUE(WaitForOutput(c, kWaiting, 30000)) << ChildOutput(c);
+  std::string out = ChildOutput(c);
+  EXPECT_NE(out.find("N_InitNetGame: Connecting to server 127.0.0.1:" + std::to_string(port) +
+                     "...\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("N_InitNetGame: Connected!\n"), std::string::npos) << out;
+  return c;
+}
+
+// SIGTERM to the client: the server removes peer 1 and keeps running tics,
+// its own slot still in the game.
+void ClientLeaves(Server &server, ChildProcess &client, int timeout_ms)
+{
+  size_t from = ChildOutput(server.process).size();
+  SignalChild(client, SIGTERM);
+  EXPECT_TRUE(WaitForExit(client, timeout_ms));
+  EXPECT_TRUE(WaitForOutput(server.process, "Removing peer 1 127.0.0.1:", timeout_ms, from))
+      << ChildOutput(server.process).substr(from);
+  EXPECT_TRUE(LinesGrow(server.checksums, Lines(server.checksums), 5000));
+  std::string out = ChildOutput(server.process);
+  EXPECT_EQ(out.find("Player 0 disconnected"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Removing peer 2"), std::string::npos) << out;
+}
+
+// SIGTERM to the server: its client sees the disconnect and exits cleanly.
+void ServerLeaves(Server &server, ChildProcess &client, int timeout_ms)
+{
+  SignalChild(server.process, SIGTERM);
+  EXPECT_TRUE(WaitForExit(client, timeout_ms)) << ChildOutput(client);
+  EXPECT_EQ(client.status, 0) << ChildOutput(client);
+  EXPECT_TRUE(WaitForExit(server.process, 10000));
+  EXPECT_EQ(ChildOutput(client).find("Timed out"), std::string::npos);
+}
+
+TEST(Loopback, ClientsComeAndGoAndTheServerGoesOn)
+{
+  int port = FreeUdpPort();
+  Server server = StartServer(port);
+  ChildProcess client = StartClient(port);
+
+  // Waiting for the setup sleeps between passes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  double before = ChildCpuSeconds(client);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  double used = ChildCpuSeconds(client) - before;
+  EXPECT_GE(before, 0);
+  EXPECT_LT(used, 0.4) << "the waiting client used " << used << " s of processor in 2 s";
+
+  ClientLeaves(server, client, 10000);
+  // The next client is peer 1 again.
+  client = StartClient(port);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ClientLeaves(server, client, 10000);
+
+  client = StartClient(port);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ServerLeaves(server, client, 10000);
+  StopChild(client);
+  StopChild(server.process);
+}
+
+TEST(Loopback, AClientOfAPortNobodyServesExitsWhenTheTransportGivesUp)
+{
+  ChildProcess client = StartClient(FreeUdpPort());
+  EXPECT_TRUE(WaitForExit(client, 90000));
+  EXPECT_EQ(client.status, 0);
+  EXPECT_EQ(ChildOutput(client).find("Timed out"), std::string::npos) << ChildOutput(client);
+  StopChild(client);
+}
+
+// Waits until the relay has passed datagrams of a live connection to the
+// client: the transport's pings flow only once it is connected.
+bool RelayConnected(UdpRelay *relay, size_t client, int timeout_ms)
+{
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (RelayCount(relay, client, RELAY_TO_CLIENT).delivered < 6) {
+    if (std::chrono::steady_clock::now() >= deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+TEST(Loopback, TheSameThroughALossyRelay)
+{
+  int port = FreeUdpPort();
+  Server server = StartServer(port);
+  RelayConfig config;
+  config.drop_rate = 0.2;
+  config.delay_ms = 150;
+  config.jitter_ms = 30;
+  config.reorder_rate = 0.1;
+  config.seed = 23;
+  UdpRelay *relay = RelayStart(port, config);
+  ASSERT_NE(relay, nullptr);
+  int via = RelayPort(relay);
+
+  ChildProcess client = StartClient(via);
+  EXPECT_TRUE(RelayConnected(relay, 0, 30000));
+  ClientLeaves(server, client, 60000);
+
+  client = StartClient(via);
+  EXPECT_TRUE(RelayConnected(relay, 1, 30000));
+  ClientLeaves(server, client, 60000);
+
+  client = StartClient(via);
+  EXPECT_TRUE(RelayConnected(relay, 2, 30000));
+  ServerLeaves(server, client, 60000);
+
+  for (size_t i = 0; i < 3; i++) {
+    RelayCounts up = RelayCount(relay, i, RELAY_TO_SERVER);
+    EXPECT_GT(up.datagrams, 0u);
+    EXPECT_GT(up.bytes, up.datagrams);
+  }
+  uint64_t dropped = 0;
+  for (size_t i = 0; i < 3; i++)
+    dropped += RelayCount(relay, i, RELAY_TO_SERVER).dropped +
+               RelayCount(relay, i, RELAY_TO_CLIENT).dropped;
+  EXPECT_GT(dropped, 0u);
+  RelayStop(relay);
+  StopChild(client);
+  StopChild(server.process);
+}
+
+TEST(Loopback, AServerSurvivesMalformedPacketsAndAFlood)
+{
+  int port = FreeUdpPort();
+  Server server = StartServer(port);
+  RawClient raw;
+  ASSERT_TRUE(RawConnect(&raw, port, 10000));
+
+  std::vector<uint8_t> big(70 * 1024, 0xAA);
+  // Read, its offset would be refused: "Invalid message index (4294967295 ...".
+  const uint8_t head[] = {0x81, 0xCE, 0xFF, 0xFF, 0xFF, 0xFF, 0x03};
+  std::copy(std::begin(head), std::end(head), big.begin());
+  const std::vector<std::vector<uint8_t>> packets = {
+    {},                                                    // no bytes
+    {0x05, 0x01, 0x02},                                    // no map header
+    {0x80},                                                // an empty map
+    {0x8F, 0x00, 0x01, 0xAA},                              // a count beyond the packet
+    {0x82, 0x00, 0x01, 0x05, 0x03, 0xAA},                  // an offset past the end
+    {0x83, 0x01, 0x01, 0x00, 0x03, 0x02, 0x03, 0xAA, 0xBB, 0xCC},  // descending offsets
+    big,
+  };
+  for (const auto &p : packets)
+    RawSend(&raw, p);
+  const size_t flood = 3000;
+  for (size_t i = 0; i < flood; i++)
+    RawSend(&raw, {0x92, 0x00}, i % 2);  // no map header either
+  // The end marker: a message of an unknown type.
+  RawSend(&raw, {0x81, 0x00, 0x2B, 0xAA});
+
+  size_t ticked = Lines(server.checksums);
+  ENetEvent event;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (ChildOutput(server.process).find("Received unknown message type 43") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline)
+    RawWait(&raw, &event, ENET_EVENT_TYPE_NONE, 50);
+
+  std::string out = ChildOutput(server.process);
+  for (const char *line : {
+           "N_PeerLoadIncoming: Received empty packet.\n",
+           "Error reading map: 15 entries do not fit in 3 bytes\nPacket data: 8F 00 01 AA \n",
+           "N_PeerLoadNextMessage: Invalid message index (5 >= 1).\n",
+           "N_PeerLoadNextMessage: Invalid message index (0 <= 1).\n",
+           "Received unknown message type 43 from peer 127.0.0.1:",
+       })
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out.substr(0, 4000);
+  EXPECT_EQ(out.find("4294967295"), std::string::npos);
+  // One empty packet was sent: its line shows as often as any one message.
+  EXPECT_EQ(CountOf(out, "N_PeerLoadIncoming: Received empty packet.\n"),
+            CountOf(out, "N_InitNetGame: Listening on"));
+  // The flood reached the TOC reader (the reliable half surely; the transport
+  // may drop unsequenced packets), and the tics went on.
+  EXPECT_GE(CountOf(out, "Error reading map: "), flood / 2);
+  EXPECT_TRUE(LinesGrow(server.checksums, ticked + 10, 10000));
+  EXPECT_EQ(ChildOutput(server.process).find("Removing peer"), std::string::npos);
+
+  RawClose(&raw);
+  SignalChild(server.process, SIGTERM);
+  EXPECT_TRUE(WaitForExit(server.process, 10000));
+  StopChild(server.process);
+}
+
+}  // namespace
