@@ -13,6 +13,7 @@
 #include <set>
 
 #include "d_player.h"
+#include "fight_support.h"
 #include "g_compat.h"
 #include "g_game.h"
 #include "g_level.h"
@@ -823,6 +824,40 @@ TEST(Tables, EveryMonstersChainsReachTheirActions)
   EXPECT_TRUE(ChainActions(mobjinfo[MT_TRACER].spawnstate).count(A_Tracer));
   EXPECT_TRUE(ChainActions(mobjinfo[MT_GORB].deathstate).count(A_GorbDie));
   EXPECT_TRUE(ChainActions(S_BRAINEXPLODE1).count(A_BrainExplode));
+}
+
+}  // namespace
+
+namespace {
+
+// The fight command's boss-brain room after a duel: the cubes bring monsters,
+// the fighter kills the brain and its death ends the level; a second run and
+// a run from the recorded commands repeat it tic by tic.
+TEST(Fight, TheBrainRoomBringsMonstersAndItsDeathEndsTheLevel)
+{
+  fight_options_t options;
+  options.weapons = {wp_shotgun};
+  options.kinds = {MT_TROOP};
+  std::vector<std::string> runs[3];
+  std::vector<ticcmd_t> commands;
+  for (int run = 0; run < 3; run++) {
+    fight_brain_t brain;
+    options.brain = &brain;
+    options.record = run == 0 ? &commands : nullptr;
+    options.commands = run == 2 ? &commands : nullptr;
+    options.on_tic = [&](int tic, const std::string &md5) {
+      runs[run].push_back(std::to_string(tic) + " " + md5);
+    };
+    std::vector<fight_duel_t> duels = Fight_Run(options);
+    ASSERT_EQ(duels.size(), 1u);
+    EXPECT_TRUE(duels[0].killed);
+    EXPECT_TRUE(brain.ran);
+    EXPECT_GE(brain.brought, 2);
+    EXPECT_GT(brain.killed_tic, 0);
+    EXPECT_TRUE(brain.ended);
+  }
+  EXPECT_TRUE(runs[0] == runs[1]);
+  EXPECT_TRUE(runs[0] == runs[2]);
 }
 
 }  // namespace
