@@ -1841,6 +1841,8 @@ void A_Detonate(mobj_t *mo)
   P_RadiusAttack(mo, mo->target, mo->info->damage);
 }
 
+#define MAX_MUSHROOM 1024  // a grid of 257 by 257 shots
+
 void A_Mushroom(mobj_t *actor)
 {
   int n = actor->info->damage;
@@ -1854,14 +1856,17 @@ void A_Mushroom(mobj_t *actor)
     return;
 
   A_Explode(actor);
-  // A cloud of fireballs aimed all about and high; a wide step so that a
-  // patched damage near the limit cannot wrap the count.
-  for (int64_t i = -(int64_t)n; i <= n; i += 8) {
-    for (int64_t j = -(int64_t)n; j <= n; j += 8) {
+  // A cloud of fireballs aimed all about and high. A patched damage beyond
+  // MAX_MUSHROOM makes it no wider: without a bound the grid grows with the
+  // square of the damage, past any memory, and never ends near the limit.
+  if (n > MAX_MUSHROOM)
+    n = MAX_MUSHROOM;
+  for (int i = -n; i <= n; i += 8) {
+    for (int j = -n; j <= n; j += 8) {
       mobj_t target = *actor;
-      target.x += (fixed_t)((uint32_t)i << FRACBITS);
-      target.y += (fixed_t)((uint32_t)j << FRACBITS);
-      target.z += P_AproxDistance((fixed_t)i, (fixed_t)j) * misc1;
+      target.x += i << FRACBITS;
+      target.y += j << FRACBITS;
+      target.z += P_AproxDistance(i, j) * misc1;
       mobj_t *mo = P_SpawnMissile(actor, &target, MT_FATSHOT);
       mo->momx = FixedMul(mo->momx, misc2);
       mo->momy = FixedMul(mo->momy, misc2);

@@ -113,8 +113,14 @@ static statenum_t valid_state(statenum_t state)
   return (uint32_t)state < NUMSTATES ? state : S_NULL;
 }
 
+// Actions may set states, their own object's too; a patched state that sets
+// itself from its own action would nest without end.
+#define MAX_STATE_NESTING 256
+
 vboolean P_SetMobjState(mobj_t *mobj, statenum_t state)
 {
+  if (recursion >= MAX_STATE_NESTING)
+    return vtrue;
   state = valid_state(state);
   statenum_t *seenstate = seenstate_tab;
   statenum_t tempstate[NUMSTATES];

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <sstream>
 
 #include "d_player.h"
 #include "fight_support.h"
@@ -18,6 +20,7 @@
 #include "g_game.h"
 #include "g_level.h"
 #include "g_state.h"
+#include "level_support.h"
 #include "m_random.h"
 #include "p_attack.h"
 #include "p_enemy.h"
@@ -26,8 +29,10 @@
 #include "p_maputl.h"
 #include "p_setup.h"
 #include "p_tick.h"
+#include "run_until.h"
 #include "sim_support.h"
 #include "tables.h"
+#include "test_support.h"
 
 namespace {
 
@@ -858,6 +863,61 @@ TEST(Fight, TheBrainRoomBringsMonstersAndItsDeathEndsTheLevel)
   }
   EXPECT_TRUE(runs[0] == runs[1]);
   EXPECT_TRUE(runs[0] == runs[2]);
+}
+
+}  // namespace
+
+namespace {
+
+// The per-tic checksum lines of a run: tic, digest of the players' health.
+std::map<int, std::string> ChecksumLines(const std::string &out)
+{
+  std::map<int, std::string> lines;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    int tic;
+    char digest[64];
+    if (sscanf(line.c_str(), " %d, %63s", &tic, digest) == 2)
+      lines[tic] = digest;
+  }
+  return lines;
+}
+
+// The engine on the sample's third map, whose monsters see the start: with
+// no input the player is found and hurt. A new game's random numbers start
+// from the clock, except at the first engine's levels, whose numbers come
+// from the table: there two runs agree tic by tic.
+TEST(EngineBinary, TheMonstersOfASampleMapFindAndHurtTheIdlePlayer)
+{
+  std::string dir = MakeTempDir();
+  // Ten times the speed of play.
+  WriteFileText(dir + "/x.cfg", "realtic_clock_rate 1000\n");
+  std::map<int, std::string> runs[3];
+  const char *levels[3] = {"2", "2", "17"};
+  for (int i = 0; i < 3; i++) {
+    RunResult r = RunProgramUntil({OSTREL_BINARY, "-iwad", SampleWadPath(), "-warp", "3",
+                                   "-complevel", levels[i], "-nodraw", "-nosound", "-config",
+                                   dir + "/x.cfg", "-checksum", "-"},
+                                  "   200, ", {}, "", 60);
+    runs[i] = ChecksumLines(r.out);
+    ASSERT_GT(runs[i].size(), 200u) << r.out.substr(0, 2000);
+    // The digest of the start's full health changes once the monsters hit.
+    const std::string &full = runs[i].begin()->second;
+    int hurt = -1;
+    for (const auto &[tic, digest] : runs[i]) {
+      if (digest != full) {
+        hurt = tic;
+        break;
+      }
+    }
+    EXPECT_GT(hurt, 0) << "level " << levels[i];
+  }
+  for (const auto &[tic, digest] : runs[1]) {
+    if (runs[0].count(tic)) {
+      EXPECT_EQ(digest, runs[0][tic]) << "tic " << tic;
+    }
+  }
 }
 
 }  // namespace
