@@ -66,7 +66,7 @@ const fixed_t yspeed[8] = {0, 47000, FRACUNIT, 47000, 0, -47000, -FRACUNIT, -470
 
 // The level ranges the rules below tell apart.
 static bool demo_compatible(void) { return compatibility_level <= wirplan_compatibility; }
-static bool mbf_features(void) { return compatibility_level >= jov_compatibility; }
+static bool jov_features(void) { return compatibility_level >= jov_compatibility; }
 
 // A direction outside the table (only from damaged saved data) is none.
 static int chase_dir(const mobj_t *actor)
@@ -340,14 +340,14 @@ vboolean P_Move(mobj_t *actor, int dropoff)
     if (!good || comp[comp_doorstuck])
       return good != 0;
     // The monster may wait for the door it opened.
-    if (!mbf_features())
+    if (!jov_features())
       return (P_Random(pr_trywalk) & 3) != 0;
     return (P_Random(pr_opendoor) >= 230) ^ (good & 1);
   }
 
   actor->flags &= ~MF_INFLOAT;
   // Off a ledge it falls under gravity instead of dropping at once.
-  if (!(actor->flags & MF_FLOAT) && (!felldown || !mbf_features()))
+  if (!(actor->flags & MF_FLOAT) && (!felldown || !jov_features()))
     actor->z = actor->floorz;
   return vtrue;
 }
@@ -515,7 +515,7 @@ void P_NewChaseDir(mobj_t *actor)
   fixed_t deltay = target->y - actor->y;
   actor->strafecount = 0;
 
-  if (mbf_features()) {
+  if (jov_features()) {
     if (actor->floorz - actor->dropoffz > FRACUNIT * 24 && actor->z <= actor->floorz &&
         !(actor->flags & (MF_DROPOFF | MF_FLOAT)) && !comp[comp_dropoff] &&
         P_AvoidDropoff(actor)) {
@@ -625,7 +625,7 @@ vboolean P_LookForPlayers(mobj_t *actor, int allaround)
 
   int stop = (actor->lastlook - 1) & (MAXPLAYERS - 1);
   int c = 0;
-  bool remembers = !mbf_features() && !demo_compatible() && monsters_remember;
+  bool remembers = !jov_features() && !demo_compatible() && monsters_remember;
   int stopc = remembers ? MAXPLAYERS : 2;
 
   for (;; actor->lastlook = (int16_t)((actor->lastlook + 1) & (MAXPLAYERS - 1))) {
@@ -667,7 +667,7 @@ static vboolean P_LookForMonsters(mobj_t *actor, int allaround)
     return vtrue;
   }
 
-  if (!mbf_features())
+  if (!jov_features())
     return vfalse;
 
   thinker_t *cap = &thinkerclasscap[(actor->flags & MF_FRIEND) ? th_enemies : th_friends];
@@ -746,26 +746,17 @@ vboolean P_HelpFriend(mobj_t *actor)
 // 6. Looking and chasing
 // ---------------------------------------------------------------------------
 
-static void play_see_sound(mobj_t *actor)
+// A wake or death cry: the soldiers' three and the imps' two of a kind stand
+// in for each other, one drawn at random; the two bosses are heard at full
+// volume wherever they are.
+static void play_cry(mobj_t *actor, int sound, int first_of_three, int first_of_two, pr_class_t cls)
 {
-  int sound;
-  switch (actor->info->seesound) {
-  case sfx_None:
+  if (sound == sfx_None)
     return;
-  case sfx_posit1:
-  case sfx_posit2:
-  case sfx_posit3:
-    sound = sfx_posit1 + P_Random(pr_see) % 3;
-    break;
-  case sfx_bgsit1:
-  case sfx_bgsit2:
-    sound = sfx_bgsit1 + P_Random(pr_see) % 2;
-    break;
-  default:
-    sound = actor->info->seesound;
-    break;
-  }
-  // The two bosses are heard at full volume wherever they wake.
+  if (sound >= first_of_three && sound <= first_of_three + 2)
+    sound = first_of_three + P_Random(cls) % 3;
+  else if (sound == first_of_two || sound == first_of_two + 1)
+    sound = first_of_two + P_Random(cls) % 2;
   if (actor->type == MT_SPIDER || actor->type == MT_CYBORG)
     S_StartSound(NULL, sound);
   else
@@ -792,14 +783,14 @@ void A_Look(mobj_t *actor)
   if (!wake)
     return;
 
-  play_see_sound(actor);
+  play_cry(actor, actor->info->seesound, sfx_posit1, sfx_bgsit1, pr_see);
   P_SetMobjState(actor, (statenum_t)actor->info->seestate);
 }
 
 // Re-targeting while the threshold is 0; true when the call ends there.
 static bool chase_retarget(mobj_t *actor)
 {
-  if (!mbf_features()) {
+  if (!jov_features()) {
     return netgame && !P_CheckSight(actor, actor->target) && P_LookForPlayers(actor, vtrue);
   }
   if (help_friends && P_HelpFriend(actor))
@@ -947,27 +938,32 @@ static void monster_bullet(mobj_t *actor, angle_t bangle, fixed_t slope, pr_clas
   P_LineAttack(actor, angle, MISSILERANGE, slope, damage);
 }
 
+// Faces the target and aims along the facing: the slope of every bullet of
+// the attack.
+static fixed_t aim_at_target(mobj_t *actor)
+{
+  A_FaceTarget(actor);
+  return P_AimLineAttack(actor, actor->angle, MISSILERANGE, 0);
+}
+
 void A_PosAttack(mobj_t *actor)
 {
   if (!actor->target)
     return;
-  A_FaceTarget(actor);
-  angle_t angle = actor->angle;
-  fixed_t slope = P_AimLineAttack(actor, angle, MISSILERANGE, 0);
+  fixed_t slope = aim_at_target(actor);
   S_StartSound(actor, sfx_pistol);
-  monster_bullet(actor, angle, slope, pr_posattack);
+  monster_bullet(actor, actor->angle, slope, pr_posattack);
 }
 
+// The shotgun guard's three pellets share one aim.
 void A_SPosAttack(mobj_t *actor)
 {
   if (!actor->target)
     return;
   S_StartSound(actor, sfx_shotgn);
-  A_FaceTarget(actor);
-  angle_t bangle = actor->angle;
-  fixed_t slope = P_AimLineAttack(actor, bangle, MISSILERANGE, 0);
+  fixed_t slope = aim_at_target(actor);
   for (int i = 0; i < 3; i++)
-    monster_bullet(actor, bangle, slope, pr_sposattack);
+    monster_bullet(actor, actor->angle, slope, pr_sposattack);
 }
 
 void A_CPosAttack(mobj_t *actor)
@@ -975,10 +971,8 @@ void A_CPosAttack(mobj_t *actor)
   if (!actor->target)
     return;
   S_StartSound(actor, sfx_shotgn);
-  A_FaceTarget(actor);
-  angle_t bangle = actor->angle;
-  fixed_t slope = P_AimLineAttack(actor, bangle, MISSILERANGE, 0);
-  monster_bullet(actor, bangle, slope, pr_cposattack);
+  fixed_t slope = aim_at_target(actor);
+  monster_bullet(actor, actor->angle, slope, pr_cposattack);
 }
 
 void A_CPosRefire(mobj_t *actor)
@@ -1009,26 +1003,40 @@ void A_SpidRefire(mobj_t *actor)
   P_SetMobjState(actor, (statenum_t)actor->info->seestate);
 }
 
-void A_BspiAttack(mobj_t *actor)
+static void face_and_fire(mobj_t *actor, mobjtype_t missile)
 {
   if (!actor->target)
     return;
   A_FaceTarget(actor);
-  P_SpawnMissile(actor, actor->target, MT_ARACHPLAZ);
+  P_SpawnMissile(actor, actor->target, missile);
+}
+
+void A_BspiAttack(mobj_t *actor)
+{
+  face_and_fire(actor, MT_ARACHPLAZ);
+}
+
+// In melee range a blow of (r mod sides + 1) x scale, else a missile.
+static void strike_or_fire(mobj_t *actor, bool face, int sound, pr_class_t cls, int sides,
+                           int scale, mobjtype_t missile)
+{
+  if (!actor->target)
+    return;
+  if (face)
+    A_FaceTarget(actor);
+  if (P_CheckMeleeRange(actor)) {
+    if (sound)
+      S_StartSound(actor, sound);
+    int damage = (P_Random(cls) % sides + 1) * scale;
+    P_DamageMobj(actor->target, actor, actor, damage);
+    return;
+  }
+  P_SpawnMissile(actor, actor->target, missile);
 }
 
 void A_TroopAttack(mobj_t *actor)
 {
-  if (!actor->target)
-    return;
-  A_FaceTarget(actor);
-  if (P_CheckMeleeRange(actor)) {
-    S_StartSound(actor, sfx_claw);
-    int damage = (P_Random(pr_troopattack) % 8 + 1) * 3;
-    P_DamageMobj(actor->target, actor, actor, damage);
-    return;
-  }
-  P_SpawnMissile(actor, actor->target, MT_TROOPSHOT);
+  strike_or_fire(actor, true, sfx_claw, pr_troopattack, 8, 3, MT_TROOPSHOT);
 }
 
 void A_SargAttack(mobj_t *actor)
@@ -1048,37 +1056,18 @@ void A_SargAttack(mobj_t *actor)
 
 void A_HeadAttack(mobj_t *actor)
 {
-  if (!actor->target)
-    return;
-  A_FaceTarget(actor);
-  if (P_CheckMeleeRange(actor)) {
-    int damage = (P_Random(pr_headattack) % 6 + 1) * 10;
-    P_DamageMobj(actor->target, actor, actor, damage);
-    return;
-  }
-  P_SpawnMissile(actor, actor->target, MT_HEADSHOT);
+  strike_or_fire(actor, true, sfx_None, pr_headattack, 6, 10, MT_HEADSHOT);
 }
 
 void A_CyberAttack(mobj_t *actor)
 {
-  if (!actor->target)
-    return;
-  A_FaceTarget(actor);
-  P_SpawnMissile(actor, actor->target, MT_ROCKET);
+  face_and_fire(actor, MT_ROCKET);
 }
 
 // The baron does not turn to strike.
 void A_BruisAttack(mobj_t *actor)
 {
-  if (!actor->target)
-    return;
-  if (P_CheckMeleeRange(actor)) {
-    S_StartSound(actor, sfx_claw);
-    int damage = (P_Random(pr_bruisattack) % 8 + 1) * 10;
-    P_DamageMobj(actor->target, actor, actor, damage);
-    return;
-  }
-  P_SpawnMissile(actor, actor->target, MT_BRUISERSHOT);
+  strike_or_fire(actor, false, sfx_claw, pr_bruisattack, 8, 10, MT_BRUISERSHOT);
 }
 
 void A_SkelMissile(mobj_t *actor)
@@ -1273,7 +1262,7 @@ static void raise_corpse(mobj_t *actor, mobj_t *corpse)
     totallive++;
   corpse->health = info->spawnhealth;
   P_SetTarget(&corpse->target, NULL);
-  if (mbf_features()) {
+  if (jov_features()) {
     P_SetTarget(&corpse->lastenemy, NULL);
     corpse->flags &= ~MF_JUSTHIT;
   }
@@ -1398,7 +1387,7 @@ void A_SkullAttack(mobj_t *actor)
 
 void A_BetaSkullAttack(mobj_t *actor)
 {
-  if (!mbf_features())
+  if (!jov_features())
     return;
   if (!actor->target || actor->target->type == MT_SKULL)
     return;
@@ -1411,7 +1400,7 @@ void A_BetaSkullAttack(mobj_t *actor)
 
 void A_Stop(mobj_t *actor)
 {
-  if (!mbf_features())
+  if (!jov_features())
     return;
   actor->momx = actor->momy = actor->momz = 0;
 }
@@ -1482,29 +1471,7 @@ void A_PainDie(mobj_t *actor)
 
 void A_Scream(mobj_t *actor)
 {
-  int sound;
-  switch (actor->info->deathsound) {
-  case sfx_None:
-    return;
-  // The soldiers and the imps have several death cries.
-  case sfx_podth1:
-  case sfx_podth2:
-  case sfx_podth3:
-    sound = sfx_podth1 + P_Random(pr_scream) % 3;
-    break;
-  case sfx_bgdth1:
-  case sfx_bgdth2:
-    sound = sfx_bgdth1 + P_Random(pr_scream) % 2;
-    break;
-  default:
-    sound = actor->info->deathsound;
-    break;
-  }
-  // The two bosses are heard at full volume wherever they die.
-  if (actor->type == MT_SPIDER || actor->type == MT_CYBORG)
-    S_StartSound(NULL, sound);
-  else
-    S_StartSound(actor, sound);
+  play_cry(actor, actor->info->deathsound, sfx_podth1, sfx_bgdth1, pr_scream);
 }
 
 void A_XScream(mobj_t *actor)
@@ -1761,29 +1728,19 @@ void A_SpawnSound(mobj_t *mo)
   A_SpawnFly(mo);
 }
 
-// The monster a cube brings, by a draw out of 256.
+// The monster a cube brings: the first whose bound the draw out of 256 is
+// below, the baron when it is below none.
 static mobjtype_t spawnfly_type(int r)
 {
-  if (r < 50)
-    return MT_TROOP;
-  if (r < 90)
-    return MT_SERGEANT;
-  if (r < 120)
-    return MT_SHADOWS;
-  if (r < 130)
-    return MT_PAIN;
-  if (r < 160)
-    return MT_HEAD;
-  if (r < 162)
-    return MT_VILE;
-  if (r < 172)
-    return MT_UNDEAD;
-  if (r < 192)
-    return MT_BABY;
-  if (r < 222)
-    return MT_FATSO;
-  if (r < 246)
-    return MT_KNIGHT;
+  static const struct {
+    int below;
+    mobjtype_t type;
+  } kinds[] = {{50, MT_TROOP},  {90, MT_SERGEANT}, {120, MT_SHADOWS}, {130, MT_PAIN},
+               {160, MT_HEAD},  {162, MT_VILE},    {172, MT_UNDEAD},  {192, MT_BABY},
+               {222, MT_FATSO}, {246, MT_KNIGHT}};
+  for (const auto &k : kinds)
+    if (r < k.below)
+      return k.type;
   return MT_BRUISER;
 }
 

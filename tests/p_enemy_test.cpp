@@ -811,24 +811,28 @@ TEST(Tables, EveryMonstersChainsReachTheirActions)
     }
   }
 
-  EXPECT_TRUE(ChainActions(mobjinfo[MT_BOSSSPIT].spawnstate).count(A_Look));
-  std::set<actionf_p1> spit = ChainActions(mobjinfo[MT_BOSSSPIT].seestate);
-  EXPECT_TRUE(spit.count(A_BrainAwake));
-  EXPECT_TRUE(spit.count(A_BrainSpit));
-  std::set<actionf_p1> cube = ChainActions(mobjinfo[MT_SPAWNSHOT].spawnstate);
-  EXPECT_TRUE(cube.count(A_SpawnSound));
-  EXPECT_TRUE(cube.count(A_SpawnFly));
-  EXPECT_TRUE(ChainActions(mobjinfo[MT_BOSSBRAIN].painstate).count(A_BrainPain));
-  std::set<actionf_p1> brain_death = ChainActions(mobjinfo[MT_BOSSBRAIN].deathstate);
-  EXPECT_TRUE(brain_death.count(A_BrainScream));
-  EXPECT_TRUE(brain_death.count(A_BrainDie));
-  std::set<actionf_p1> fire = ChainActions(mobjinfo[MT_FIRE].spawnstate);
-  EXPECT_TRUE(fire.count(A_StartFire));
-  EXPECT_TRUE(fire.count(A_Fire));
-  EXPECT_TRUE(fire.count(A_FireCrackle));
-  EXPECT_TRUE(ChainActions(mobjinfo[MT_TRACER].spawnstate).count(A_Tracer));
-  EXPECT_TRUE(ChainActions(mobjinfo[MT_GORB].deathstate).count(A_GorbDie));
-  EXPECT_TRUE(ChainActions(S_BRAINEXPLODE1).count(A_BrainExplode));
+  // The brain, its spitter and cubes, the vile's fire, the revenant's
+  // missile, the commander's death.
+  struct {
+    int first;
+    std::vector<actionf_p1> actions;
+  } chains[] = {
+      {mobjinfo[MT_BOSSSPIT].spawnstate, {A_Look}},
+      {mobjinfo[MT_BOSSSPIT].seestate, {A_BrainAwake, A_BrainSpit}},
+      {mobjinfo[MT_SPAWNSHOT].spawnstate, {A_SpawnSound, A_SpawnFly}},
+      {mobjinfo[MT_BOSSBRAIN].painstate, {A_BrainPain}},
+      {mobjinfo[MT_BOSSBRAIN].deathstate, {A_BrainScream, A_BrainDie}},
+      {S_BRAINEXPLODE1, {A_BrainExplode}},
+      {mobjinfo[MT_FIRE].spawnstate, {A_StartFire, A_Fire, A_FireCrackle}},
+      {mobjinfo[MT_TRACER].spawnstate, {A_Tracer}},
+      {mobjinfo[MT_GORB].deathstate, {A_GorbDie}},
+  };
+  for (const auto &c : chains) {
+    SCOPED_TRACE(c.first);
+    std::set<actionf_p1> found = ChainActions(c.first);
+    for (actionf_p1 a : c.actions)
+      EXPECT_TRUE(found.count(a));
+  }
 }
 
 }  // namespace

@@ -354,6 +354,25 @@ std::vector<fight_duel_t> Fight_Run(const fight_options_t &options)
   std::vector<fight_duel_t> duels;
   size_t next_command = 0;
 
+  // One tic of the given commands, or else of the fighter's; false when the
+  // given ones ran out.
+  auto run_tic = [&](const std::function<ticcmd_t()> &fighter) {
+    ticcmd_t cmd;
+    if (options.commands) {
+      if (next_command >= options.commands->size())
+        return false;
+      cmd = (*options.commands)[next_command++];
+    } else {
+      cmd = fighter();
+    }
+    if (options.record)
+      options.record->push_back(cmd);
+    SimTic(cmd);
+    if (options.on_tic)
+      options.on_tic(gametic, Fight_WorldMD5());
+    return true;
+  };
+
   SimStart(kFightArena, options.complevel);
   if (options.on_start)
     options.on_start();
@@ -365,23 +384,12 @@ std::vector<fight_duel_t> Fight_Run(const fight_options_t &options)
 
       while (duel.tics < options.tic_limit && target->health > 0) {
         TopUpAmmo(weapon);
-        ticcmd_t cmd;
-        if (options.commands) {
-          if (next_command >= options.commands->size())
-            break;
-          cmd = (*options.commands)[next_command++];
-        } else {
-          cmd = Fighter(weapon, target);
-        }
-        if (options.record)
-          options.record->push_back(cmd);
-        SimTic(cmd);
+        if (!run_tic([&] { return Fighter(weapon, target); }))
+          break;
         duel.tics++;
         const pspdef_t *psp = &SimPlayer()->psprites[ps_weapon];
         if (psp->state && IsAttack(psp->state) && psp->tics == psp->state->tics)
           duel.shots++;
-        if (options.on_tic)
-          options.on_tic(gametic, Fight_WorldMD5());
       }
       duel.killed = target->health <= 0;
       duel.drop = Dropped();
@@ -398,20 +406,9 @@ std::vector<fight_duel_t> Fight_Run(const fight_options_t &options)
     mobj_t *brain = SetUpBrainRoom();
     while (b->tics < kBrainTicLimit && !LevelEnded()) {
       TopUpAmmo(wp_plasma);
-      ticcmd_t cmd;
-      if (options.commands) {
-        if (next_command >= options.commands->size())
-          break;
-        cmd = (*options.commands)[next_command++];
-      } else {
-        cmd = BrainFighter(brain);
-      }
-      if (options.record)
-        options.record->push_back(cmd);
-      SimTic(cmd);
+      if (!run_tic([&] { return BrainFighter(brain); }))
+        break;
       b->tics++;
-      if (options.on_tic)
-        options.on_tic(gametic, Fight_WorldMD5());
       if (brain->health <= 0 && !b->killed_tic)
         b->killed_tic = b->tics;
     }
