@@ -21,8 +21,11 @@
 #include "p_mobj.h"
 #include "p_setup.h"
 #include "p_spec.h"
+#include "demo_support.h"
+#include "level_support.h"
 #include "r_main.h"
 #include "sim_support.h"
+#include "test_support.h"
 
 namespace {
 
@@ -337,6 +340,23 @@ TEST(Doors, TimedDoorsOfTheSectorSpecials)
   EXPECT_EQ(DoorMover()->type, normal);
   EXPECT_EQ(DoorMover()->direction, 0);
   EXPECT_EQ(DoorMover()->topcountdown, 150);
+}
+
+TEST(Doors, TheEngineTellsAPlayerWithoutTheBlueKey)
+{
+  // The same map with a blue door, played from a demo by the engine itself
+  // with nothing drawn: one tic standing, one using the door.
+  std::string dir = MakeTempDir();
+  std::string map = kDoors;
+  map.replace(map.find("edgespecial=1"), 13, "edgespecial=26");
+  std::string wad = WriteMapWad(dir + "/blue.wad", {{"MAP01", map}});
+  std::string demo = WriteDemoScript(dir + "/blue.lmp",
+                                     "complevel 17\nmap 1\nskill 3\nwait\ntic 0 0 0 2\nwait x5\n");
+  RunResult r = RunProgram({OSTREL_BINARY, "-iwad", SampleWadPath(), "-file", wad, "-playdemo", demo,
+                            "-nodraw", "-nosound", "-config", dir + "/x.cfg"},
+                           {}, dir, 60);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("You need a blue key to open this door\n"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -458,3 +458,105 @@ TEST(Dispatch, TwoLinesCrossedInOneMoveTriggerTheLastTouchedFirst)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The sample data's own maps
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// A scripted walker: tic commands that take the console player to a
+// coordinate along its facing, running most of the way and creeping the
+// last part so that it stops close to the mark. Every command given is kept.
+struct Walker {
+  std::vector<ticcmd_t> commands;
+  const std::vector<ticcmd_t> *replay = nullptr;
+  size_t at = 0;
+
+  void Tic(const ticcmd_t &cmd)
+  {
+    ticcmd_t c = replay ? (*replay)[at++] : cmd;
+    commands.push_back(c);
+    SimTic(c);
+  }
+  void Stand(int tics)
+  {
+    for (int i = 0; i < tics; i++)
+      Tic(SimCmd(0));
+  }
+  // Until the body's x (axis 0) or y (axis 1) passes target.
+  void To(int axis, int target)
+  {
+    auto pos = [&] { return (axis ? SimBody()->y : SimBody()->x) >> FRACBITS; };
+    for (int i = 0; i < 600 && pos() < target - 64; i++)
+      Tic(SimCmd(25));
+    Stand(30);
+    for (int i = 0; i < 600 && pos() < target; i++)
+      Tic(SimCmd(5));
+    Stand(30);
+  }
+  void Turn(int quarter_turns)
+  {
+    Tic(SimCmd(0, 0, 16384 * quarter_turns));
+  }
+};
+
+// MAP01: east to the door, open it by use, across the yard, north up the
+// steps into the metal hall, east onto the lift, down with it and up again.
+void Map01Run(Walker *w, std::vector<std::string> *dumps, bool *opened, bool *rode)
+{
+  SimStartSample(1, best_compatibility, false);
+  sector_t *door = R_PointInSubsector(Units(528), Units(128))->sector;
+  sector_t *lift = R_PointInSubsector(Units(1088), Units(832))->sector;
+  w->Stand(1);
+  w->To(0, 480);
+  w->Tic(SimCmd(0, 0, 0, BT_USE));
+  w->Stand(40);
+  *opened = door->ceilingheight == Units(82) && door->ceilingdata;  // 2 a tic from the use
+  w->To(0, 800);
+  w->Turn(1);
+  w->To(1, 832);
+  w->Turn(-1);
+  w->To(0, 1084);
+  dumps->push_back(SimDump());
+  bool down = false;
+  for (int i = 0; i < 300; i++) {
+    w->Stand(1);
+    down |= lift->floorheight == Units(-64) && SimBody()->z == Units(-64);
+    if (i % 50 == 0)
+      dumps->push_back(SimDump());
+  }
+  *rode = down && lift->floorheight == Units(64) && SimBody()->z == Units(64) && !lift->floordata;
+  dumps->push_back(SimDump());
+}
+
+TEST(SampleMaps, Map01sDoorOpensByUseAndItsLiftCarriesThePlayerDownAndBack)
+{
+  Walker first;
+  std::vector<std::string> dumps1, dumps2;
+  bool opened, rode;
+  Map01Run(&first, &dumps1, &opened, &rode);
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(rode);
+  // The same commands again: the same world, tic for tic.
+  Walker second;
+  second.replay = &first.commands;
+  Map01Run(&second, &dumps2, &opened, &rode);
+  EXPECT_TRUE(dumps1 == dumps2);
+}
+
+TEST(SampleMaps, WalkingOverMap03sTriggerOpensTheFarDoor)
+{
+  SimStartSample(3, best_compatibility, false);
+  sector_t *door = SimTaggedSector(40);
+  ASSERT_NE(door, nullptr);
+  Walker w;
+  w.To(1, -240);
+  w.Stand(70);
+  EXPECT_EQ(door->ceilingheight, Units(124));  // the room below it, 128, less 4
+  EXPECT_EQ(door->ceilingdata, nullptr);       // an open door stays open
+  for (int i = 0; i < numlines; i++)
+    EXPECT_NE(lines[i].special, 2) << "line " << i;
+}
+
+}  // namespace

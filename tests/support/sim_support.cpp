@@ -64,6 +64,19 @@ void SimStartWad(const std::string &wad, int complevel, int players)
   G_InitNew(sk_medium, 1, 1);
 }
 
+void SimStartSample(int map, int complevel, bool monsters)
+{
+  ResetGameState();
+  LoadLevelWads();
+  default_compatibility_level = complevel;
+  G_ReloadDefaults();
+  rngseed = 1993;
+  nomonsters = !monsters;
+  playeringame[0] = vtrue;
+  G_InitNew(sk_medium, 1, map);
+  nomonsters = vfalse;
+}
+
 ticcmd_t SimCmd(int forward, int side, int turn, int buttons)
 {
   ticcmd_t cmd = {};

@@ -33,6 +33,10 @@ void SimStart(const std::string &maptext, int complevel, int players = 1);
 // lumps a test changes).
 void SimStartWad(const std::string &wad, int complevel, int players = 1);
 
+// The same on a map of the sample data itself, without its monsters when
+// `monsters` is false.
+void SimStartSample(int map, int complevel, bool monsters = true);
+
 // The console player's command of one tic.
 ticcmd_t SimCmd(int forward, int side = 0, int turn = 0, int buttons = 0);
 
