@@ -236,6 +236,16 @@ void M_DrawThermo(int x, int y, int width, int dot)
   M_DrawPatch(x + 8 + dot * step, y, "M_THERMO");
 }
 
+void M_DrawEmptyCell(const menu_t *menu, int item)
+{
+  M_DrawPatch(menu->x - 10, menu->y + item * 16 - 1, "M_CELL1");
+}
+
+void M_DrawSelCell(const menu_t *menu, int item)
+{
+  M_DrawPatch(menu->x - 10, menu->y + item * 16 - 1, "M_CELL2");
+}
+
 void M_DrawBackground(const char *flat, int screen)
 {
   if (menu_background)
