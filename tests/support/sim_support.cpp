@@ -42,6 +42,19 @@ const char *const kSimHall =
     "  rect 0,0 2048,256\n"
     "thing 1 64,128 angle=0\n";
 
+const char *const kSimMovers =
+    "defaults wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1\n"
+    "sector ceil=256\n"
+    "  rect 0,0 1024,512\n"
+    "  holerect 600,100 664,164\n"
+    "  holerect 800,100 864,164\n"
+    "sector ceil=0 tag=1\n"
+    "  rect 600,100 664,164\n"
+    "sector floor=64 ceil=256 tag=2\n"
+    "  rect 800,100 864,164\n"
+    "thing 1 100,256 angle=0\n"
+    "thing 3004 500,300 angle=180\n";
+
 void SimStart(const std::string &maptext, int complevel, int players)
 {
   // One WAD per drawing, written once per test program.
@@ -198,11 +211,20 @@ std::string SimDump(void)
              p->refire, p->attackdown, p->usedown);
     out += line;
   }
+  // The moving parts of the map: heights, flats, lights, specials and flat
+  // offsets, wall offsets, and the movers.
   for (int i = 0; i < numsectors; i++) {
     const sector_t *sec = &sectors[i];
-    snprintf(line, sizeof(line), "sector %d floor %d ceil %d flats %d %d light %d special %d %d\n",
+    snprintf(line, sizeof(line),
+             "sector %d floor %d ceiling %d flats %d %d light %d special %d %d floorofs %d %d "
+             "ceilingofs %d %d\n",
              i, sec->floorheight, sec->ceilingheight, sec->floorpic, sec->ceilingpic,
-             sec->lightlevel, sec->special, sec->oldspecial);
+             sec->lightlevel, sec->special, sec->oldspecial, sec->floor_xoffs, sec->floor_yoffs,
+             sec->ceiling_xoffs, sec->ceiling_yoffs);
+    out += line;
+  }
+  for (int i = 0; i < numsides; i++) {
+    snprintf(line, sizeof(line), "side %d offsets %d %d\n", i, sides[i].textureoffset, sides[i].rowoffset);
     out += line;
   }
   for (thinker_t *th = thinkerclasscap[th_all].next; th != &thinkerclasscap[th_all]; th = th->next)
