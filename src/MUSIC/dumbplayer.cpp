@@ -76,8 +76,12 @@ static bool StartRenderer(void)
   return true;
 }
 
+static void db_unregistersong(const void *handle);
+
+// A song still held is dropped first: the module holds one song.
 static const void *db_registersong(const void *data, unsigned len)
 {
+  db_unregistersong(nullptr);
   // The MOD reader takes data with no signature it knows as an old
   // fifteen-sample module, and a MIDI file is no such thing.
   if (len >= 4 && !memcmp(data, "MThd", 4))

@@ -154,10 +154,14 @@ static void mp_resume(void)
   mp_paused = 0;
 }
 
+static void mp_unregistersong(const void *handle);
+
+// A song still held is dropped first: the probe uses the decoder's stream.
 static const void *mp_registersong(const void *data, unsigned len)
 {
   if (!mp_ready)
     return nullptr;
+  mp_unregistersong(nullptr);
   int tries = len >= 3 && !memcmp(data, "ID3", 3) ? 100 : 20;
   int successes = 0;
   mad_stream_buffer(&mp_stream, (const uint8_t *)data, len);
