@@ -240,7 +240,9 @@ static const char *fl_name(void)
 static void fl_shutdown(void)
 {
   if (f_syn) {
-    fl_api->sfunload(f_syn, f_font, 1);
+    // Without resetting the presets: the synthesiser goes next, and a reset
+    // only has every channel complain that its preset is gone.
+    fl_api->sfunload(f_syn, f_font, 0);
     fl_api->delete_synth(f_syn);
   }
   if (f_set)
