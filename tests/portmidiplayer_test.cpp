@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -249,14 +250,25 @@ TEST_F(PmTest, SysExGoesOutWhole)
   large.push_back(0xf7);
   s.Add({20, MG_SYSEX, 0, 0, 0, 0, large});
   s.Add({30, MG_SYSEX, 0, 0, 0, 0, {0x43, 0x10, 0xf7}});
-  Start(s.Midi(300), 0);
+  // An unfinished message gives way to the next; an escape event (F7)
+  // alone is no message.
+  s.Add({40, MG_SYSEX, 0, 0, 0, 0, {0x41, 0x10}});
+  s.Add({41, MG_SYSEX, 0, 0, 0, 0, {0x42, 0x11, 0xf7}});
+  s.Add({45, MG_SYSEX, 0, 0, 0, 0, {0x44, 0x12, 0xf7}});
+  Bytes song = s.Midi(300);
+  const uint8_t escape[] = {0xf0, 0x03, 0x44, 0x12, 0xf7};
+  auto at = std::search(song.begin(), song.end(), escape, escape + 5);
+  ASSERT_NE(at, song.end());
+  *at = 0xf7;
+  Start(song, 0);
   int32_t t0 = fake.clock;
   testing::internal::CaptureStdout();
   Beat(50);
   std::string log = testing::internal::GetCapturedStdout();
-  ASSERT_EQ(fake.sysex.size(), 2u);
+  ASSERT_EQ(fake.sysex.size(), 3u);
   EXPECT_EQ(fake.sysex[0], std::make_pair(t0 + 10, Bytes({0xf0, 0x7e, 0x7f, 0x09, 0x01, 0xf7})));
   EXPECT_EQ(fake.sysex[1], std::make_pair(t0 + 30, Bytes({0xf0, 0x43, 0x10, 0xf7})));
+  EXPECT_EQ(fake.sysex[2], std::make_pair(t0 + 41, Bytes({0xf0, 0x42, 0x11, 0xf7})));
   EXPECT_NE(log.find("portmidiplayer: ignoring large or malformed sysex message\n"), std::string::npos) << log;
 }
 

@@ -85,11 +85,21 @@ static void AllNotesOff(int32_t when)
 }
 
 // Devices expect whole messages: the leading 0xF0 the reader strips goes
-// back in front of each one.
+// back in front of each one, a new one drops what is left of an unfinished
+// one, and bytes that do not begin with it (an escape event of the file) are
+// no message at all.
 static void writesysex(int32_t when, const midi_event_t *ev)
 {
-  int lead = ev->event_type == MIDI_EVENT_SYSEX ? 0xf0 : -1;
+  int lead = -1;
+  if (ev->event_type == MIDI_EVENT_SYSEX) {
+    lead = 0xf0;
+    sysex.len = 0;
+  }
   ms_sysex_e state = MS_SysexAdd(&sysex, lead, ev->data.sysex.data, ev->data.sysex.length);
+  if (state == MS_SYSEX_COMPLETE && sysex.data[0] != 0xf0) {
+    sysex.len = 0;
+    state = MS_SYSEX_DROPPED;
+  }
   if (state == MS_SYSEX_DROPPED) {
     I_MusicLog(LO_WARN, "portmidiplayer: ignoring large or malformed sysex message\n");
   } else if (state == MS_SYSEX_COMPLETE) {

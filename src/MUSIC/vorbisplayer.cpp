@@ -48,6 +48,8 @@ static size_t vread(void *dst, size_t size, size_t nmemb, void *src)
   size_t items = (vorb_len - vorb_pos) / size;
   if (items > nmemb)
     items = nmemb;
+  if (items == 0)
+    return 0;
   memcpy(dst, vorb_data + vorb_pos, items * size);
   vorb_pos += items * size;
   return items;
