@@ -73,6 +73,16 @@ TEST_F(DumbTest, WhatIsNotAModuleIsRefused)
   old.insert(old.end(), mk.begin() + 1084, mk.end());
   EXPECT_TRUE(Register(old)) << "fifteen samples";
   memcpy(old.data(), "MThd", 4);
+  // An S3M header and an order list of its end alone, at tempo 0, which
+  // DUMB would divide by.
+  Bytes s3m(0x60, 0);
+  memcpy(s3m.data() + 0x2c, "SCRM", 4);
+  s3m[0x1c] = 0x1a, s3m[0x1d] = 16, s3m[0x20] = 1, s3m[0x28] = 0x20, s3m[0x29] = 0x13, s3m[0x2a] = 2;
+  s3m[0x30] = 64, s3m[0x31] = 6, s3m[0x32] = 0, s3m[0x33] = 0xb0;
+  for (int c = 0; c < 32; c++)
+    s3m[0x40 + (size_t)c] = c < 4 ? (uint8_t)c : 255;
+  s3m.push_back(255);
+  s3m.resize(s3m.size() + 16, 0);
   struct {
     const char *what;
     Bytes data;
@@ -81,6 +91,7 @@ TEST_F(DumbTest, WhatIsNotAModuleIsRefused)
     {"text", Bytes(3000, 'x')},
     {"zeros", Bytes(3000, 0)},
     {"cut", Bytes(mk.begin(), mk.begin() + 600)},
+    {"tempo 0", s3m},
   };
   for (const auto &c : cases) {
     testing::internal::CaptureStdout();

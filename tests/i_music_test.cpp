@@ -554,13 +554,6 @@ std::vector<int16_t> ReadRaw(const std::string &path)
   return s;
 }
 
-double Rms(const std::vector<int16_t> &s)
-{
-  double sum = 0;
-  for (int16_t v : s)
-    sum += (double)v * v;
-  return s.empty() ? 0 : std::sqrt(sum / (double)s.size());
-}
 
 RunResult RunLevel(const std::string &dir, const std::vector<std::string> &extra, const std::string &config,
                    int map = 1, int ms = 3000)
@@ -588,7 +581,7 @@ TEST(MusicEngine, ALevelTrackPlaysOnTheOplPlayer)
   EXPECT_NE(r.out.find("Exp_RegisterSongEx: Using player opl2 synth player\n"), std::string::npos) << r.out;
   std::vector<int16_t> s = ReadRaw(dir + "/out.raw");
   ASSERT_GT(s.size(), 22050u * 2) << "a second or more of output";
-  EXPECT_GT(Rms(s), 100) << "music, not silence";
+  EXPECT_GT(RmsOf(s), 100) << "music, not silence";
 }
 
 // Five seconds at 44100 Hz of each map's track.
@@ -621,7 +614,7 @@ TEST(MusicEngine, TracksPlayOnEachPlayer)
     }
     std::vector<int16_t> s = ReadRaw(dir + "/out.raw");
     ASSERT_GT(s.size(), 44100u * 2 * 2) << c.lines.back();
-    EXPECT_GT(Rms(s), 200) << c.lines.back() << "music, not silence";
+    EXPECT_GT(RmsOf(s), 200) << c.lines.back() << "music, not silence";
   }
 }
 
@@ -639,7 +632,7 @@ TEST(MusicEngine, DamagedTracksLeaveTheLevelSilent)
   EXPECT_NE(r.out.find("Exiting on signal 2"), std::string::npos) << r.out;
   std::vector<int16_t> s = ReadRaw(dir + "/out.raw");
   ASSERT_FALSE(s.empty());
-  EXPECT_EQ(Rms(s), 0.0);
+  EXPECT_EQ(RmsOf(s), 0.0);
 }
 
 TEST(MusicEngine, AReplacementWavPlaysThroughSdlMixer)
@@ -666,7 +659,7 @@ TEST(MusicEngine, AReplacementWavPlaysThroughSdlMixer)
   EXPECT_EQ(r.out.find("Exp_RegisterSongEx"), std::string::npos) << r.out;
   std::vector<int16_t> s = ReadRaw(dir + "/out.raw");
   ASSERT_GT(s.size(), (size_t)rate * 2);
-  EXPECT_GT(Rms(s), 1000) << r.out;
+  EXPECT_GT(RmsOf(s), 1000) << r.out;
   std::vector<int16_t> late(s.begin() + (long)s.size() / 4, s.end());
   EXPECT_NEAR(CrossingHz(late, 44100), 660.0, 10.0);
   EXPECT_TRUE(ListDir(dir + "/tmp").empty()) << "no temporary file is left";

@@ -94,6 +94,13 @@ static const void *db_registersong(const void *data, unsigned len)
     if (!f)
       break;
     if (DUH *d = reader(f)) {
+      // DUMB divides by the initial tempo when it starts rendering.
+      DUMB_IT_SIGDATA *sd = duh_get_it_sigdata(d);
+      if (sd && dumb_it_sd_get_initial_tempo(sd) <= 0) {
+        unload_duh(d);
+        dumbfile_close(f);
+        break;
+      }
       dfil = f;
       duh = d;
       return data;

@@ -56,8 +56,7 @@ static fluid_synth_t *f_syn;
 static int f_font;
 static unsigned f_soundrate;
 
-static midi_file_t *midifile;
-static midi_event_t **events;
+static ms_song_t song;  // the loaded file and its merged events
 static unsigned eventpos;
 static double spmc;        // output samples per MIDI tick
 static double spmc_start;  // at the song's start, before any tempo event
@@ -170,7 +169,7 @@ static void SendEvent(const midi_event_t *ev)
     break;
   case MIDI_EVENT_META:
     if (ev->data.meta.type == MIDI_META_SET_TEMPO)
-      spmc = MS_TempoSpmc(midifile, ev, f_soundrate, spmc);
+      spmc = MS_TempoSpmc(song.file, ev, f_soundrate, spmc);
     break;
   default:  // polyphonic aftertouch
     break;
@@ -187,13 +186,13 @@ static void SendEvent(const midi_event_t *ev)
 static void fl_render(void *vdest, unsigned length)
 {
   int16_t *dest = (int16_t *)vdest;
-  if (!f_playing || f_paused || !events) {
+  if (!f_playing || f_paused || !song.events) {
     memset(dest, 0, (size_t)length * 4);
     return;
   }
   unsigned left = length;
   for (;;) {
-    const midi_event_t *ev = events[eventpos];
+    const midi_event_t *ev = song.events[eventpos];
     double offset = ev->delta_time * spmc;
     double samples = std::trunc(offset + f_delta);
     if (!(samples < (double)left)) {
@@ -326,41 +325,22 @@ static void fl_unregistersong(const void *handle)
 {
   (void)handle;
   f_playing = 0;
-  if (events)
-    MIDI_DestroyFlatList(events);
-  if (midifile)
-    MIDI_FreeFile(midifile);
-  events = nullptr;
-  midifile = nullptr;
+  MS_FreeSong(&song);
 }
 
 static const void *fl_registersong(const void *data, unsigned len)
 {
-  if (!f_syn)
+  if (!f_syn || !MS_LoadSong(&song, data, len, "fl_registersong"))
     return nullptr;
-  if (midifile)
-    fl_unregistersong(nullptr);
-  midimem_t mf = {(const uint8_t *)data, len, 0};
-  midifile = MIDI_LoadFile(&mf);
-  if (!midifile) {
-    lprintf(LO_WARN, "fl_registersong: Failed to load MIDI.\n");
-    return nullptr;
-  }
-  events = MIDI_GenerateFlatList(midifile);
-  if (!events) {
-    MIDI_FreeFile(midifile);
-    midifile = nullptr;
-    return nullptr;
-  }
   eventpos = 0;
-  spmc = spmc_start = MIDI_spmc(midifile, nullptr, f_soundrate);
+  spmc = spmc_start = MIDI_spmc(song.file, nullptr, f_soundrate);
   return data;
 }
 
 static void fl_play(const void *handle, int looping)
 {
   (void)handle;
-  if (!events)
+  if (!song.events)
     return;
   eventpos = 0;
   f_looping = looping;

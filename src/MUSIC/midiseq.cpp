@@ -7,6 +7,34 @@
 #include "i_music.h"
 #include "lprintf.h"
 
+bool MS_LoadSong(ms_song_t *song, const void *data, unsigned len, const char *who)
+{
+  MS_FreeSong(song);
+  midimem_t mf = {(const uint8_t *)data, len, 0};
+  song->file = MIDI_LoadFile(&mf);
+  if (!song->file) {
+    lprintf(LO_WARN, "%s: Failed to load MIDI.\n", who);
+    return false;
+  }
+  song->events = MIDI_GenerateFlatList(song->file);
+  if (!song->events) {
+    MIDI_FreeFile(song->file);
+    song->file = nullptr;
+    return false;
+  }
+  return true;
+}
+
+void MS_FreeSong(ms_song_t *song)
+{
+  if (song->events)
+    MIDI_DestroyFlatList(song->events);
+  if (song->file)
+    MIDI_FreeFile(song->file);
+  song->events = nullptr;
+  song->file = nullptr;
+}
+
 ms_sysex_e MS_SysexAdd(ms_sysex_t *s, int lead, const uint8_t *bytes, unsigned len)
 {
   unsigned extra = lead >= 0 && lead <= 255 ? 1 : 0;

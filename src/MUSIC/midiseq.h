@@ -1,7 +1,8 @@
 // Pieces shared by the MIDI players that walk a song's merged event list at
 // their own clock (FluidSynth in output samples, PortMidi in milliseconds):
-// SysEx messages collected across split events, and tempo changes taken on
-// the audio thread, where nothing may write the log directly.
+// the song loaded with its merged event list, SysEx messages collected
+// across split events, and tempo changes taken on the audio thread, where
+// nothing may write the log directly.
 #ifndef MIDISEQ_H
 #define MIDISEQ_H
 
@@ -10,6 +11,17 @@
 #include "midifile.h"
 
 enum { MS_SYSEX_MAX = 1024 };
+
+typedef struct {
+  midi_file_t *file;
+  midi_event_t **events;  // the merged list; its last event ends the track
+} ms_song_t;
+
+// Loads a MIDI file from memory and merges its events; false when the
+// reader refuses either step (a refused file logs "<who>: Failed to load
+// MIDI."). A song already held is freed first.
+bool MS_LoadSong(ms_song_t *song, const void *data, unsigned len, const char *who);
+void MS_FreeSong(ms_song_t *song);
 
 typedef struct {
   uint8_t data[MS_SYSEX_MAX];

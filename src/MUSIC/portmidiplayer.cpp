@@ -48,8 +48,7 @@ enum {
 };
 
 static PortMidiStream *pm_stream;
-static midi_file_t *midifile;
-static midi_event_t **events;
+static ms_song_t song;  // the loaded file and its merged events
 static unsigned eventpos;
 static double spmc;        // milliseconds per MIDI tick
 static double spmc_start;  // at the song's start, before any tempo event
@@ -118,7 +117,7 @@ static void SendEvent(int32_t when, const midi_event_t *ev)
     break;
   case MIDI_EVENT_META:
     if (ev->data.meta.type == MIDI_META_SET_TEMPO)
-      spmc = MS_TempoSpmc(midifile, ev, 1000, spmc);
+      spmc = MS_TempoSpmc(song.file, ev, 1000, spmc);
     break;
   case MIDI_EVENT_CONTROLLER:
     if (c.param1 == 7) {
@@ -163,13 +162,13 @@ static void pm_render(void *vdest, unsigned bufflen)
   if (!pm_stream)
     return;
   int32_t now = pm_api->time();
-  if (!pm_playing || pm_paused || !events)
+  if (!pm_playing || pm_paused || !song.events)
     return;
   // Wrapping subtraction: the clock may pass 2^31 ms.
   int64_t elapsed = (int32_t)((uint32_t)now - (uint32_t)trackstart);
   int64_t total = 0;
   for (;;) {
-    const midi_event_t *ev = events[eventpos];
+    const midi_event_t *ev = song.events[eventpos];
     double offset = ev->delta_time * spmc;
     double ms = std::trunc(offset + pm_delta);
     if (!(ms <= (double)(elapsed - total))) {
@@ -300,41 +299,22 @@ static void pm_unregistersong(const void *handle)
 {
   (void)handle;
   pm_playing = 0;
-  if (events)
-    MIDI_DestroyFlatList(events);
-  if (midifile)
-    MIDI_FreeFile(midifile);
-  events = nullptr;
-  midifile = nullptr;
+  MS_FreeSong(&song);
 }
 
 static const void *pm_registersong(const void *data, unsigned len)
 {
-  if (!pm_stream)
+  if (!pm_stream || !MS_LoadSong(&song, data, len, "pm_registersong"))
     return nullptr;
-  if (midifile)
-    pm_unregistersong(nullptr);
-  midimem_t mf = {(const uint8_t *)data, len, 0};
-  midifile = MIDI_LoadFile(&mf);
-  if (!midifile) {
-    lprintf(LO_WARN, "pm_registersong: Failed to load MIDI.\n");
-    return nullptr;
-  }
-  events = MIDI_GenerateFlatList(midifile);
-  if (!events) {
-    MIDI_FreeFile(midifile);
-    midifile = nullptr;
-    return nullptr;
-  }
   eventpos = 0;
-  spmc = spmc_start = MIDI_spmc(midifile, nullptr, 1000);
+  spmc = spmc_start = MIDI_spmc(song.file, nullptr, 1000);
   return data;
 }
 
 static void pm_play(const void *handle, int looping)
 {
   (void)handle;
-  if (!pm_stream || !events)
+  if (!pm_stream || !song.events)
     return;
   eventpos = 0;
   pm_looping = looping;
