@@ -5,8 +5,15 @@
 //
 // Text reaches the widget from anywhere (lump names, patch texts, peers'
 // names and chat), so it is made valid UTF-8 and escaped or checked before it
-// is stored: the buffer is always valid markup. Should it still fail to
-// parse, the layout shows it as plain text rather than nothing.
+// is stored: the buffer is always valid markup. Should a part of it still
+// fail to parse, that part is shown as plain text rather than nothing.
+//
+// The text is laid out in pieces of at most HU_PIECE_LINES lines, cut at
+// line ends that no markup spans: Pango lays a paragraph out on its own, so
+// the pieces stacked draw exactly what one layout of the whole text would,
+// but new text lays out only the last piece again, and a draw shows only the
+// pieces in view. (One layout of a long scroll-back costs time that grows
+// with the square of its length.)
 
 #include "hu_msgwidget.h"
 
@@ -14,6 +21,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "i_input.h"
 #include "lprintf.h"
@@ -141,6 +149,29 @@ void HU_SetLayoutOptions(PangoContext *context)
   cairo_font_options_destroy(options);
 }
 
+// A piece of the text: [start, end) counted from the first byte ever
+// appended; a piece but the last ends just after a newline, which its layout
+// leaves out (it separates the piece from the next).
+typedef struct {
+  size_t start, end;
+  PangoLayout *layout;
+  int width, height;  // Pango units
+  bool dirty;
+} hu_piece_t;
+
+struct hu_pieces_s {
+  std::vector<hu_piece_t> list;
+};
+
+enum { HU_PIECE_LINES = 64 };
+
+static void HU_FreePieces(message_widget_t *mw)
+{
+  for (hu_piece_t &p : mw->pieces->list)
+    g_object_unref(p.layout);
+  mw->pieces->list.clear();
+}
+
 message_widget_t *HU_MessageWidgetNewBuf(cairo_t *render_context, hu_textbuf_t *buf, int x, int y, int w, int h,
                                          int scroll_amount)
 {
@@ -148,6 +179,7 @@ message_widget_t *HU_MessageWidgetNewBuf(cairo_t *render_context, hu_textbuf_t *
   if (!mw)
     I_Error("HU_MessageWidgetNew: calloc failed");
   mw->buf = buf;
+  mw->pieces = new hu_pieces_s;
   mw->font_description = Z_Strdup(HU_DEFAULT_FONT, PU_STATIC, NULL);
   mw->x = x;
   mw->y = y;
@@ -169,8 +201,7 @@ message_widget_t *HU_MessageWidgetNew(cairo_t *render_context, int x, int y, int
 
 void HU_MessageWidgetReset(message_widget_t *mw, cairo_t *render_context)
 {
-  if (mw->layout)
-    g_object_unref(mw->layout);
+  HU_FreePieces(mw);
   if (mw->layout_context)
     g_object_unref(mw->layout_context);
 
@@ -185,7 +216,6 @@ void HU_MessageWidgetReset(message_widget_t *mw, cairo_t *render_context)
   HU_SetLayoutOptions(mw->layout_context);
   if (render_context)
     pango_cairo_update_context(render_context, mw->layout_context);
-  mw->layout = pango_layout_new(mw->layout_context);
 
   mw->base_line_height = -1;
   mw->base_layout_width = -1;
@@ -194,30 +224,118 @@ void HU_MessageWidgetReset(message_widget_t *mw, cairo_t *render_context)
   mw->needs_rebuilding = true;
 }
 
-void HU_MessageWidgetRebuild(message_widget_t *mw, cairo_t *render_context)
+// Whether a piece may begin at `at` (just after a newline): no markup piece
+// of the buffer spans it.
+static bool HU_CanCutAt(const hu_textbuf_t *b, size_t at)
 {
-  // One parse gives both the text and its attributes; a buffer that does
-  // not parse is shown as it is.
+  for (const auto &j : b->joined)
+    if (j.first < at && at < j.second)
+      return false;
+  return true;
+}
+
+// The piece's text laid out: markup when it parses, else as it is.
+static void HU_LayOutPiece(message_widget_t *mw, hu_piece_t *p, bool last, cairo_t *render_context)
+{
+  const hu_textbuf_t *b = mw->buf;
+  size_t len = p->end - p->start;
+  if (!last && len > 0)
+    len--;  // the newline between this piece and the next
+  const char *text = b->text.c_str() + (p->start - b->dropped);
   PangoAttrList *attrs = NULL;
-  char *text = NULL;
-  if (pango_parse_markup(mw->buf->text.c_str(), (int)mw->buf->text.size(), 0, &attrs, &text, NULL, NULL)) {
-    pango_layout_set_text(mw->layout, text, -1);
-    pango_layout_set_attributes(mw->layout, attrs);
+  char *plain = NULL;
+  if (pango_parse_markup(text, (int)len, 0, &attrs, &plain, NULL, NULL)) {
+    pango_layout_set_text(p->layout, plain, -1);
+    pango_layout_set_attributes(p->layout, attrs);
     pango_attr_list_unref(attrs);
-    g_free(text);
+    g_free(plain);
   } else {
-    pango_layout_set_attributes(mw->layout, NULL);
-    std::string valid = HU_ValidUTF8(mw->buf->text.c_str());
-    pango_layout_set_text(mw->layout, valid.c_str(), (int)valid.size());
+    pango_layout_set_attributes(p->layout, NULL);
+    std::string valid = HU_ValidUTF8(std::string(text, len).c_str());
+    pango_layout_set_text(p->layout, valid.c_str(), (int)valid.size());
   }
   PangoFontDescription *desc = pango_font_description_from_string(mw->font_description);
-  pango_layout_set_font_description(mw->layout, desc);
+  pango_layout_set_font_description(p->layout, desc);
   pango_font_description_free(desc);
-  pango_layout_set_width(mw->layout, mw->width * PANGO_SCALE);
-  pango_layout_set_wrap(mw->layout, PANGO_WRAP_WORD_CHAR);
+  pango_layout_set_width(p->layout, mw->width * PANGO_SCALE);
+  pango_layout_set_wrap(p->layout, PANGO_WRAP_WORD_CHAR);
   if (render_context)
-    pango_cairo_update_layout(render_context, mw->layout);
+    pango_cairo_update_layout(render_context, p->layout);
+  pango_layout_get_size(p->layout, &p->width, &p->height);
+  p->dirty = false;
+}
+
+static hu_piece_t HU_NewPiece(message_widget_t *mw, size_t start, size_t end)
+{
+  return {start, end, pango_layout_new(mw->layout_context), 0, 0, true};
+}
+
+void HU_MessageWidgetRebuild(message_widget_t *mw, cairo_t *render_context)
+{
+  const hu_textbuf_t *b = mw->buf;
+  std::vector<hu_piece_t> &list = mw->pieces->list;
+  const size_t first = b->dropped, last = b->dropped + b->text.size();
+
+  // Pieces the buffer has dropped go; one it has cut into starts anew.
+  while (!list.empty() && (list.front().end <= first || list.front().start > last)) {
+    g_object_unref(list.front().layout);
+    list.erase(list.begin());
+  }
+  if (list.empty())
+    list.push_back(HU_NewPiece(mw, first, first));
+  if (list.front().start < first) {
+    list.front().start = first;
+    list.front().dirty = true;
+  }
+  if (list.back().end != last) {
+    list.back().end = last;
+    list.back().dirty = true;
+  }
+  // The last piece is split once it holds more lines than a piece may.
+  for (;;) {
+    hu_piece_t &tail = list.back();
+    int lines = 0;
+    size_t cut = 0;
+    for (size_t at = tail.start; at < tail.end; at++) {
+      if (b->text[at - first] != '\n' || !HU_CanCutAt(b, at + 1) || at + 1 >= tail.end)
+        continue;
+      if (++lines == HU_PIECE_LINES) {
+        cut = at + 1;
+        break;
+      }
+    }
+    if (!cut)
+      break;
+    hu_piece_t next = HU_NewPiece(mw, cut, tail.end);
+    tail.end = cut;
+    tail.dirty = true;
+    list.push_back(next);
+  }
+
+  for (size_t i = 0; i < list.size(); i++)
+    if (list[i].dirty || mw->needs_rebuilding_all)
+      HU_LayOutPiece(mw, &list[i], i + 1 == list.size(), render_context);
   mw->needs_rebuilding = false;
+  mw->needs_rebuilding_all = false;
+}
+
+// The whole text's size in Pango units: the widest piece, the pieces'
+// heights added.
+static void HU_LaidOutSize(message_widget_t *mw, int *w, int *h)
+{
+  *w = *h = 0;
+  for (const hu_piece_t &p : mw->pieces->list) {
+    if (p.width > *w)
+      *w = p.width;
+    *h += p.height;
+  }
+}
+
+static void HU_LaidOutPixelSize(message_widget_t *mw, int *w, int *h)
+{
+  HU_LaidOutSize(mw, w, h);
+  *w = PANGO_PIXELS_CEIL(*w);
+  *h = PANGO_PIXELS_CEIL(*h);
 }
 
 // The logical pixel height of a layout line.
@@ -226,6 +344,22 @@ static int HU_LineHeight(PangoLayoutLine *line)
   PangoRectangle logical;
   pango_layout_line_get_pixel_extents(line, NULL, &logical);
   return logical.height;
+}
+
+std::string HU_MessageWidgetLaidOutText(message_widget_t *mw)
+{
+  std::string out;
+  for (size_t i = 0; i < mw->pieces->list.size(); i++)
+    out += (i ? "\n" : "") + std::string(pango_layout_get_text(mw->pieces->list[i].layout));
+  return out;
+}
+
+int HU_MessageWidgetLineCount(message_widget_t *mw)
+{
+  int n = 0;
+  for (const hu_piece_t &p : mw->pieces->list)
+    n += pango_layout_get_line_count(p.layout);
+  return n;
 }
 
 //
@@ -239,9 +373,10 @@ void HU_MessageWidgetDrawer(message_widget_t *mw, cairo_t *render_context)
   if (mw->needs_rebuilding)
     HU_MessageWidgetRebuild(mw, render_context);
   if (mw->base_line_height < 0) {
-    pango_layout_get_pixel_size(mw->layout, &mw->base_layout_width, &mw->base_layout_height);
-    int lines = pango_layout_get_line_count(mw->layout);
-    mw->base_line_height = lines > 0 ? HU_LineHeight(pango_layout_get_line_readonly(mw->layout, lines - 1)) : 0;
+    HU_LaidOutPixelSize(mw, &mw->base_layout_width, &mw->base_layout_height);
+    PangoLayout *tail = mw->pieces->list.back().layout;
+    int lines = pango_layout_get_line_count(tail);
+    mw->base_line_height = lines > 0 ? HU_LineHeight(pango_layout_get_line_readonly(tail, lines - 1)) : 0;
     if (mw->offset <= 0)
       mw->offset = mw->base_line_height;
   }
@@ -255,7 +390,7 @@ void HU_MessageWidgetDrawer(message_widget_t *mw, cairo_t *render_context)
 
   cairo_set_source_rgba(render_context, mw->fg_color.r, mw->fg_color.g, mw->fg_color.b, mw->fg_color.a);
   int w, h;
-  pango_layout_get_pixel_size(mw->layout, &w, &h);
+  HU_LaidOutPixelSize(mw, &w, &h);
   if (mw->scrollable && mw->offset > h)
     mw->offset = h;
   double top;
@@ -265,8 +400,16 @@ void HU_MessageWidgetDrawer(message_widget_t *mw, cairo_t *render_context)
     top = mw->y + mw->offset - h;
   else
     top = mw->y - mw->offset;
-  cairo_move_to(render_context, mw->x, top);
-  pango_cairo_show_layout(render_context, mw->layout);
+  // Only the pieces that reach into the widget are shown.
+  int below = 0;
+  for (const hu_piece_t &p : mw->pieces->list) {
+    double py = top + below / (double)PANGO_SCALE, ph = p.height / (double)PANGO_SCALE;
+    below += p.height;
+    if (py + ph < mw->y || py > mw->y + mw->height)
+      continue;
+    cairo_move_to(render_context, mw->x, py);
+    pango_cairo_show_layout(render_context, p.layout);
+  }
   cairo_restore(render_context);
 }
 
@@ -296,6 +439,7 @@ vboolean HU_MessageWidgetResponder(message_widget_t *mw, event_t *ev)
 void HU_MessageWidgetSetBuf(message_widget_t *mw, hu_textbuf_t *buf)
 {
   mw->buf = buf;
+  HU_FreePieces(mw);
   mw->needs_rebuilding = true;
 }
 
@@ -314,7 +458,7 @@ void HU_MessageWidgetSetSize(message_widget_t *mw, int w, int h)
 {
   mw->width = w;
   mw->height = h;
-  mw->needs_rebuilding = true;
+  mw->needs_rebuilding = mw->needs_rebuilding_all = true;
 }
 
 void HU_MessageWidgetGetPosition(message_widget_t *mw, int *x, int *y)
@@ -331,7 +475,7 @@ void HU_MessageWidgetSetPosition(message_widget_t *mw, int x, int y)
 
 void HU_MessageWidgetGetLayoutSize(message_widget_t *mw, int *w, int *h)
 {
-  pango_layout_get_size(mw->layout, w, h);
+  HU_LaidOutSize(mw, w, h);
   *w /= PANGO_SCALE;
   *h /= PANGO_SCALE;
 }
@@ -350,7 +494,7 @@ void HU_MessageWidgetSetFont(message_widget_t *mw, const char *font)
 {
   Z_Free(mw->font_description);
   mw->font_description = Z_Strdup(font, PU_STATIC, NULL);
-  mw->needs_rebuilding = true;
+  mw->needs_rebuilding = mw->needs_rebuilding_all = true;
 }
 
 void HU_MessageWidgetSetScrollAmount(message_widget_t *mw, int scroll_amount)
@@ -367,7 +511,7 @@ vboolean HU_MessageWidgetHasContent(message_widget_t *mw)
 static int HU_MessageWidgetLineHeight(message_widget_t *mw)
 {
   int w, h;
-  pango_layout_get_pixel_size(mw->layout, &w, &h);
+  HU_LaidOutPixelSize(mw, &w, &h);
   return mw->line_count > 0 ? h / mw->line_count : h;
 }
 
@@ -409,8 +553,9 @@ static void HU_MessageWidgetAppended(message_widget_t *mw)
   mw->needs_rebuilding = true;
   if (!mw->retractable)
     return;
-  for (GSList *l = pango_layout_get_lines_readonly(mw->layout); l; l = l->next)
-    mw->offset += HU_LineHeight((PangoLayoutLine *)l->data);
+  for (const hu_piece_t &p : mw->pieces->list)
+    for (GSList *l = pango_layout_get_lines_readonly(p.layout); l; l = l->next)
+      mw->offset += HU_LineHeight((PangoLayoutLine *)l->data);
   if (mw->offset > mw->height)
     mw->offset = mw->height;
   if (mw->offset == mw->height)

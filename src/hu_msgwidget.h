@@ -54,10 +54,13 @@ std::string HU_MarkupToText(const char *markup);
 // printf into a string with the engine's bounded formatter.
 std::string HU_VFormat(const char *fmt, va_list va);
 
+// The laid-out text, in pieces of whole lines (see hu_msgwidget.cpp).
+struct hu_pieces_s;
+
 typedef struct {
   hu_textbuf_t *buf;
   PangoContext *layout_context;
-  PangoLayout *layout;
+  struct hu_pieces_s *pieces;
   int base_line_height;  // -1 until measured
   int base_layout_width, base_layout_height;
   char *font_description;
@@ -65,6 +68,7 @@ typedef struct {
   hu_color_t fg_color, bg_color;
   int layout_width, layout_height;
   bool needs_rebuilding;
+  bool needs_rebuilding_all;  // the size or font changed: every piece again
   int align_bottom;
   double offset;  // vertical scroll in pixels; -1 after a reset
   int line_count;
@@ -114,6 +118,10 @@ void HU_MessageWidgetMEcho(message_widget_t *mw, const char *message);
 void HU_MessageWidgetWrite(message_widget_t *mw, const char *message);
 void HU_MessageWidgetMWrite(message_widget_t *mw, const char *message);
 void HU_MessageWidgetClear(message_widget_t *mw);
+
+// The text as laid out (the pieces joined) and its number of lines.
+std::string HU_MessageWidgetLaidOutText(message_widget_t *mw);
+int HU_MessageWidgetLineCount(message_widget_t *mw);
 
 // The cairo font options every rich-text widget lays out with: full hinting,
 // hinted metrics, sub-pixel anti-aliasing, at 96 dots per inch.

@@ -42,6 +42,7 @@
 #include "i_timer.h"
 #include "i_input.h"
 #include "i_music.h"
+#include "i_music.h"
 #include "lprintf.h"
 #include "m_configvars.h"
 #include "m_pbuf.h"
@@ -52,7 +53,6 @@
 #include "p_user.h"
 #include "r_main.h"
 #include "s_sound.h"
-#include "s_standin.h"
 #include "sounds.h"
 #include "v_palette.h"
 #include "v_patch.h"
@@ -234,6 +234,16 @@ void M_DrawThermo(int x, int y, int width, int dot)
   // The right end follows the last middle piece.
   M_DrawPatch(x + 8 + (width - 1) * step + 8, y, "M_THERMR");
   M_DrawPatch(x + 8 + dot * step, y, "M_THERMO");
+}
+
+void M_DrawEmptyCell(const menu_t *menu, int item)
+{
+  M_DrawPatch(menu->x - 10, menu->y + item * 16 - 1, "M_CELL1");
+}
+
+void M_DrawSelCell(const menu_t *menu, int item)
+{
+  M_DrawPatch(menu->x - 10, menu->y + item * 16 - 1, "M_CELL2");
 }
 
 void M_DrawBackground(const char *flat, int screen)

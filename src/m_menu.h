@@ -91,6 +91,9 @@ void M_DrawTitle(int x, int y, const char *patch, int cm, const char *alttext, i
 // The key's printable name into menu_buffer at offset; the new end.
 int M_GetKeyString(int key, int offset);
 void M_DrawThermo(int x, int y, int width, int dot);
+// A cell beside an entry of a page: empty ("M_CELL1") or chosen ("M_CELL2").
+void M_DrawEmptyCell(const menu_t *menu, int item);
+void M_DrawSelCell(const menu_t *menu, int item);
 void M_DrawBackground(const char *flat, int screen);
 
 // Page routines the global keys, the window and the savegame reader call.

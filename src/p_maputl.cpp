@@ -402,22 +402,27 @@ vboolean P_BlockWalkStep(blockwalk_t *w)
   return vtrue;
 }
 
-vboolean P_PathTraverse(fixed_t x1, fixed_t y1, fixed_t x2, fixed_t y2, int flags,
-                        traverser_t trav)
+void P_StartTrace(fixed_t *x1, fixed_t *y1, fixed_t x2, fixed_t y2)
 {
   validcount++;
   intercept_p = intercepts;
 
   // A start exactly on a cell boundary would be counted in both cells.
-  if (!((x1 - bmaporgx) & ((MAPBLOCKUNITS << FRACBITS) - 1)))
-    x1 += FRACUNIT;
-  if (!((y1 - bmaporgy) & ((MAPBLOCKUNITS << FRACBITS) - 1)))
-    y1 += FRACUNIT;
+  if (!((*x1 - bmaporgx) & ((MAPBLOCKUNITS << FRACBITS) - 1)))
+    *x1 += FRACUNIT;
+  if (!((*y1 - bmaporgy) & ((MAPBLOCKUNITS << FRACBITS) - 1)))
+    *y1 += FRACUNIT;
 
-  trace.x = x1;
-  trace.y = y1;
-  trace.dx = x2 - x1;
-  trace.dy = y2 - y1;
+  trace.x = *x1;
+  trace.y = *y1;
+  trace.dx = x2 - *x1;
+  trace.dy = y2 - *y1;
+}
+
+vboolean P_PathTraverse(fixed_t x1, fixed_t y1, fixed_t x2, fixed_t y2, int flags,
+                        traverser_t trav)
+{
+  P_StartTrace(&x1, &y1, x2, y2);
 
   int xt1, yt1, xt2, yt2;
   fixed_t mapx1, mapy1;

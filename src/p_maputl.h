@@ -69,6 +69,11 @@ vboolean P_BlockThingsIterator(int x, int y, vboolean func(mobj_t *));
 vboolean P_PathTraverse(fixed_t x1, fixed_t y1, fixed_t x2, fixed_t y2, int flags,
                         traverser_t trav);
 
+// A new search stamp, no intercepts, and the trace from (x1, y1) to (x2, y2);
+// a start on a block boundary moves one unit on, as it would count in two
+// blocks.
+void P_StartTrace(fixed_t *x1, fixed_t *y1, fixed_t x2, fixed_t y2);
+
 // A segment's walk through the blocks, relative to the blockmap origin: each
 // step moves one block along x or along y, as the segment crosses them.
 typedef struct {

@@ -241,19 +241,7 @@ vboolean P_SightTraverseIntercepts(void)
 
 vboolean P_SightPathTraverse(fixed_t x1, fixed_t y1, fixed_t x2, fixed_t y2)
 {
-  validcount++;
-  intercept_p = intercepts;
-
-  // A start on a block boundary would be counted in both blocks.
-  if (!((x1 - bmaporgx) & ((MAPBLOCKUNITS << FRACBITS) - 1)))
-    x1 += FRACUNIT;
-  if (!((y1 - bmaporgy) & ((MAPBLOCKUNITS << FRACBITS) - 1)))
-    y1 += FRACUNIT;
-
-  trace.x = x1;
-  trace.y = y1;
-  trace.dx = x2 - x1;
-  trace.dy = y2 - y1;
+  P_StartTrace(&x1, &y1, x2, y2);
 
   x1 -= bmaporgx;
   y1 -= bmaporgy;

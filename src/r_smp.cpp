@@ -47,10 +47,11 @@ static std::thread *smp_thread;
 static std::mutex *smp_mutex;
 static std::condition_variable *renderCommandsEvent;   // work is available
 static std::condition_variable *renderCompletedEvent;  // the thread has finished
-// Guarded by smp_mutex: 1 while the thread owns a frame. It is 0 before the
-// thread starts, and only the thread's end of a frame sets it back to 0, so a
-// wake-up sent before the thread first waits is not lost.
-static int smp_ready;
+// 1 while the thread owns a frame, written under smp_mutex (and read without
+// it while spinning). It is 0 before the thread starts, and only the thread's
+// end of a frame sets it back to 0, so a wake-up sent before the thread
+// first waits is not lost.
+static std::atomic<int> smp_ready;
 // 1 once the main thread has queued the whole frame; the thread sets it
 // back to 0 after its last pass.
 static std::atomic<int> smp_state;
@@ -151,9 +152,25 @@ static inline void smp_Relax(void)
 #endif
 }
 
+// Waits a little for a flag to reach a value by spinning, before going to
+// sleep on a condition: a frame's hand-offs come close together, and a wake
+// from sleep costs a trip through the kernel each way.
+static bool smp_SpinFor(const std::atomic<int> &flag, int value)
+{
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+  for (int i = 0;; i++) {
+    if (flag.load(std::memory_order_acquire) == value)
+      return true;
+    if ((i & 63) == 63 && std::chrono::steady_clock::now() > until)
+      return false;
+    smp_Relax();
+  }
+}
+
 static void render_thread_func(void)
 {
   for (;;) {
+    smp_SpinFor(smp_ready, 1);
     {
       std::unique_lock<std::mutex> lock(*smp_mutex);
       renderCommandsEvent->wait(lock, [] { return smp_ready == 1 || smp_stop; });
@@ -210,7 +227,7 @@ void SMP_FrontEndSleep(void)
   for (smp_item_t &q : smp_data)
     smp_Publish(&q);
   smp_state.store(1, std::memory_order_release);
-  {
+  if (!smp_SpinFor(smp_ready, 0)) {
     std::unique_lock<std::mutex> lock(*smp_mutex);
     renderCompletedEvent->wait(lock, [] { return smp_ready == 0; });
   }
@@ -221,9 +238,10 @@ void SMP_FrontEndSleep(void)
 // Locks held for the frame
 // ---------------------------------------------------------------------------
 
-// Queued jobs point into composites and lumps. Unlocked at once, a zone purge
-// during the rest of the walk (an allocation that finds no memory frees every
-// unlocked cache block) could free what a job still reads.
+// Queued jobs point into composites and lumps. Unlocked at once, a purge
+// during the rest of the walk (the picture cache reaching its bound, or an
+// allocation that finds no memory, frees every unlocked cache block) could
+// free what a job still reads.
 
 void SMP_UnlockComposite(int texture)
 {

@@ -78,7 +78,7 @@ TEST_F(MessageWidget, TheLayoutGrowsLineByLineAndWrapsAtItsWidth)
   HU_MessageWidgetClear(mw);
   HU_MessageWidgetWrite(mw, std::string(50, 'x').c_str());
   HU_MessageWidgetDrawer(mw, canvas.cr);
-  EXPECT_EQ(pango_layout_get_line_count(mw->layout), 2);
+  EXPECT_EQ(HU_MessageWidgetLineCount(mw), 2);
   HU_MessageWidgetSetHeightByLines(mw, 3);
   EXPECT_EQ(mw->height, 3 * 32);
 }
@@ -92,14 +92,14 @@ TEST_F(MessageWidget, UnparsableMarkupShowsLiterally)
   HU_MessageWidgetEcho(mw, "before");
   HU_MessageWidgetMEcho(mw, "<b>unclosed");
   HU_MessageWidgetDrawer(mw, canvas.cr);
-  EXPECT_STREQ(pango_layout_get_text(mw->layout), "before\n<b>unclosed\n");
+  EXPECT_EQ(HU_MessageWidgetLaidOutText(mw), "before\n<b>unclosed\n");
 
   hu_textbuf_t bad;
   HU_TextBufInit(&bad, 1000);
   bad.text = "kept line\n<b>broken";
   HU_MessageWidgetSetBuf(mw, &bad);
   HU_MessageWidgetDrawer(mw, canvas.cr);
-  EXPECT_STREQ(pango_layout_get_text(mw->layout), "kept line\n<b>broken");
+  EXPECT_EQ(HU_MessageWidgetLaidOutText(mw), "kept line\n<b>broken");
 }
 
 TEST_F(MessageWidget, ScrollingStaysWithinTheText)
@@ -153,6 +153,74 @@ TEST_F(MessageWidget, ScrollableAndRetractableExcludeEachOther)
   EXPECT_EQ(mw->offset, 16);
   HU_MessageWidgetSetScrollable(mw, true);
   EXPECT_FALSE(mw->retractable);
+}
+
+// A long scroll-back is laid out in pieces of whole lines; stacked, they
+// draw exactly what one layout of the whole text draws, and a piece of
+// markup spanning lines is never cut.
+TEST_F(MessageWidget, PiecesDrawAsOneLayout)
+{
+  TestCanvas pieces(320, 240, 0), whole(320, 240, 0);
+  message_widget_t *mw = HU_MessageWidgetNew(pieces.cr, 0, 0, 320, 240, 10);
+  HU_MessageWidgetSetAlignBottom(mw, 1);
+  for (int i = 0; i < 300; i++) {
+    if (i % 50 == 7)
+      HU_MessageWidgetMEcho(mw, "<span color='red'>a piece\nof three\nlines</span>");
+    else if (i % 9 == 0)
+      HU_MessageWidgetEcho(mw, ("a longer line that wraps round at the widget's width, number " + std::to_string(i)).c_str());
+    else
+      HU_MessageWidgetPrintf(mw, "line %d <%d>\n", i, i * i);
+  }
+  HU_MessageWidgetDrawer(mw, pieces.cr);
+  EXPECT_EQ(HU_MessageWidgetLaidOutText(mw), HU_MarkupToText(mw->buf->text.c_str()));
+
+  PangoLayout *layout = pango_layout_new(mw->layout_context);
+  pango_layout_set_markup(layout, mw->buf->text.c_str(), -1);
+  PangoFontDescription *desc = pango_font_description_from_string(HU_DEFAULT_FONT);
+  pango_layout_set_font_description(layout, desc);
+  pango_font_description_free(desc);
+  pango_layout_set_width(layout, 320 * PANGO_SCALE);
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  pango_cairo_update_layout(whole.cr, layout);
+  int w, h;
+  pango_layout_get_pixel_size(layout, &w, &h);
+  EXPECT_EQ(HU_MessageWidgetLineCount(mw), pango_layout_get_line_count(layout));
+  cairo_set_source_rgba(whole.cr, 1, 1, 1, 1);
+  cairo_move_to(whole.cr, 0, 240 - h + mw->offset);
+  pango_cairo_show_layout(whole.cr, layout);
+  g_object_unref(layout);
+  int differ = 0;
+  for (int y = 0; y < 240; y++)
+    for (int x = 0; x < 320; x++)
+      differ += pieces.At(x, y) != whole.At(x, y);
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(whole.ChangedInside(0, 0, 320, 240, 0), 1000);
+}
+
+// As the capped buffer drops lines from the front, the pieces follow it.
+TEST_F(MessageWidget, PiecesFollowACappedBuffer)
+{
+  TestCanvas canvas(320, 100, 0);
+  hu_textbuf_t *buf = new hu_textbuf_t;
+  HU_TextBufInit(buf, 3000);
+  message_widget_t *mw = HU_MessageWidgetNewBuf(canvas.cr, buf, 0, 0, 320, 100, 10);
+  for (int i = 0; i < 2000; i++) {
+    if (i % 37 == 0)
+      HU_MessageWidgetMEcho(mw, "<b>two\nlines</b>");
+    else
+      HU_MessageWidgetPrintf(mw, "line %d\n", i);
+    if (i % 13 == 0)
+      HU_MessageWidgetDrawer(mw, canvas.cr);
+  }
+  HU_MessageWidgetDrawer(mw, canvas.cr);
+  EXPECT_LE(buf->text.size(), 3000u);
+  EXPECT_EQ(HU_MessageWidgetLaidOutText(mw), HU_MarkupToText(buf->text.c_str()));
+  HU_MessageWidgetClear(mw);
+  HU_MessageWidgetDrawer(mw, canvas.cr);
+  EXPECT_EQ(HU_MessageWidgetLaidOutText(mw), "");
+  HU_MessageWidgetEcho(mw, "after");
+  HU_MessageWidgetDrawer(mw, canvas.cr);
+  EXPECT_EQ(HU_MessageWidgetLaidOutText(mw), "after\n");
 }
 
 TEST_F(MessageWidget, NoRenderContextDrawsNothing)

@@ -22,15 +22,6 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::string &text)
-{
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
-}
-
 struct ChecksumTest : ::testing::Test {
   void SetUp() override { ResetGameState(); }
 };
@@ -49,7 +40,7 @@ TEST_F(ChecksumTest, OneLinePerTicOfThePlayersHealth)
   P_ChecksumFinal();
   P_RecordChecksum("-");  // ends the file
 
-  std::vector<std::string> lines = Lines(ReadFileText(file));
+  std::vector<std::string> lines = SplitLines(ReadFileText(file));
   ASSERT_EQ(lines.size(), 38u);
   EXPECT_EQ(lines[0], "     0, d41d8cd98f0b24e980998ecf8427e");  // the digest of no text
   EXPECT_EQ(lines[34], "    34, d41d8cd98f0b24e980998ecf8427e");
@@ -67,7 +58,7 @@ TEST_F(ChecksumTest, DashWritesToStandardOutput)
   P_ChecksumFinal();
   P_ChecksumFinal();  // a second final covers nothing since the first
   fflush(stdout);
-  std::vector<std::string> lines = Lines(testing::internal::GetCapturedStdout());
+  std::vector<std::string> lines = SplitLines(testing::internal::GetCapturedStdout());
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[1], "     1, d41d8cd98f0b24e980998ecf8427e");
   EXPECT_EQ(lines[3], "final: d41d8cd98f0b24e980998ecf8427e");
@@ -91,7 +82,7 @@ TEST_F(ChecksumTest, IdenticalRunsWriteIdenticalFiles)
   }
   P_RecordChecksum("-");
   std::string a = ReadFileText(files[0]);
-  EXPECT_EQ(Lines(a).size(), 71u);
+  EXPECT_EQ(SplitLines(a).size(), 71u);
   EXPECT_EQ(a, ReadFileText(files[1]));
 }
 
@@ -122,7 +113,7 @@ TEST(ChecksumRun, EngineWritesALinePerTicAndRunsAgree)
     waitpid(pid, &status, 0);
     std::string out = ReadFileText(log);
     EXPECT_NE(out.find("Exiting on signal 2"), std::string::npos) << out;
-    files[run] = Lines(ReadFileText(sums));
+    files[run] = SplitLines(ReadFileText(sums));
     ASSERT_GE(files[run].size(), 35u) << out;
     const std::regex line("^ *[0-9]+, [0-9a-f]{16,32}$");
     for (size_t i = 0; i < files[run].size(); i++) {

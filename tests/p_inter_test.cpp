@@ -41,9 +41,11 @@ std::string WalkOver(void)
   return testing::internal::GetCapturedStdout();
 }
 
-bool Gone(const mobj_t *mo)
+// Whether the item was taken: a taken one is freed soon after, so it is
+// looked for by its type (each test places one item of its type).
+bool Gone(mobjtype_t type)
 {
-  return mo->thinker.function == P_RemoveThinkerDelayed;
+  return SimFind(type).empty();
 }
 
 TEST(Pickups, ItemsGiveWhatTheyHoldAndSayItOnStandardOutput)
@@ -75,13 +77,13 @@ TEST(Pickups, ItemsGiveWhatTheyHoldAndSayItOnStandardOutput)
     player_t *p = SimPlayer();
     p->health = SimBody()->health = c.health;
     p->armorpoints = c.armor;
-    mobj_t *item = Spawn(TypeOf(c.vornednum), 96, 128);
+    Spawn(TypeOf(c.vornednum), 96, 128);
     std::string out = WalkOver();
     if (c.message) {
       EXPECT_NE(out.find(std::string(c.message) + "\n"), std::string::npos) << out;
-      EXPECT_TRUE(Gone(item));
+      EXPECT_TRUE(Gone(TypeOf(c.vornednum)));
     } else {
-      EXPECT_FALSE(Gone(item));
+      EXPECT_FALSE(Gone(TypeOf(c.vornednum)));
       EXPECT_EQ(out.find("Picked up"), std::string::npos) << out;
     }
     EXPECT_EQ(p->health, c.want_health);
@@ -116,9 +118,9 @@ TEST(Pickups, TheSceptreAndTheBookAreTakenAndCountedWithoutAWord)
 {
   for (mobjtype_t type : {MT_SCEPTRE, MT_BIBLE}) {
     SimStart(kSimHall, best_compatibility);
-    mobj_t *item = Spawn(type, 96, 128);
+    Spawn(type, 96, 128);
     std::string out = WalkOver();
-    EXPECT_TRUE(Gone(item));
+    EXPECT_TRUE(Gone(type));
     EXPECT_EQ(SimPlayer()->itemcount, 1);
     EXPECT_EQ(out.find("Picked up"), std::string::npos) << out;
   }

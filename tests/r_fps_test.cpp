@@ -30,19 +30,6 @@
 
 namespace {
 
-// A room with a closed door and a raised lift in it; the player west of both.
-const char *const kMovers =
-    "defaults wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1\n"
-    "sector ceil=256\n"
-    "  rect 0,0 1024,512\n"
-    "  holerect 600,100 664,164\n"
-    "  holerect 800,100 864,164\n"
-    "sector ceil=0 tag=1\n"
-    "  rect 600,100 664,164\n"
-    "sector floor=64 ceil=256 tag=2\n"
-    "  rect 800,100 864,164\n"
-    "thing 1 100,256 angle=0\n";
-
 uint32_t fake_ms;
 uint32_t FakeMs(void) { return fake_ms; }
 
@@ -53,7 +40,7 @@ struct InterpTest : ::testing::Test {
   {
     saved_counter = I_MillisecondCounter;
     I_MillisecondCounter = FakeMs;
-    SimStart(kMovers, 17);
+    SimStart(kSimMovers, 17);
     movement_smooth = 1;
     interpolation_maxobjects = 0;
     viewangleoffset = 0;
@@ -80,14 +67,6 @@ struct InterpTest : ::testing::Test {
     R_InterpolateView(SimPlayer());
   }
 
-  template <typename T>
-  static T *AddMover(void (*think)(T *))
-  {
-    T *m = (T *)Z_Calloc(1, sizeof(T), PU_LEVSPEC, NULL);
-    m->thinker.function = (think_t)think;
-    P_AddThinker(&m->thinker);
-    return m;
-  }
 };
 
 fixed_t Blend(fixed_t p, fixed_t c, int quarters)
@@ -105,9 +84,9 @@ TEST_F(InterpTest, MoversAndViewBlendAtEveryFractionAndComeBackExactly)
   sector_t *door = SimTaggedSector(1);
   sector_t *lift = SimTaggedSector(2);
   side_t *wall = &sides[0];
-  AddMover(T_VerticalDoor)->sector = door;
-  AddMover(T_PlatRaise)->sector = lift;
-  scroll_t *scroller = AddMover(T_Scroll);
+  SimAddThinker(T_VerticalDoor)->sector = door;
+  SimAddThinker(T_PlatRaise)->sector = lift;
+  scroll_t *scroller = SimAddThinker(T_Scroll);
   scroller->type = sc_side;
   scroller->affectee = 0;
   SimTic(SimCmd(25, 0, 640));  // the new thinkers register on their first run
@@ -165,14 +144,14 @@ TEST_F(InterpTest, FlatScrollersAndElevatorsDriveTheirValues)
 {
   sector_t *lift = SimTaggedSector(2);
   sector_t *room = &sectors[0];
-  AddMover(T_MoveElevator)->sector = lift;
-  scroll_t *floor = AddMover(T_Scroll);
+  SimAddThinker(T_MoveElevator)->sector = lift;
+  scroll_t *floor = SimAddThinker(T_Scroll);
   floor->type = sc_floor;
   floor->affectee = 0;
-  scroll_t *ceiling = AddMover(T_Scroll);
+  scroll_t *ceiling = SimAddThinker(T_Scroll);
   ceiling->type = sc_ceiling;
   ceiling->affectee = 0;
-  scroll_t *carry = AddMover(T_Scroll);
+  scroll_t *carry = SimAddThinker(T_Scroll);
   carry->type = sc_carry;  // carries things; nothing drawn moves
   SimTic(SimCmd(0));
   EXPECT_EQ(numinterpolations, 4);
@@ -194,7 +173,7 @@ TEST_F(InterpTest, FlatScrollersAndElevatorsDriveTheirValues)
 TEST_F(InterpTest, PausedOrInAMenuShowsTheTicExactly)
 {
   sector_t *door = SimTaggedSector(1);
-  AddMover(T_VerticalDoor)->sector = door;
+  SimAddThinker(T_VerticalDoor)->sector = door;
   SimTic(SimCmd(0));
   for (int stop = 0; stop < 3; stop++) {
     SCOPED_TRACE(stop);
@@ -265,7 +244,7 @@ TEST_F(InterpTest, APlayerWithoutABodyLeavesTheViewAlone)
 {
   SimTic(SimCmd(0));
   sector_t *door = SimTaggedSector(1);
-  AddMover(T_VerticalDoor)->sector = door;
+  SimAddThinker(T_VerticalDoor)->sector = door;
   SimTic(SimCmd(0));
   door->ceilingheight += 8 * FRACUNIT;
   viewx = 12345;
@@ -313,7 +292,7 @@ TEST_F(InterpTest, ListGrowsTo256ThenToTheCapAndStops)
 TEST_F(InterpTest, RemovingTheOnlyMoverEmptiesTheList)
 {
   sector_t *door = SimTaggedSector(1);
-  vldoor_t *d = AddMover(T_VerticalDoor);
+  vldoor_t *d = SimAddThinker(T_VerticalDoor);
   d->sector = door;
   SimTic(SimCmd(0));
   ASSERT_EQ(numinterpolations, 1);
@@ -341,7 +320,7 @@ TEST_F(InterpTest, OffMeansNoBlendingAndNoRegistering)
 {
   movement_smooth = 0;
   sector_t *door = SimTaggedSector(1);
-  AddMover(T_VerticalDoor)->sector = door;
+  SimAddThinker(T_VerticalDoor)->sector = door;
   SimTic(SimCmd(25));
   EXPECT_EQ(numinterpolations, 0);
   SimTic(SimCmd(25));
@@ -352,7 +331,7 @@ TEST_F(InterpTest, OffMeansNoBlendingAndNoRegistering)
   movement_smooth = 1;
   R_SetInterpolation(INTERP_SectorFloor, door);
   movement_smooth = 0;
-  SimStart(kMovers, 17);
+  SimStart(kSimMovers, 17);
   EXPECT_EQ(numinterpolations, 0);
 }
 

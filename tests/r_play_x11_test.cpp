@@ -43,14 +43,6 @@ int DifferingPixels(const WindowPicture &a, const WindowPicture &b)
   return n;
 }
 
-void Xdotool(const std::string &display, const std::vector<std::string> &args)
-{
-  std::vector<std::string> argv = {"/usr/bin/env", "xdotool"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  RunResult r = RunProgram(argv, {"DISPLAY=" + display});
-  ASSERT_EQ(r.status, 0) << r.out;
-}
-
 TEST(PlayX11, TheWindowShowsTheLevelAndWalkingChangesIt)
 {
   for (const char *tool : {"xwd", "xdotool"})
@@ -60,14 +52,7 @@ TEST(PlayX11, TheWindowShowsTheLevelAndWalkingChangesIt)
   if (display.empty())
     GTEST_SKIP() << "Xvfb is not available";
 
-  // The settings the harness pins, so that the frames can be compared.
-  const std::string dir = MakeTempDir();
-  WriteFileText(dir + "/ostrel.cfg",
-                "screen_resolution \"640x480\"\nuse_fullscreen 0\nusegamma 0\nrender_precise 0\n"
-                "uncapped_framerate 0\nmovement_mouselook 1\nscreenblocks 10\n");
-  Background run = StartInBackground({OSTREL_BINARY, "-iwad", SampleWadPath(), "-warp", "1", "-config",
-                                      dir + "/ostrel.cfg", "-nosound", "-window"},
-                                     {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "HOME=" + dir}, dir);
+  Background run = StartEngineWindow(OSTREL_BINARY, display, "screenblocks 10\n");
 
   // The pistol rises for the first half second of the level: the view is
   // compared once two captures in a row agree.
@@ -100,14 +85,11 @@ TEST(PlayX11, TheWindowShowsTheLevelAndWalkingChangesIt)
 
   // Walk forward and turn left.
   std::string window;
-  {
-    RunResult r = RunProgram({"/usr/bin/env", "xdotool", "search", "--name", "Ostrel v0"}, {"DISPLAY=" + display});
-    ASSERT_EQ(r.status, 0) << r.out;
-    window = r.out.substr(0, r.out.find('\n'));
-  }
-  Xdotool(display, {"windowfocus", window});
-  Xdotool(display, {"keydown", "Up", "sleep", "0.6", "keyup", "Up"});
-  Xdotool(display, {"keydown", "Left", "sleep", "0.3", "keyup", "Left"});
+  ASSERT_TRUE(Xdotool(display, {"search", "--name", "Ostrel v0"}, &window)) << window;
+  window = window.substr(0, window.find('\n'));
+  ASSERT_TRUE(Xdotool(display, {"windowfocus", window}));
+  ASSERT_TRUE(Xdotool(display, {"keydown", "Up", "sleep", "0.6", "keyup", "Up"}));
+  ASSERT_TRUE(Xdotool(display, {"keydown", "Left", "sleep", "0.3", "keyup", "Left"}));
 
   WindowPicture walked;
   ok = false;

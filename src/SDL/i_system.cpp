@@ -66,7 +66,15 @@ void I_EndVorn(void)
     lump = (P_Random(pr_misc) & 1) ? vorn : zell;
 
   const unsigned char *page = (const unsigned char *)W_CacheLumpNum(lump);
-  if (!page || !TXT_Init())
+  if (!page)
+    return;
+  // The page is shown from an exit handler, after the graphics drivers
+  // loaded during the run may have torn their libraries down: it is
+  // presented without them.
+  setenv("SDL_RENDER_DRIVER", "software", 1);
+  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+  setenv("SDL12COMPAT_OPENGL_SCALING", "0", 1);
+  if (!TXT_Init())
     return;
   I_SetWindowCaption();
   I_SetWindowIcon();

@@ -3,7 +3,9 @@
 // seg, visplane and sprite counts, with "render_smp" off and on (smp:0, 1).
 // The views are those of the sample maps (small rooms) and those of the
 // level-scale benchmark map (tools/benchmap.h), which carry a real level's
-// load.
+// load. BM_Interpolated draws the benchmark map's views halfway between two
+// tics with every sector's floor and ceiling registered as moving
+// (interpolation on), beside the same frames with interpolation off.
 //
 //   build/tests/bench/render_bench [--benchmark_filter=...]
 
@@ -11,6 +13,9 @@
 
 #include "benchmap.h"
 #include "level_support.h"
+#include "i_timer.h"
+#include "p_setup.h"
+#include "r_fps.h"
 #include "r_main.h"
 #include "render_support.h"
 
@@ -70,6 +75,51 @@ void BM_Render(benchmark::State &state)
 BENCHMARK(BM_Render)
     ->ArgsProduct({{0, 1, 2, 3}, benchmark::CreateDenseRange(0, 3 + bw_numviews - 1, 1), {0, 1}})
     ->ArgNames({"res", "view", "smp"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+uint32_t HalfwayMs(void) { return 1050; }
+
+void BM_Interpolated(benchmark::State &state)
+{
+  const bool on = state.range(1) != 0;
+  const bw_view_t &b = bw_views[state.range(0)];
+  RS_SetResolution(1280, 720);
+  RS_LoadData({BenchWadPath()});
+  RS_StartLevel(BW_MAPNUM);
+  RS_SetView(b.x, b.y, b.angle, b.pitch);
+  uint32_t (*saved)(void) = I_MillisecondCounter;
+  movement_smooth = on;
+  if (on) {
+    // Every plane of the map moving: each blend differs from both tics.
+    for (int i = 0; i < numsectors; i++) {
+      R_SetInterpolation(INTERP_SectorFloor, &sectors[i]);
+      R_SetInterpolation(INTERP_SectorCeiling, &sectors[i]);
+    }
+    for (int i = 0; i < numinterpolations; i++)
+      oldipos[i].a -= 8 * FRACUNIT;
+    // The last tic at 1000 ms, the next due at 1100, the frame at 1050.
+    I_MillisecondCounter = HalfwayMs;
+    tic_vars.start = 1000;
+    tic_vars.step = 100;
+    displaytime = 0;
+    interpolation_method = 0;
+  }
+  for (auto _ : state) {
+    RS_Render();
+    R_RestoreInterpolations();
+  }
+  state.SetLabel(std::string(b.name) + (on ? " interpolated" : " not interpolated") + " 1280x720");
+  state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["blended"] = on ? numinterpolations : 0;
+  R_StopAllInterpolations();
+  movement_smooth = 0;
+  I_MillisecondCounter = saved;
+}
+
+BENCHMARK(BM_Interpolated)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, bw_numviews - 1, 1), {0, 1}})
+    ->ArgNames({"view", "interp"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

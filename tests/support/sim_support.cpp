@@ -32,6 +32,19 @@ const char *const kSimHall =
     "  rect 0,0 2048,256\n"
     "thing 1 64,128 angle=0\n";
 
+const char *const kSimMovers =
+    "defaults wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1\n"
+    "sector ceil=256\n"
+    "  rect 0,0 1024,512\n"
+    "  holerect 600,100 664,164\n"
+    "  holerect 800,100 864,164\n"
+    "sector ceil=0 tag=1\n"
+    "  rect 600,100 664,164\n"
+    "sector floor=64 ceil=256 tag=2\n"
+    "  rect 800,100 864,164\n"
+    "thing 1 100,256 angle=0\n"
+    "thing 3004 500,300 angle=180\n";
+
 void SimStart(const std::string &maptext, int complevel, int players)
 {
   // One WAD per drawing, written once per test program.
@@ -173,6 +186,18 @@ std::string SimDump(void)
              p->killcount, p->itemcount, p->secretcount, p->frags[0], p->frags[1], p->frags[2],
              p->frags[3], p->damagecount, p->bonuscount, IdOf(p->attacker), p->extralight,
              p->refire, p->attackdown, p->usedown);
+    out += line;
+  }
+  // The moving parts of the map: heights and flat offsets, wall offsets.
+  for (int i = 0; i < numsectors; i++) {
+    const sector_t *sec = &sectors[i];
+    snprintf(line, sizeof(line), "sector %d floor %d ceiling %d floorofs %d %d ceilingofs %d %d\n", i,
+             sec->floorheight, sec->ceilingheight, sec->floor_xoffs, sec->floor_yoffs,
+             sec->ceiling_xoffs, sec->ceiling_yoffs);
+    out += line;
+  }
+  for (int i = 0; i < numsides; i++) {
+    snprintf(line, sizeof(line), "side %d offsets %d %d\n", i, sides[i].textureoffset, sides[i].rowoffset);
     out += line;
   }
   snprintf(line, sizeof(line), "totallive %d leveltime %d rnd %d %d\n", totallive, leveltime,

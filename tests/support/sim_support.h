@@ -13,6 +13,8 @@
 #include "d_ticcmd.h"
 #include "m_random.h"
 #include "p_mobj.h"
+#include "p_tick.h"
+#include "z_zone.h"
 
 // A square room of 1024 units, 256 high, the player in its middle facing
 // east.
@@ -20,6 +22,22 @@ extern const char *const kSimRoom;
 // A hall 2048 units long and 256 wide, 128 high, the player at its west end
 // facing east.
 extern const char *const kSimHall;
+
+// A room 1024 by 512 with a closed door (a sector tagged 1, ceiling 0) and
+// a raised lift (tagged 2, floor 64) in it, a monster, and the player west of
+// them all facing east.
+extern const char *const kSimMovers;
+
+// A zeroed thinker record of type T, running `think`, added to the thinkers
+// as a mover's start does (with the level's zone tag).
+template <typename T>
+T *SimAddThinker(void (*think)(T *))
+{
+  T *t = (T *)Z_Calloc(1, sizeof(T), PU_LEVSPEC, NULL);
+  t->thinker.function = (think_t)think;
+  P_AddThinker(&t->thinker);
+  return t;
+}
 
 // Starts a new single-player game on MAP01 drawn by `maptext` (the map
 // builder's text form, over the sample data's textures and flats) at the
@@ -55,7 +73,8 @@ sector_t *SimTaggedSector(int tag);
 
 // The world as text: one line per object in thinker order (with the ids of
 // its target, tracer and last enemy, 0 for none), one per player in the game
-// (view, sprites, weapons, ammunition, armour, powers, counters), then the
+// (view, sprites, weapons, ammunition, armour, powers, counters), one per
+// sector (heights, flat offsets) and per side (texture offsets), then the
 // live-monster count, the level time and the random-number state.
 std::string SimDump(void);
 

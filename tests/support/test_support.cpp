@@ -108,3 +108,12 @@ void WriteFileText(const std::string &path, const std::string &text)
   std::ofstream f(path, std::ios::binary);
   f << text;
 }
+
+std::vector<std::string> SplitLines(const std::string &text)
+{
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}

@@ -26,6 +26,8 @@ RunResult RunProgram(const std::vector<std::string> &argv, const std::vector<std
 std::string MakeTempDir(void);
 
 std::string ReadFileText(const std::string &path);
+// The lines of a text, without their newlines.
+std::vector<std::string> SplitLines(const std::string &text);
 void WriteFileText(const std::string &path, const std::string &text);
 
 #endif

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "level_support.h"
 #include "test_support.h"
 
 static std::vector<pid_t> xvfb_pids;
@@ -160,6 +161,7 @@ bool StillRunning(Background *b)
   int status;
   if (waitpid(b->pid, &status, WNOHANG) == b->pid) {
     b->pid = -1;
+    b->status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return false;
   }
   return true;
@@ -191,4 +193,33 @@ std::string StopBackground(Background *b)
     }
   }
   return ReadFileText(b->log);
+}
+
+bool Xdotool(const std::string &display, const std::vector<std::string> &args, std::string *out)
+{
+  std::vector<std::string> argv = {"/usr/bin/env", "xdotool"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  RunResult r = RunProgram(argv, {"DISPLAY=" + display});
+  if (out)
+    *out = r.out;
+  return r.status == 0;
+}
+
+Background StartEngineWindow(const std::string &binary, const std::string &display, const std::string &settings,
+                             const std::vector<std::string> &args, std::string *dir)
+{
+  const std::string home = MakeTempDir();
+  WriteFileText(home + "/ostrel.cfg",
+                "screen_resolution \"640x480\"\nuse_fullscreen 0\nusegamma 0\nrender_precise 0\n"
+                "uncapped_framerate 0\nmovement_mouselook 1\n" +
+                    settings);
+  std::vector<std::string> argv = {binary, "-iwad", SampleWadPath(), "-warp", "1", "-config",
+                                   home + "/ostrel.cfg", "-nosound", "-window"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  if (dir)
+    *dir = home;
+  // The X and D-Bus client libraries keep blocks until exit that a
+  // sanitizer build would report as the engine's leaks.
+  return StartInBackground(
+      argv, {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "HOME=" + home, "ASAN_OPTIONS=detect_leaks=0"}, home);
 }

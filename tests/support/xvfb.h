@@ -30,6 +30,7 @@ bool CaptureWindow(const std::string &display, const std::string &title, WindowP
 struct Background {
   int pid = -1;
   std::string log;  // the file holding its standard output and error
+  int status = -1;  // once it has ended: its exit code, or 128 + the signal
 };
 Background StartInBackground(const std::vector<std::string> &argv,
                              const std::vector<std::string> &env, const std::string &cwd);
@@ -39,5 +40,17 @@ bool StillRunning(Background *b);
 bool EndsOnSignal(Background *b, int sig, int ms);
 // Ends it (if still running) and returns its output.
 std::string StopBackground(Background *b);
+
+// Starts the engine (`binary`) on MAP01 of the sample in a 640x480 window on
+// the display, without sound, with the settings that the harness pins for
+// comparable frames and then `settings` (configuration lines), and any
+// further arguments. Its folder, configuration and HOME are a fresh
+// temporary folder, given in *dir when asked for.
+Background StartEngineWindow(const std::string &binary, const std::string &display, const std::string &settings,
+                             const std::vector<std::string> &args = {}, std::string *dir = nullptr);
+
+// Runs xdotool with the arguments on the display; its output in *out.
+// False when it failed.
+bool Xdotool(const std::string &display, const std::vector<std::string> &args, std::string *out = nullptr);
 
 #endif
