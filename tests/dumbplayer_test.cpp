@@ -103,7 +103,7 @@ TEST_F(DumbTest, WhatIsNotAModuleIsRefused)
     EXPECT_EQ(PeakOf(Play(1, 4096)), 0) << c.what;
   }
   testing::internal::CaptureStdout();
-  for (const NamedSong &s : SampleSongsAsMidi())
+  for (const NamedSong &s : SampleSongs())
     EXPECT_FALSE(Register(s.bytes)) << s.name;
   testing::internal::GetCapturedStdout();
 }

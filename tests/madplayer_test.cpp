@@ -99,7 +99,7 @@ TEST_F(MadTest, HeaderProbe)
     }
     mp_player.unregistersong(nullptr);
   }
-  for (const NamedSong &s : SampleSongsAsMidi()) {
+  for (const NamedSong &s : SampleSongs()) {
     bool taken;
     Register(s.bytes, &taken);
     EXPECT_FALSE(taken) << s.name;

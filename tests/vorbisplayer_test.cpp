@@ -178,7 +178,7 @@ TEST_F(VorbisTest, RefusedStreams)
     vorb_player.unregistersong(nullptr);
   }
   testing::internal::CaptureStdout();
-  for (const NamedSong &s : SampleSongsAsMidi())
+  for (const NamedSong &s : SampleSongs())
     EXPECT_FALSE(Register(s.bytes)) << s.name;
   testing::internal::GetCapturedStdout();
 }

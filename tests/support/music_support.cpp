@@ -134,24 +134,25 @@ std::vector<int16_t> AsStereo(const std::vector<int16_t> &mono)
   return out;
 }
 
-std::vector<NamedSong> SampleSongsAsMidi(void)
+std::vector<NamedSong> SampleSongs(void)
 {
   std::vector<NamedSong> songs;
   for (int i = 0; i < mg_num_sample_tracks; i++) {
     std::vector<uint8_t> bytes = MG_SampleTrackBytes(mg_sample_tracks[i]);
-    if (mg_sample_tracks[i].format < 0) {
-      MEMFILE *in = mem_fopen_read(bytes.data(), bytes.size());
-      MEMFILE *out = mem_fopen_write();
-      if (!mus2mid(in, out)) {
-        void *buf;
-        size_t len;
-        mem_get_buf(out, &buf, &len);
-        bytes.assign((uint8_t *)buf, (uint8_t *)buf + len);
-      }
-      mem_fclose(in);
-      mem_fclose(out);
-    }
     songs.push_back({mg_sample_tracks[i].name, bytes});
+    if (mg_sample_tracks[i].format >= 0)
+      continue;
+    MEMFILE *in = mem_fopen_read(bytes.data(), bytes.size());
+    MEMFILE *out = mem_fopen_write();
+    if (!mus2mid(in, out)) {
+      void *buf;
+      size_t len;
+      mem_get_buf(out, &buf, &len);
+      songs.push_back({std::string(mg_sample_tracks[i].name) + " as MIDI",
+                       std::vector<uint8_t>((uint8_t *)buf, (uint8_t *)buf + len)});
+    }
+    mem_fclose(in);
+    mem_fclose(out);
   }
   return songs;
 }

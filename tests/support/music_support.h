@@ -50,11 +50,12 @@ double RmsOf(const std::vector<int16_t> &samples);
 // The same channel as a stereo signal of its own, for CrossingHz.
 std::vector<int16_t> AsStereo(const std::vector<int16_t> &mono);
 
-// Every sample data track as MIDI (the MUS ones converted), by name.
+// Every sample data track as it is stored, and the MUS ones also converted
+// to MIDI, by name.
 struct NamedSong {
   std::string name;
   std::vector<uint8_t> bytes;
 };
-std::vector<NamedSong> SampleSongsAsMidi(void);
+std::vector<NamedSong> SampleSongs(void);
 
 #endif
