@@ -29,6 +29,7 @@
 #include "p_maputl.h"
 #include "p_setup.h"
 #include "p_tick.h"
+#include "r_main.h"
 #include "run_until.h"
 #include "sim_support.h"
 #include "tables.h"
@@ -921,6 +922,82 @@ TEST(EngineBinary, TheMonstersOfASampleMapFindAndHurtTheIdlePlayer)
     if (runs[0].count(tic)) {
       EXPECT_EQ(digest, runs[0][tic]) << "tic " << tic;
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A room, a door (special 1, closed) in its east wall, a room beyond; a
+// platform tagged 666 and one tagged 667 in the first room's south part.
+const char *const kDoorRooms =
+    "defaults wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1\n"
+    "sector ceil=128\n"
+    "  rect 0,0 256,256\n"
+    "sector ceil=0 edgespecial=1 outerupper=STONE1\n"
+    "  rect 256,96 272,160\n"
+    "sector ceil=128\n"
+    "  rect 272,0 528,256\n"
+    "sector floor=64 ceil=128 tag=666 outerlower=STONE1\n"
+    "  rect 0,-128 128,0\n"
+    "sector floor=0 ceil=128 tag=667 lower=STONE1\n"
+    "  rect 128,-128 256,0\n"
+    "thing 1 128,128 angle=0\n";
+
+// A monster hunting the player behind a closed door opens it.
+TEST(Doors, AMonsterOpensTheDoorInItsWay)
+{
+  for (int level : {9, 17}) {
+    SCOPED_TRACE(level);
+    SimStart(kDoorRooms, level);
+    SimPlayer()->cheats |= CF_GODMODE;
+    mobj_t *imp = Spawn(MT_TROOP, 400, 128, ANG180);
+    P_SetTarget(&imp->target, SimBody());
+    P_MapStart();
+    P_SetMobjState(imp, (statenum_t)imp->info->seestate);
+    P_MapEnd();
+    const sector_t *door = R_PointInSubsector(Units(264), Units(128))->sector;
+    ASSERT_EQ(door->ceilingheight, door->floorheight);
+    int tic = 0;
+    for (; tic < 200 && door->ceilingheight == door->floorheight; tic++)
+      SimTic(SimCmd(0));
+    EXPECT_LT(tic, 200);
+  }
+}
+
+// The bosses whose deaths move tagged floors: the barons of the first
+// episode's map 8 (floors 666 to the lowest around), the mancubi and
+// arachnotrons of map 7 of the second game (666 down, 667 up to its
+// texture), only once the last of the type dies.
+TEST(Bosses, TheLastBossOfItsTypeMovesTheTaggedFloors)
+{
+  struct {
+    GameMode_t mode;
+    int episode, map;
+    mobjtype_t type;
+    int tag;
+  } cases[] = {{retail, 1, 8, MT_BRUISER, 666}, {commercial, 1, 7, MT_FATSO, 666},
+               {commercial, 1, 7, MT_BABY, 667}};
+  for (auto c : cases) {
+    SCOPED_TRACE(c.type);
+    SimStart(kDoorRooms, best_compatibility);
+    SimPlayer()->cheats |= CF_GODMODE | CF_NOTARGET;
+    gamemode = c.mode;
+    gameepisode = c.episode;
+    gamemap = c.map;
+    sector_t *tagged = SimTaggedSector(c.tag);
+    fixed_t before = tagged->floorheight;
+    mobj_t *first = Spawn(c.type, 400, 60);
+    mobj_t *second = Spawn(c.type, 400, 200);
+    Kill(first);
+    RunDeath(first);
+    EXPECT_EQ(tagged->floordata, nullptr);
+    Kill(second);
+    RunDeath(second);
+    SimTics(10, SimCmd(0));
+    EXPECT_NE(tagged->floorheight, before);
+    EXPECT_FALSE(LevelEnded());
   }
 }
 
