@@ -899,12 +899,13 @@ TEST(EngineBinary, TheMonstersOfASampleMapFindAndHurtTheIdlePlayer)
   // Ten times the speed of play.
   WriteFileText(dir + "/x.cfg", "realtic_clock_rate 1000\n");
   std::map<int, std::string> runs[3];
-  const char *levels[3] = {"2", "2", "17"};
+  // The clock's seed may keep the monsters off a while longer.
+  const char *levels[3] = {"2", "2", "17"}, *until[3] = {"   200, ", "   200, ", "  1200, "};
   for (int i = 0; i < 3; i++) {
     RunResult r = RunProgramUntil({OSTREL_BINARY, "-iwad", SampleWadPath(), "-warp", "3",
                                    "-complevel", levels[i], "-nodraw", "-nosound", "-config",
                                    dir + "/x.cfg", "-checksum", "-"},
-                                  "   200, ", {}, "", 60);
+                                  until[i], {}, "", 60);
     runs[i] = ChecksumLines(r.out);
     ASSERT_GT(runs[i].size(), 200u) << r.out.substr(0, 2000);
     // The digest of the start's full health changes once the monsters hit.
