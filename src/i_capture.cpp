@@ -5,4 +5,5 @@
 vboolean capturing_video;
 
 void I_CaptureFrame(void) {}
+void I_CaptureFinish(void) {}
 void I_CapturePrep(const char *) {}

@@ -9,5 +9,6 @@ extern vboolean capturing_video;
 // Prepares capture of the video to a file.
 void I_CapturePrep(const char *file);
 void I_CaptureFrame(void);
+void I_CaptureFinish(void);
 
 #endif

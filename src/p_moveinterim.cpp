@@ -21,10 +21,3 @@ void P_CrossSpecialLine(line_t *, int, mobj_t *) {}
 void P_PlayerInSpecialSector(player_t *) {}
 void CheckLinesCrossTracer(line_t *) {}
 void ClearLinesCrossTracer(void) {}
-
-// --- view pitch
-
-void CheckPitch(angle_t *pitch)
-{
-  *pitch &= 0xFFFF0000u;
-}
