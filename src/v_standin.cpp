@@ -73,3 +73,7 @@ void glq_DrawLine_f(float x0, float y0, float x1, float y1, int colour)
 {
   (void)x0, (void)y0, (void)x1, (void)y1, (void)colour;
 }
+const byte *glq_ReadScreen(void)
+{
+  return NULL;
+}

@@ -64,5 +64,8 @@ void glq_DrawNumPatch(int x, int y, int lump, int cm, patch_translation_e flags)
 void glq_DrawNumPatch_f(float x, float y, int lump, int cm, patch_translation_e flags);
 void glq_DrawLine(int x0, int y0, int x1, int y1, int colour);
 void glq_DrawLine_f(float x0, float y0, float x1, float y1, int colour);
+// The OpenGL frame read back as packed RGB rows of the window, top first;
+// null until the renderer exists.
+const byte *glq_ReadScreen(void);
 
 #endif
