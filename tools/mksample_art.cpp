@@ -304,10 +304,12 @@ static void MakeWalls(sa_art_t *art)
   AddWall(art, "MIDBARS", "PMIDBARS", Bars());
   for (int f = 1; f <= 3; f++)
     AddWall(art, "WFALL" + std::to_string(f), "PWFALL" + std::to_string(f), Waterfall(f));
-  // The level sky textures of the second game's map ranges.
+  // The level sky textures of the second game's map ranges, and of the
+  // first game's episodes (the fourth has its own).
   AddWall(art, "SKY1", "PSKY1", Sky(LIGHTBLUE, DARKGREEN, 21));
   AddWall(art, "SKY2", "PSKY2", Sky(ORANGE, BROWN, 22));
   AddWall(art, "SKY3", "PSKY3", Sky(RED, PURPLE, 23));
+  AddWall(art, "SKY4", "PSKY4", Sky(GOLD, BRICK, 24));
 }
 
 // ---------------------------------------------------------------------------
