@@ -14,6 +14,20 @@ typedef enum {
 } automapmode_e;
 
 extern int automapmode;
+
+// A mark set on the map: its position (automap units, x -1 an empty slot),
+// the size of its label in 320x200 pixels, the label (the mark's number) and
+// the width of each of its digits.
+typedef struct {
+  int x, y;
+  int w, h;
+  char label[16];
+  int widths[16];
+} markpoint_t;
+
+extern markpoint_t *markpoints;  // static zone memory, markpointnum_max entries
+extern int markpointnum;         // marks in use
+extern int markpointnum_max;
 extern int mapcolor_me;    // the local player's chosen colour
 extern int mapcolor_plyr[4];
 extern int map_always_updates;
@@ -23,8 +37,11 @@ extern int vmq_cheating;
 vboolean AM_Responder(event_t *ev);
 void AM_Drawer(void);
 void AM_Ticker(void);
+void AM_Start(void);
 void AM_Stop(void);
 void AM_clearMarks(void);
+// Writes and measures the label of mark num from the digit patches.
+void AM_setMarkParams(int num);
 // The applier of "map_use_multisamling".
 void M_ChangeMapMultisamling(void);
 

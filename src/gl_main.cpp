@@ -10,4 +10,5 @@ int show_alive;
 
 int glq_SetGammaRamp(int) { return 0; }
 void glq_PreprocessLevel(void) {}
+void glq_ResetTexturedAutomap(void) {}
 void glq_InitCommandLine(void) {}

@@ -16,5 +16,7 @@ extern int show_alive;         // 0 off, 1 and 2 the two marking modes
 void glq_InitCommandLine(void);
 int glq_SetGammaRamp(int level);
 void glq_PreprocessLevel(void);
+// The textured automap's subsector list is rebuilt (after a load).
+void glq_ResetTexturedAutomap(void);
 
 #endif

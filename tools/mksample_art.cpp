@@ -582,6 +582,8 @@ static void MakeStatusBar(sa_art_t *art)
     AddGraphic(art, "STYSNUM" + digit, TextPicture(digit, 1, YELLOW));
     AddGraphic(art, "STGNUM" + digit, TextPicture(digit, 1, GRAY));
     AddGraphic(art, "WINUM" + digit, TextPicture(digit, 2, RED));
+    // The automap's mark labels.
+    AddGraphic(art, "AMMNUM" + digit, TextPicture(digit, 1, GRAY));
   }
   AddGraphic(art, "STTPRCNT", TextPicture("%", 2, RED));
   AddGraphic(art, "STTMINUS", TextPicture("-", 2, RED));
