@@ -30,6 +30,9 @@ void AM_setMarkParams(int num)
 {
   markpoint_t *m = &markpoints[num];
   m->w = m->h = 0;
+  // All of the label is written: snapshots of the same marks are the same
+  // bytes.
+  memset(m->label, 0, sizeof(m->label));
   memset(m->widths, 0, sizeof(m->widths));
   snprintf(m->label, sizeof(m->label), "%d", num);
   for (int i = 0; m->label[i]; i++) {

@@ -193,10 +193,11 @@ void P_ArchiveWorld(pbuf_t *pb)
   M_PBufWriteInt(pb, musinfo.current_item);
 }
 
+// Sector planes, and the flat a mover puts on its plane at its end.
 static vboolean CheckFlat(int16_t pic)
 {
   if (pic < 0 || pic >= numflats)
-    return P_ArchiveError("P_UnArchiveWorld: Invalid flat %d", pic);
+    return P_ArchiveError("%s: Invalid flat %d", reader, pic);
   return vtrue;
 }
 
@@ -549,9 +550,13 @@ vboolean fill_in_actor_fields(pbuf_t *pb, mobj_t *mo)
   case MT_ARACHPLAZ: {
     if (!rd_int(pb, &mo->momz))
       return vfalse;
-    unsigned an = mo->angle >> ANGLETOFINESHIFT;
-    mo->momx = FixedMul(mo->info->speed, finecosine[an]);
-    mo->momy = FixedMul(mo->info->speed, finesine[an]);
+    // A ball flies at its type's speed along its angle; one that exploded
+    // (no longer a missile) stands still.
+    if (mo->flags & MF_MISSILE) {
+      unsigned an = mo->angle >> ANGLETOFINESHIFT;
+      mo->momx = FixedMul(mo->info->speed, finecosine[an]);
+      mo->momy = FixedMul(mo->info->speed, finesine[an]);
+    }
     break;
   }
   case MT_PUFF:
@@ -992,8 +997,8 @@ static vboolean P_UnArchiveCeiling(pbuf_t *pb, ceiling_t *c)
          ReadMoverSector(pb, &c->sector, reader) && rd_int(pb, &c->bottomheight) &&
          rd_int(pb, &c->topheight) && rd_int(pb, &c->speed) && rd_int(pb, &c->oldspeed) &&
          rd_bool(pb, &c->crush) && rd_int(pb, &c->newspecial) && rd_int(pb, &c->oldspecial) &&
-         rd_short(pb, &c->texture) && rd_int(pb, &c->direction) && rd_int(pb, &c->tag) &&
-         rd_int(pb, &c->olddirection);
+         rd_short(pb, &c->texture) && CheckFlat(c->texture) && rd_int(pb, &c->direction) &&
+         rd_int(pb, &c->tag) && rd_int(pb, &c->olddirection);
 }
 
 static void P_ArchiveDoor(pbuf_t *pb, vldoor_t *d)
@@ -1012,10 +1017,15 @@ static void P_ArchiveDoor(pbuf_t *pb, vldoor_t *d)
 static vboolean P_UnArchiveDoor(pbuf_t *pb, vldoor_t *d)
 {
   reader = "P_UnArchiveDoor";
-  return rd_enum(pb, &d->type, genBlazeCdO + 1, "door type") && ReadMoverSector(pb, &d->sector, reader) &&
-         rd_int(pb, &d->topheight) && rd_int(pb, &d->speed) && rd_int(pb, &d->direction) &&
-         rd_int(pb, &d->topwait) && rd_int(pb, &d->topcountdown) &&
-         P_UnArchiveLineIndex(pb, &d->line, reader) && rd_int(pb, &d->lighttag);
+  if (!(rd_enum(pb, &d->type, genBlazeCdO + 1, "door type") && ReadMoverSector(pb, &d->sector, reader) &&
+        rd_int(pb, &d->topheight) && rd_int(pb, &d->speed) && rd_int(pb, &d->direction) &&
+        rd_int(pb, &d->topwait) && rd_int(pb, &d->topcountdown) &&
+        P_UnArchiveLineIndex(pb, &d->line, reader) && rd_int(pb, &d->lighttag)))
+    return vfalse;
+  // The light follows the door through the line's tag.
+  if (d->lighttag && !d->line)
+    return P_ArchiveError("P_UnArchiveDoor: Light tag %d without a line", d->lighttag);
+  return vtrue;
 }
 
 static void P_ArchiveFloor(pbuf_t *pb, floormove_t *f)
@@ -1037,7 +1047,7 @@ static vboolean P_UnArchiveFloor(pbuf_t *pb, floormove_t *f)
   if (!(rd_enum(pb, &f->type, genBuildStair + 1, "floor type") && rd_bool(pb, &f->crush) &&
         ReadMoverSector(pb, &f->sector, reader) && rd_int(pb, &f->direction) &&
         rd_int(pb, &f->newspecial) && rd_int(pb, &f->oldspecial) && rd_short(pb, &f->texture) &&
-        rd_int(pb, &f->floordestheight) && rd_int(pb, &f->speed)))
+        CheckFlat(f->texture) && rd_int(pb, &f->floordestheight) && rd_int(pb, &f->speed)))
     return vfalse;
   // The stream keeps crush as a bool, which cannot tell the classic stairs'
   // marker from 1; at levels 0-6 every crushing step of them carried the

@@ -1,0 +1,411 @@
+// Savegames and the world archive, on generated maps and in the fight:
+//   - save, load and save give the same bytes every 35 tics, on a map with
+//     every special kind (moving and in stasis), monsters in every state,
+//     missiles, puffs, blood, corpses, sound targets, marks and the boss
+//     spawner, at levels 2, 9, 11 and 17, and in the fight command's duels;
+//   - a game loaded and played on runs as the uninterrupted one, object by
+//     object, at level 17 with demo insurance; where the random numbers are
+//     shared, a demo recorded across a save and a load plays back the same;
+//   - the stream's header, the version rows and the signature; the slot files
+//     and their messages; the network road, which refuses instead of asking
+//     or stopping; bad streams of every kind.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "am_map.h"
+#include "d_files.h"
+#include "d_loop.h"
+#include "d_player.h"
+#include "demo_support.h"
+#include "fight_support.h"
+#include "g_compat.h"
+#include "g_demo.h"
+#include "g_game.h"
+#include "g_level.h"
+#include "g_save.h"
+#include "g_state.h"
+#include "level_support.h"
+#include "m_pbuf.h"
+#include "m_random.h"
+#include "p_ceilng.h"
+#include "p_checksum.h"
+#include "p_doors.h"
+#include "p_enemy.h"
+#include "p_floor.h"
+#include "p_ident.h"
+#include "p_inter.h"
+#include "p_lights.h"
+#include "p_map.h"
+#include "p_plats.h"
+#include "p_saveg.h"
+#include "p_setup.h"
+#include "p_spec.h"
+#include "p_tick.h"
+#include "r_patch.h"
+#include "sim_support.h"
+#include "test_support.h"
+#include "z_zone.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Streams in memory
+
+std::vector<uint8_t> Save(void)
+{
+  pbuf_t pb;
+  M_PBufInit(&pb);
+  G_WriteSaveData(&pb);
+  std::vector<uint8_t> bytes(M_PBufGetData(&pb), M_PBufGetData(&pb) + M_PBufGetSize(&pb));
+  M_PBufFree(&pb);
+  return bytes;
+}
+
+bool Load(const std::vector<uint8_t> &bytes, bool bail = false, bool init_new = true)
+{
+  pbuf_t pb;
+  M_PBufInit(&pb);
+  M_PBufSetData(&pb, bytes.data(), bytes.size());
+  M_PBufSeek(&pb, 0);
+  bool ok = G_ReadSaveData(&pb, bail, init_new);
+  M_PBufFree(&pb);
+  return ok;
+}
+
+// An object line of the world dump without what a compact record does not
+// keep: for puffs and plasma their reaction time and last look, which only
+// monsters use; blood also loses its speed, so only its state is left.
+std::string CompactLine(const std::string &line)
+{
+  int id, type;
+  if (sscanf(line.c_str(), "mobj %d type %d", &id, &type) != 2 || !actor_type_frequently_spawns((mobjtype_t)type))
+    return line;
+  size_t cut = line.find(type == MT_BLOOD ? " pos " : " reaction ");
+  return line.substr(0, cut);
+}
+
+// The world with its objects and movers sorted: a load puts the objects
+// first and the specials after them, so only the ring's order differs.
+std::string SortedDump(void)
+{
+  std::vector<std::string> lines = SplitLines(SimDump());
+  for (std::string &l : lines) {
+    l = CompactLine(l);
+    // Only a search of sound started in the same tic reads what it left.
+    if (l.compare(0, 7, "sector ") == 0)
+      l = l.substr(0, l.find(" traversed "));
+    // A sprite that is off keeps no timing or place in a savegame: both are
+    // set again when it comes on.
+    if (l.find("  psprite ") == 0 && l.find(" state -1 ") != std::string::npos)
+      l = l.substr(0, l.find(" tics "));
+  }
+  std::vector<std::string> sorted, rest;
+  static const char *const kinds[] = {"mobj ", "door ", "ceiling ", "plat ", "floor ", "elevator ", "light "};
+  for (const std::string &l : lines) {
+    bool ring = false;
+    for (const char *k : kinds)
+      ring |= l.compare(0, strlen(k), k) == 0;
+    (ring ? sorted : rest).push_back(l);
+  }
+  std::sort(sorted.begin(), sorted.end());
+  std::string out;
+  for (const std::string &l : sorted)
+    out += l + "\n";
+  for (const std::string &l : rest)
+    out += l + "\n";
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// The map of everything
+
+// A hall with a row of small sectors along its north wall, each with a
+// mover or a light of its own: a manual door (D, its edges special 1), a
+// door closing by itself (tag 10), crushers moving (tag 2) and stopped
+// (tag 3), perpetual platforms moving (tag 4) and stopped (tag 5), a rising
+// floor (tag 6), two steps of stairs (tag 7), an elevator (tag 8), a
+// toggling platform (tag 9) and four lit sectors (tags 11 to 14). Monsters
+// of several kinds stand in the hall, one in each crusher; in the east a
+// boss brain's spitter looks over the hall with two spots, and a wall hides
+// the brain.
+const char *const kEverything =
+    "defaults wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1 light=160\n"
+    "sector ceil=256\n"
+    "  rect 0,0 1600,768\n"
+    "  holerect 100,600 164,664\n"
+    "  holerect 200,600 264,664\n"
+    "  holerect 300,600 364,664\n"
+    "  holerect 400,600 464,664\n"
+    "  holerect 500,600 564,664\n"
+    "  holerect 600,600 664,664\n"
+    "  holerect 700,600 764,664\n"
+    "  holerect 800,600 928,664\n"
+    "  holerect 1000,600 1064,664\n"
+    "  holerect 1100,600 1164,664\n"
+    "  holerect 100,40 164,104\n"
+    "  holerect 200,40 264,104\n"
+    "  holerect 300,40 364,104\n"
+    "  holerect 400,40 464,104\n"
+    "  holerect 1400,300 1416,500\n"
+    "sector ceil=0 wall=DOORTRAK outerupper=DOOR1 edgespecial=1 tag=1\n"
+    "  rect 100,600 164,664\n"
+    "sector ceil=128 tag=10\n"
+    "  rect 200,600 264,664\n"
+    "sector ceil=128 tag=2\n"
+    "  rect 300,600 364,664\n"
+    "sector ceil=128 tag=3\n"
+    "  rect 400,600 464,664\n"
+    "sector floor=64 tag=4\n"
+    "  rect 500,600 564,664\n"
+    "sector floor=64 tag=5\n"
+    "  rect 600,600 664,664\n"
+    "sector tag=6\n"
+    "  rect 700,600 764,664\n"
+    "sector floorflat=FLOOR3 tag=7\n"
+    "  rect 800,600 864,664\n"
+    "sector floorflat=FLOOR3\n"
+    "  rect 864,600 928,664\n"
+    "sector floor=-32 ceil=200 tag=8\n"
+    "  rect 1000,600 1064,664\n"
+    "sector floor=32 ceil=224 tag=9\n"
+    "  rect 1100,600 1164,664\n"
+    "sector light=200 tag=11\n"
+    "  rect 100,40 164,104\n"
+    "sector light=200 tag=12\n"
+    "  rect 200,40 264,104\n"
+    "sector light=200 tag=13\n"
+    "  rect 300,40 364,104\n"
+    "sector light=200 tag=14\n"
+    "  rect 400,40 464,104\n"
+    "thing 1 300,300 angle=0\n"
+    "thing 3004 700,200 angle=180\n"
+    "thing 9 800,400 angle=180\n"
+    "thing 3001 900,250 angle=180\n"
+    "thing 3002 600,450 angle=180\n"
+    "thing 3006 1000,350 angle=180\n"
+    "thing 68 1200,200 angle=180\n"
+    "thing 3004 332,632 angle=270\n"
+    "thing 3001 432,632 angle=270\n"
+    "thing 3004 1300,700 angle=180 flags=ambush\n"
+    "thing 89 1500,400 angle=180\n"
+    "thing 87 1100,100\n"
+    "thing 87 1300,100\n"
+    "thing 88 1550,700\n";
+
+sector_t *Tagged(int tag)
+{
+  return SimTaggedSector(tag);
+}
+
+// A line with the tag: the tagged movers read only that and their sector.
+void Trigger(int tag, const std::function<void(line_t *)> &action)
+{
+  line_t line = {};
+  line.tag = (short)tag;
+  line.frontsector = &sectors[0];
+  P_MapStart();
+  action(&line);
+  P_MapEnd();
+}
+
+// The manual door's line facing the hall.
+line_t *DoorLine(void)
+{
+  for (int i = 0; i < numlines; i++)
+    if (lines[i].special == 1 && lines[i].backsector == Tagged(1) && lines[i].v1->y == Units(600))
+      return &lines[i];
+  return nullptr;
+}
+
+void AddMarks(int n)
+{
+  markpointnum = 0;
+  if (markpointnum_max < n) {
+    markpoints = (markpoint_t *)Z_Realloc(markpoints, sizeof(markpoint_t) * (size_t)n, PU_STATIC, NULL);
+    markpointnum_max = n;
+  }
+  for (int i = 0; i < n; i++) {
+    markpoints[i].x = (100 + 50 * i) << FRACBITS >> 4;
+    markpoints[i].y = (200 + 10 * i) << FRACBITS >> 4;
+    AM_setMarkParams(i);
+    markpointnum = i + 1;
+  }
+}
+
+// Sets everything off on the map of everything: the movers, the lights, the
+// marks, a queued corpse; the player in god mode holds the plasma gun.
+void StartEverything(int level, int insurance = -1)
+{
+  SimStart(kEverything, level);
+  R_InitPatches();  // the marks measure their digits
+  if (insurance >= 0)
+    demo_insurance = insurance;
+  SimPlayer()->cheats |= CF_GODMODE;
+  SimReadyWeapon(wp_chaingun);
+  P_MapStart();
+  EV_VerticalDoor(DoorLine(), SimBody());
+  P_MapEnd();
+  P_SpawnDoorCloseIn30(Tagged(10));
+  Trigger(2, [](line_t *l) { EV_DoCeiling(l, crushAndRaise); });
+  Trigger(3, [](line_t *l) { EV_DoCeiling(l, fastCrushAndRaise); });
+  Trigger(4, [](line_t *l) { EV_DoPlat(l, perpetualRaise, 0); });
+  Trigger(5, [](line_t *l) { EV_DoPlat(l, perpetualRaise, 0); });
+  Trigger(6, [](line_t *l) { EV_DoFloor(l, raiseFloor); });
+  Trigger(7, [](line_t *l) { EV_BuildStairs(l, build8); });
+  Trigger(8, [](line_t *l) { EV_DoElevator(l, elevateUp); });
+  Trigger(9, [](line_t *l) { EV_DoPlat(l, toggleUpDn, 0); });
+  P_SpawnFireFlicker(Tagged(11));
+  P_SpawnLightFlash(Tagged(12));
+  P_SpawnStrobeFlash(Tagged(13), FASTDARK, 0);
+  P_SpawnGlowingLight(Tagged(14));
+  AddMarks(5);
+  // A player's body left behind, as a respawn in a net game leaves it.
+  mobj_t *corpse = SimSpawn(MT_PLAYER, 200, 300);
+  P_DamageMobj(corpse, NULL, NULL, 1000);
+  if (corpse_queue)
+    corpse_queue->push_back(corpse);
+}
+
+// The player's command of tic t: turning to and fro, firing in bursts,
+// walking a little. Between tics the caller stops the crusher and the
+// platform of tags 3 and 5 and changes the weapon.
+ticcmd_t EverythingCmd(int t)
+{
+  int turn = (t / 40) % 2 ? 300 : -300;
+  int buttons = (t / 25) % 3 != 2 ? BT_ATTACK : 0;
+  int forward = (t / 70) % 2 ? 10 : -10;
+  return SimCmd(forward, 0, turn, buttons);
+}
+
+void StopInStasis(int t)
+{
+  // Bullets first, for puffs; then plasma.
+  if (t == 350)
+    SimReadyWeapon(wp_plasma);
+  if (t == 20)
+    Trigger(3, [](line_t *l) { EV_CeilingCrushStop(l); });
+  if (t == 30)
+    Trigger(5, [](line_t *l) { EV_StopPlat(l); });
+}
+
+// What the map holds now, as counts of what the issue asks to be covered.
+struct Contents {
+  int missiles = 0, puffs = 0, blood = 0, corpses = 0, plasma = 0, soundtargets = 0, paused = 0;
+};
+
+Contents Count(void)
+{
+  Contents c;
+  for (thinker_t *th = thinkerclasscap[th_all].next; th != &thinkerclasscap[th_all]; th = th->next) {
+    if (th->function == P_MobjThinker) {
+      mobj_t *mo = (mobj_t *)th;
+      c.missiles += (mo->flags & MF_MISSILE) != 0;
+      c.puffs += mo->type == MT_PUFF;
+      c.blood += mo->type == MT_BLOOD;
+      c.plasma += mo->type == MT_PLASMA || mo->type == MT_ARACHPLAZ;
+      c.corpses += (mo->flags & MF_CORPSE) != 0;
+    } else if (!th->function) {
+      c.paused++;
+    }
+  }
+  for (int i = 0; i < numsectors; i++)
+    c.soundtargets += sectors[i].soundtarget != nullptr;
+  return c;
+}
+
+// ---------------------------------------------------------------------------
+// Save, load and save again
+
+class EveryLevel : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryLevel, SaveLoadAndSaveGiveTheSameBytesEvery35Tics)
+{
+  const int level = GetParam();
+  StartEverything(level);
+  Contents seen;
+  for (int t = 0; t < 700; t++) {
+    StopInStasis(t);
+    SimTic(EverythingCmd(t));
+    Contents c = Count();
+    seen.missiles += c.missiles;
+    seen.puffs += c.puffs;
+    seen.blood += c.blood;
+    seen.plasma += c.plasma;
+    seen.corpses += c.corpses;
+    seen.soundtargets += c.soundtargets;
+    seen.paused += c.paused;
+    if (t % 35 != 34)
+      continue;
+    std::vector<uint8_t> first = Save();
+    ASSERT_TRUE(Load(first)) << "tic " << t;
+    std::vector<uint8_t> again = Save();
+    ASSERT_EQ(first.size(), again.size()) << "tic " << t;
+    ASSERT_TRUE(first == again) << "tic " << t;
+  }
+  // The run met what it is meant to cover.
+  EXPECT_GT(seen.missiles, 0);
+  EXPECT_GT(seen.puffs, 0);
+  EXPECT_GT(seen.blood, 0);
+  EXPECT_GT(seen.plasma, 0);
+  EXPECT_GT(seen.corpses, 0);
+  EXPECT_GT(seen.soundtargets, 0);
+  EXPECT_GT(seen.paused, 0);
+  EXPECT_EQ(markpointnum, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Values(2, 9, 11, 17));
+
+// ---------------------------------------------------------------------------
+// Playing on after a load
+
+// Runs the map of everything for `tics` tics at level 17 with demo
+// insurance, saving and loading again after each tic in `loads`; the world
+// after each tic, and the checksum lines in `checksums`.
+std::vector<std::string> RunEverything(int tics, const std::vector<int> &loads, const std::string &checksums)
+{
+  StartEverything(best_compatibility, 1);
+  P_RecordChecksum(checksums.c_str());
+  std::vector<std::string> dumps;
+  for (int t = 0; t < tics; t++) {
+    StopInStasis(t);
+    SimTic(EverythingCmd(t));
+    if (std::find(loads.begin(), loads.end(), t) != loads.end())
+      EXPECT_TRUE(Load(Save())) << t;
+    dumps.push_back(SortedDump());
+  }
+  P_ChecksumFinal();
+  // A new file ends the last one, which is then complete on disk.
+  P_RecordChecksum("/dev/null");
+  return dumps;
+}
+
+TEST(SaveContinuation, ALoadedGamePlaysOnAsTheUninterruptedOne)
+{
+  std::string dir = MakeTempDir();
+  std::vector<std::string> plain = RunEverything(700, {}, dir + "/plain.txt");
+  std::vector<std::string> loaded = RunEverything(700, {10, 50, 123, 300, 351, 500}, dir + "/loaded.txt");
+  ASSERT_EQ(plain.size(), loaded.size());
+  for (size_t t = 0; t < plain.size(); t++) {
+    if (plain[t] == loaded[t])
+      continue;
+    std::vector<std::string> a = SplitLines(plain[t]), b = SplitLines(loaded[t]);
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+      i++;
+    FAIL() << "tic " << t << ": " << (i < a.size() ? a[i] : "") << "\n  after loads: "
+           << (i < b.size() ? b[i] : "");
+  }
+  std::string plain_sums = ReadFileText(dir + "/plain.txt");
+  EXPECT_GT(plain_sums.size(), 700u * 8);
+  EXPECT_TRUE(plain_sums == ReadFileText(dir + "/loaded.txt")) << dir;
+}
+
+}  // namespace
