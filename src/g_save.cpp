@@ -579,7 +579,7 @@ void G_DoLoadGame(void)
   const char *problem = NULL;
   if (!M_PBufSetFile(&savebuffer, name))
     problem = IP_ErrorText(errno ? errno : EIO);
-  else if (!G_SaveDataIsWhole(&savebuffer))
+  else if (!M_PBufSeek(&savebuffer, 0) || !G_SaveDataIsWhole(&savebuffer))
     problem = "not a whole savegame";
   if (problem) {
     P_Printf(consoleplayer, "Couldn't read file %s: %s\n", name, problem);
@@ -588,7 +588,6 @@ void G_DoLoadGame(void)
     return;
   }
 
-  M_PBufSeek(&savebuffer, 0);
   if (!G_ReadSaveData(&savebuffer, vfalse, vtrue)) {
     // The user was asked; the answer yes loads again, forced.
     M_PBufFree(&savebuffer);

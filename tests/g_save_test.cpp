@@ -363,8 +363,39 @@ TEST_P(EveryLevel, SaveLoadAndSaveGiveTheSameBytesEvery35Tics)
 
 INSTANTIATE_TEST_SUITE_P(Levels, EveryLevel, ::testing::Values(2, 9, 11, 17));
 
+// Every duel of the fight command, and the boss brain's room: every 35 tics
+// the game is saved, loaded and saved again, and the fight goes on from the
+// loaded game.
+TEST(SaveFight, SaveLoadAndSaveGiveTheSameBytesEvery35TicsOfTheDuels)
+{
+  fight_options_t options;
+  fight_brain_t brain;
+  options.brain = &brain;
+  int checked = 0, differed = 0;
+  options.on_tic = [&](int tic, const std::string &) {
+    if (tic % 35)
+      return;
+    std::vector<uint8_t> first = Save();
+    if (!Load(first) || Save() != first)
+      differed++;
+    checked++;
+  };
+  std::vector<fight_duel_t> duels = Fight_Run(options);
+  EXPECT_EQ(differed, 0) << "of " << checked;
+  EXPECT_GT(checked, 1000);
+  for (const fight_duel_t &d : duels)
+    EXPECT_TRUE(d.killed) << d.weapon << " " << d.kind;
+  EXPECT_GT(brain.brought, 0);
+  EXPECT_TRUE(brain.ended);
+}
+
 // ---------------------------------------------------------------------------
 // Playing on after a load
+
+ticcmd_t SpecialCmd(int action, int slot)
+{
+  return SimCmd(0, 0, 0, BT_SPECIAL | action | slot << BTS_SAVESHIFT);
+}
 
 // Runs the map of everything for `tics` tics at level 17 with demo
 // insurance, saving and loading again after each tic in `loads`; the world
@@ -407,5 +438,44 @@ TEST(SaveContinuation, ALoadedGamePlaysOnAsTheUninterruptedOne)
   EXPECT_GT(plain_sums.size(), 700u * 8);
   EXPECT_TRUE(plain_sums == ReadFileText(dir + "/loaded.txt")) << dir;
 }
+
+// Where the objects and the specials draw from one random sequence, a load
+// changes what comes next; a demo recorded across a save and a load holds
+// the save and the load, and its playback makes them again, tic for tic.
+class DemoLevel : public ::testing::TestWithParam<int> {};
+
+TEST_P(DemoLevel, ADemoRecordedAcrossASaveAndALoadPlaysBackTheSame)
+{
+  std::string dir = MakeTempDir();
+  basesavegame = Z_Strdup(dir.c_str(), PU_STATIC, NULL);
+  std::vector<ticcmd_t> cmds;
+  for (int t = 0; t < 300; t++)
+    cmds.push_back(t == 60 ? SpecialCmd(BTS_SAVEGAME, 2)
+                   : t == 150 ? SpecialCmd(BTS_LOADGAME, 2)
+                              : SimCmd((t / 30) % 2 ? 20 : -20, 0, (t / 45) % 2 ? 200 : -200, BT_ATTACK));
+  std::vector<std::string> recorded = RecordDemo(dir + "/r.lmp", kEverything, GetParam(), cmds);
+  ASSERT_FALSE(ReadBytes(dir + "/ostrel-savegame2.dsg").empty());
+
+  std::vector<uint8_t> demosav;
+  for (int run = 0; run < 2; run++) {
+    std::string log;
+    gametic = 0;  // as in a process of its own
+    std::vector<std::string> played = PlayDemo(dir + "/r.lmp", &log);
+    EXPECT_NE(log.find("G_DoSaveGame: [3] MAP01 ("), std::string::npos) << log;
+    EXPECT_NE(log.find("G_DoLoadGame: [3] MAP01 ("), std::string::npos) << log;
+    ASSERT_EQ(played.size(), recorded.size()) << log;
+    for (size_t t = 0; t < recorded.size(); t++)
+      ASSERT_EQ(played[t], recorded[t]) << "tic " << t;
+    // The playback saves under the demo's own name, the same game each time.
+    std::vector<uint8_t> saved = ReadBytes(dir + "/demosav2.dsg");
+    ASSERT_FALSE(saved.empty());
+    if (run)
+      EXPECT_TRUE(saved == demosav);
+    demosav = saved;
+    unlink((dir + "/demosav2.dsg").c_str());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, DemoLevel, ::testing::Values(2, 9, 17));
 
 }  // namespace
