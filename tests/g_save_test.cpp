@@ -459,7 +459,10 @@ TEST_P(DemoLevel, ADemoRecordedAcrossASaveAndALoadPlaysBackTheSame)
   std::vector<uint8_t> demosav;
   for (int run = 0; run < 2; run++) {
     std::string log;
-    gametic = 0;  // as in a process of its own
+    // As in a process of its own. A classic demo (level 2) carries no seed,
+    // which its draws from the table never read: the recording's is taken.
+    gametic = 0;
+    rngseed = 1993;
     std::vector<std::string> played = PlayDemo(dir + "/r.lmp", &log);
     EXPECT_NE(log.find("G_DoSaveGame: [3] MAP01 ("), std::string::npos) << log;
     EXPECT_NE(log.find("G_DoLoadGame: [3] MAP01 ("), std::string::npos) << log;
