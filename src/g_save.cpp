@@ -64,8 +64,6 @@ char savedescription[32];
 vboolean forced_loadgame;
 vboolean command_loadgame;
 
-#define SAVESTRINGSIZE 24
-#define VERSIONSIZE 16
 #define SAVEGAME_END 0xe6
 // Buffers start at least this large, whatever the average says.
 #define SAVEBUFFER_MIN 16384

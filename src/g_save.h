@@ -11,6 +11,10 @@
 #include "m_pbuf.h"
 #include "vtypes.h"
 
+// The description's bytes in a savegame, and the version text's.
+#define SAVESTRINGSIZE 24
+#define VERSIONSIZE 16
+
 extern byte savegameslot;
 extern char savedescription[32];  // cleared after each save
 extern vboolean forced_loadgame;   // the next load skips the version and signature prompts

@@ -408,8 +408,9 @@ std::vector<std::string> RunEverything(int tics, const std::vector<int> &loads, 
   for (int t = 0; t < tics; t++) {
     StopInStasis(t);
     SimTic(EverythingCmd(t));
-    if (std::find(loads.begin(), loads.end(), t) != loads.end())
+    if (std::find(loads.begin(), loads.end(), t) != loads.end()) {
       EXPECT_TRUE(Load(Save())) << t;
+    }
     dumps.push_back(SortedDump());
   }
   P_ChecksumFinal();
@@ -472,8 +473,9 @@ TEST_P(DemoLevel, ADemoRecordedAcrossASaveAndALoadPlaysBackTheSame)
     // The playback saves under the demo's own name, the same game each time.
     std::vector<uint8_t> saved = ReadBytes(dir + "/demosav2.dsg");
     ASSERT_FALSE(saved.empty());
-    if (run)
+    if (run) {
       EXPECT_TRUE(saved == demosav);
+    }
     demosav = saved;
     unlink((dir + "/demosav2.dsg").c_str());
   }
