@@ -124,90 +124,84 @@ sector_t *getNextSector(line_t *line, sector_t *sec)
   return line->frontsector;
 }
 
-fixed_t P_FindLowestFloorSurrounding(sector_t *sec)
+static fixed_t PlaneOf(const sector_t *sec, vboolean ceiling)
 {
-  fixed_t floor = sec->floorheight;
+  return ceiling ? sec->ceilingheight : sec->floorheight;
+}
+
+// The highest (or lowest) floor (or ceiling) among the neighbours, or
+// `start` when none passes it.
+static fixed_t Surrounding(sector_t *sec, vboolean ceiling, vboolean highest, fixed_t start)
+{
+  fixed_t height = start;
   for (int i = 0; i < sec->linecount; i++) {
     const sector_t *other = getNextSector(sec->lines[i], sec);
-    if (other && other->floorheight < floor)
-      floor = other->floorheight;
+    if (!other)
+      continue;
+    fixed_t h = PlaneOf(other, ceiling);
+    if (highest ? h > height : h < height)
+      height = h;
   }
-  return floor;
+  return height;
+}
+
+// The neighbour floor (or ceiling) nearest to `currentheight` above (or
+// below) it; `currentheight` itself when there is none, and *found false.
+static fixed_t Nearest(sector_t *sec, vboolean ceiling, vboolean above, fixed_t currentheight,
+                       vboolean *found)
+{
+  fixed_t height = currentheight;
+  *found = vfalse;
+  for (int i = 0; i < sec->linecount; i++) {
+    const sector_t *other = getNextSector(sec->lines[i], sec);
+    if (!other)
+      continue;
+    fixed_t h = PlaneOf(other, ceiling);
+    if ((above ? h > currentheight : h < currentheight) &&
+        (!*found || (above ? h < height : h > height))) {
+      height = h;
+      *found = vtrue;
+    }
+  }
+  return height;
+}
+
+fixed_t P_FindLowestFloorSurrounding(sector_t *sec)
+{
+  return Surrounding(sec, vfalse, vfalse, sec->floorheight);
 }
 
 fixed_t P_FindHighestFloorSurrounding(sector_t *sec)
 {
-  fixed_t floor = comp[comp_model] ? -500 * FRACUNIT : -32000 * FRACUNIT;
-  for (int i = 0; i < sec->linecount; i++) {
-    const sector_t *other = getNextSector(sec->lines[i], sec);
-    if (other && other->floorheight > floor)
-      floor = other->floorheight;
-  }
-  return floor;
+  return Surrounding(sec, vfalse, vtrue, comp[comp_model] ? -500 * FRACUNIT : -32000 * FRACUNIT);
 }
 
 fixed_t P_FindLowestCeilingSurrounding(sector_t *sec)
 {
-  fixed_t height = comp[comp_model] ? INT_MAX : 32000 * FRACUNIT;
-  for (int i = 0; i < sec->linecount; i++) {
-    const sector_t *other = getNextSector(sec->lines[i], sec);
-    if (other && other->ceilingheight < height)
-      height = other->ceilingheight;
-  }
-  return height;
+  return Surrounding(sec, vtrue, vfalse, comp[comp_model] ? INT_MAX : 32000 * FRACUNIT);
 }
 
 fixed_t P_FindHighestCeilingSurrounding(sector_t *sec)
 {
-  fixed_t height = comp[comp_model] ? 0 : -32000 * FRACUNIT;
-  for (int i = 0; i < sec->linecount; i++) {
-    const sector_t *other = getNextSector(sec->lines[i], sec);
-    if (other && other->ceilingheight > height)
-      height = other->ceilingheight;
-  }
-  return height;
+  return Surrounding(sec, vtrue, vtrue, comp[comp_model] ? 0 : -32000 * FRACUNIT);
 }
 
 fixed_t P_FindNextLowestFloor(sector_t *sec, fixed_t currentheight)
 {
-  fixed_t height = currentheight;
-  vboolean found = vfalse;
-  for (int i = 0; i < sec->linecount; i++) {
-    const sector_t *other = getNextSector(sec->lines[i], sec);
-    if (other && other->floorheight < currentheight && (!found || other->floorheight > height)) {
-      height = other->floorheight;
-      found = vtrue;
-    }
-  }
-  return height;
+  vboolean found;
+  return Nearest(sec, vfalse, vfalse, currentheight, &found);
 }
 
 fixed_t P_FindNextLowestCeiling(sector_t *sec, fixed_t currentheight)
 {
-  fixed_t height = currentheight;
-  vboolean found = vfalse;
-  for (int i = 0; i < sec->linecount; i++) {
-    const sector_t *other = getNextSector(sec->lines[i], sec);
-    if (other && other->ceilingheight < currentheight && (!found || other->ceilingheight > height)) {
-      height = other->ceilingheight;
-      found = vtrue;
-    }
-  }
-  return height;
+  vboolean found;
+  return Nearest(sec, vtrue, vfalse, currentheight, &found);
 }
 
 fixed_t P_FindNextHighestCeiling(sector_t *sec, fixed_t currentheight)
 {
-  fixed_t height = currentheight;
-  vboolean found = vfalse;
-  for (int i = 0; i < sec->linecount; i++) {
-    const sector_t *other = getNextSector(sec->lines[i], sec);
-    if (other && other->ceilingheight > currentheight && (!found || other->ceilingheight < height)) {
-      height = other->ceilingheight;
-      found = vtrue;
-    }
-  }
-  return height;
+  vboolean found;
+  return Nearest(sec, vtrue, vtrue, currentheight, &found);
 }
 
 // The first engine kept the higher neighbours in a fixed list of 20 on the
@@ -218,19 +212,9 @@ fixed_t P_FindNextHighestFloor(sector_t *sec, fixed_t currentheight)
 {
   if (compatibility_level > wirplan_compatibility ||
       turvel_comp[ZC_FORCE_ZELL_FINDNEXTHIGHESTFLOOR].state) {
-    for (int i = 0; i < sec->linecount; i++) {
-      const sector_t *other = getNextSector(sec->lines[i], sec);
-      if (!other || other->floorheight <= currentheight)
-        continue;
-      fixed_t height = other->floorheight;
-      while (++i < sec->linecount) {
-        other = getNextSector(sec->lines[i], sec);
-        if (other && other->floorheight < height && other->floorheight > currentheight)
-          height = other->floorheight;
-      }
-      return height;
-    }
-    return compatibility_level == vorn_12_compatibility ? 0 : currentheight;
+    vboolean found;
+    fixed_t height = Nearest(sec, vfalse, vtrue, currentheight, &found);
+    return found || compatibility_level != vorn_12_compatibility ? height : 0;
   }
 
   static int *heightlist;
