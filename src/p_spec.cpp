@@ -438,56 +438,53 @@ static vboolean DeadPlayer(const mobj_t *thing)
 
 typedef int (*genaction_t)(line_t *line);
 
-// The generalised action of a walked or shot line, after the range's rules
-// for monsters and tags; NULL when refused. gun: the crusher range counts,
-// and lifts need no tag.
-static genaction_t GenAction(line_t *line, mobj_t *thing, vboolean gun)
+typedef enum { GEN_WALK, GEN_USE, GEN_SHOOT } gentrigger_e;
+
+// The generalised action of a walked, used or shot line after the range's
+// rules for monsters, keys and tags; NULL when refused. Walking sets off no
+// crusher; pushed kinds (used, acting on the sector behind) and shot lifts
+// need no tag.
+static genaction_t GenAction(line_t *line, mobj_t *thing, gentrigger_e how)
 {
   const int special = line->special;
-  const vboolean tagok = line->tag || ZeroTagTolerated();
+  vboolean tagok = line->tag || ZeroTagTolerated() || (how == GEN_USE && (special & 6) == 6);
+  genaction_t action;
+  vboolean monsters;
   if (special >= GenFloorBase) {
-    if (!thing->player && ((special & FloorChange) || !(special & FloorModel)))
-      return NULL;
-    return tagok ? EV_DoGenFloor : NULL;
-  }
-  if (special >= GenCeilingBase) {
-    if (!thing->player && ((special & CeilingChange) || !(special & CeilingModel)))
-      return NULL;
-    return tagok ? EV_DoGenCeiling : NULL;
-  }
-  if (special >= GenDoorBase) {
-    if (!thing->player && (!(special & DoorMonster) || (line->flags & ML_SECRET)))
-      return NULL;
-    return tagok ? EV_DoGenDoor : NULL;
-  }
-  if (special >= GenLockedBase) {
-    int trigger = special & TriggerType;
+    action = EV_DoGenFloor;
+    monsters = !(special & FloorChange) && (special & FloorModel);
+  } else if (special >= GenCeilingBase) {
+    action = EV_DoGenCeiling;
+    monsters = !(special & CeilingChange) && (special & CeilingModel);
+  } else if (special >= GenDoorBase) {
+    action = EV_DoGenDoor;
+    monsters = (special & DoorMonster) && !(line->flags & ML_SECRET);
+  } else if (special >= GenLockedBase) {
+    const int trigger = special & TriggerType;
     if (!thing->player)
       return NULL;
-    if (gun ? trigger != GunOnce && trigger != GunMany : trigger != WalkOnce && trigger != WalkMany)
+    if ((how == GEN_WALK && trigger != WalkOnce && trigger != WalkMany) ||
+        (how == GEN_SHOOT && trigger != GunOnce && trigger != GunMany))
       return NULL;
     if (!P_CanUnlockGenDoor(line, thing->player))
       return NULL;
-    if (gun && !tagok)
+    return how == GEN_WALK || tagok ? EV_DoGenLockedDoor : NULL;
+  } else if (special >= GenLiftBase) {
+    action = EV_DoGenLift;
+    monsters = (special & LiftMonster) != 0;
+    tagok |= how == GEN_SHOOT;
+  } else if (special >= GenStairsBase) {
+    action = EV_DoGenStairs;
+    monsters = (special & StairMonster) != 0;
+  } else {
+    if (how == GEN_WALK)
       return NULL;
-    return EV_DoGenLockedDoor;
+    action = EV_DoGenCrusher;
+    monsters = (special & CrusherMonster) != 0;
   }
-  if (special >= GenLiftBase) {
-    if (!thing->player && !(special & LiftMonster))
-      return NULL;
-    return gun || tagok ? EV_DoGenLift : NULL;
-  }
-  if (special >= GenStairsBase) {
-    if (!thing->player && !(special & StairMonster))
-      return NULL;
-    return tagok ? EV_DoGenStairs : NULL;
-  }
-  // Crushers are not set off by walking.
-  if (!gun)
+  if (!thing->player && !monsters)
     return NULL;
-  if (!thing->player && !(special & CrusherMonster))
-    return NULL;
-  return tagok ? EV_DoGenCrusher : NULL;
+  return tagok ? action : NULL;
 }
 
 // The classic walk triggers, at every level. once: the line is used up by a
@@ -721,7 +718,7 @@ void P_CrossSpecialLine(line_t *line, int side, mobj_t *thing)
   }
 
   if (compatibility_level > wirplan_compatibility && line->special >= GenCrusherBase) {
-    genaction_t action = GenAction(line, thing, vfalse);
+    genaction_t action = GenAction(line, thing, GEN_WALK);
     if (!action)
       return;
     switch (line->special & TriggerType) {
@@ -935,43 +932,10 @@ vboolean P_UseSpecialLine(mobj_t *thing, line_t *line, int side)
     return vfalse;
 
   if (compatibility_level > wirplan_compatibility && line->special >= GenCrusherBase) {
-    const int special = line->special;
-    const int trigger = special & TriggerType;
-    // Pushed kinds act on the sector behind the line and need no tag.
-    const vboolean tagok = line->tag || ZeroTagTolerated() || (special & 6) == 6;
-    genaction_t action;
-    if (special >= GenFloorBase) {
-      if (!thing->player && ((special & FloorChange) || !(special & FloorModel)))
-        return vfalse;
-      action = EV_DoGenFloor;
-    } else if (special >= GenCeilingBase) {
-      if (!thing->player && ((special & CeilingChange) || !(special & CeilingModel)))
-        return vfalse;
-      action = EV_DoGenCeiling;
-    } else if (special >= GenDoorBase) {
-      if (!thing->player && (!(special & DoorMonster) || (line->flags & ML_SECRET)))
-        return vfalse;
-      action = EV_DoGenDoor;
-    } else if (special >= GenLockedBase) {
-      if (!thing->player || !P_CanUnlockGenDoor(line, thing->player))
-        return vfalse;
-      action = EV_DoGenLockedDoor;
-    } else if (special >= GenLiftBase) {
-      if (!thing->player && !(special & LiftMonster))
-        return vfalse;
-      action = EV_DoGenLift;
-    } else if (special >= GenStairsBase) {
-      if (!thing->player && !(special & StairMonster))
-        return vfalse;
-      action = EV_DoGenStairs;
-    } else {
-      if (!thing->player && !(special & CrusherMonster))
-        return vfalse;
-      action = EV_DoGenCrusher;
-    }
-    if (!tagok)
+    genaction_t action = GenAction(line, thing, GEN_USE);
+    if (!action)
       return vfalse;
-    switch (trigger) {
+    switch (line->special & TriggerType) {
     case PushOnce:
       if (!side && action(line))
         line->special = 0;
@@ -1017,7 +981,7 @@ vboolean P_UseSpecialLine(mobj_t *thing, line_t *line, int side)
 void P_ShootSpecialLine(mobj_t *thing, line_t *line)
 {
   if (compatibility_level > wirplan_compatibility && line->special >= GenCrusherBase) {
-    genaction_t action = GenAction(line, thing, vtrue);
+    genaction_t action = GenAction(line, thing, GEN_SHOOT);
     if (!action)
       return;
     switch (line->special & TriggerType) {
