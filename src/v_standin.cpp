@@ -25,9 +25,7 @@ void R_ProcessScreenMultiply(byte *src, byte *dest, int depth, int pitch_src, in
   }
 }
 
-int st_palette;
 int render_precise;
-void ST_SetResolution(void) {}
 void AM_SetResolution(void) {}
 void I_CaptureFinish(void) {}
 void M_ChangeFOV(void) {}

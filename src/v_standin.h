@@ -1,7 +1,7 @@
 // The neighbours that the video layer and the platform layer call but that are
-// not built yet: the melt wipe's buffers, the status bar,
-// automap, menus, sound, capture and the OpenGL renderer. Each declaration moves to its own module's header, and its
-// stand-in body out of v_standin.cpp, when that module is built.
+// not built yet: the melt wipe's buffers, the automap, menus, sound, capture
+// and the OpenGL renderer. Each declaration moves to its own module's header,
+// and its stand-in body out of v_standin.cpp, when that module is built.
 #ifndef V_STANDIN_H
 #define V_STANDIN_H
 
@@ -38,9 +38,7 @@ extern int screen_multiply;
 void R_ProcessScreenMultiply(byte *src, byte *dest, int depth, int pitch_src, int pitch_dest);
 
 // Screens, sound, capture and settings.
-extern int st_palette;
 extern int render_precise;
-void ST_SetResolution(void);
 void AM_SetResolution(void);
 void I_CaptureFinish(void);
 void M_ChangeFOV(void);

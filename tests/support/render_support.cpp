@@ -43,6 +43,7 @@
 #include "r_plane.h"
 #include "r_smp.h"
 #include "r_things.h"
+#include "st_stuff.h"
 #include "v_palette.h"
 #include "v_patch.h"
 #include "v_standin.h"
@@ -169,6 +170,7 @@ void RS_InitRenderer(void)
   V_SetPalette(0);
   nodrawers = vfalse;
   HU_Init();
+  ST_Init();
 }
 
 void RS_SetResolution(int width, int height)
