@@ -224,10 +224,10 @@ void HU_Init(void)
 static player_t *plr;
 vboolean headsupactive;
 
-static hu_textline_t w_title;
-static hu_textline_t w_coordx, w_coordy, w_coordz;
-static hu_textline_t w_map_monsters, w_map_secrets, w_map_items, w_map_time, w_map_totaltime;
-static hu_textline_t w_custom_message;
+hu_textline_t w_title;
+hu_textline_t w_coordx, w_coordy, w_coordz;
+hu_textline_t w_map_monsters, w_map_secrets, w_map_items, w_map_time, w_map_totaltime;
+hu_textline_t w_custom_message;
 hu_textline_t w_precache;
 
 // The level's name from the name tables; empty outside a level and for a

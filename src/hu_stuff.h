@@ -63,7 +63,13 @@ typedef struct {
 extern custom_message_t custom_message[MAXPLAYERS];
 extern custom_message_t *custom_message_p;  // the display player's
 extern vboolean headsupactive;
-// The line of the OpenGL texture precaching's progress.
+// The display's lines: the level title; the automap's coordinates and
+// statistics; the custom message of the displayed player; the OpenGL
+// texture precaching's progress.
+extern hu_textline_t w_title;
+extern hu_textline_t w_coordx, w_coordy, w_coordz;
+extern hu_textline_t w_map_monsters, w_map_secrets, w_map_items, w_map_time, w_map_totaltime;
+extern hu_textline_t w_custom_message;
 extern hu_textline_t w_precache;
 
 // Loads the display's fonts, once; nothing while drawing is off. A font
