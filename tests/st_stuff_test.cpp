@@ -7,16 +7,22 @@
 // radiation suit and the mission that turns red into green; the key boxes;
 // deathmatch frags; the blank ready field of the fist; weapons a savegame
 // marks with other values than 1; golden frames of the bar at three sizes,
-// also in deathmatch; and a data file without the bar's digits, which stops
-// the engine at the status bar's start-up with the digit's name.
+// also in deathmatch; the screens drawn or not, the same game tic by tic;
+// and a data file without the bar's digits, which stops the engine at the
+// status bar's start-up with the digit's name.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "am_map.h"
 #include "d_player.h"
+#include "demo_support.h"
+#include "d_ticcmd.h"
 #include "g_compat.h"
+#include "g_level.h"
+#include "hu_stuff.h"
 #include "g_state.h"
 #include "info.h"
 #include "level_support.h"
@@ -24,6 +30,7 @@
 #include "m_random.h"
 #include "p_mobj.h"
 #include "render_support.h"
+#include "sim_support.h"
 #include "st_stuff.h"
 #include "test_support.h"
 #include "v_palette.h"
@@ -418,6 +425,86 @@ const BarGolden bar_goldens[] = {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, StatusBarGolden, ::testing::ValuesIn(bar_goldens),
                          [](const ::testing::TestParamInfo<BarGolden> &info) { return std::string(info.param.name); });
+
+// The screens never change the game: the same tic commands on MAP01 (with
+// monsters in sight of the crosshair's aim, the player walking, turning and
+// firing, a level exit, the intermission hurried on with use, and the next
+// map), once with no frame drawn and once with every screen drawn after each
+// tic (status bar, heads-up display with the automap's lines some of the
+// time and a crosshair locked on targets, the intermission), give the same
+// world tic by tic.
+int locked_frames;  // frames whose crosshair found a target
+
+std::vector<std::string> PlayScreens(bool draw)
+{
+  RS_StartLevel(1);
+  RS_SpawnThing(MT_POSSESSED, 400, 128);
+  RS_SpawnThing(MT_SHOTGUY, 300, 200, 180);
+  std::vector<std::string> dumps;
+  for (int tic = 0; tic < 120; tic++) {
+    if (tic == 40)
+      G_ExitLevel();
+    int buttons = tic < 40 ? (tic % 9 == 0 ? BT_ATTACK : 0) : tic == 50 || tic == 52 ? BT_USE : 0;
+    automapmode = draw && tic % 3 == 0 ? am_active : 0;
+    SimTic(SimCmd(tic < 40 ? 10 : 0, 0, tic < 40 ? 200 : 0, buttons));
+    if (draw) {
+      RS_RenderFrame();
+      locked_frames += crosshair.target_sprite >= 0;
+    }
+    dumps.push_back(std::to_string(gamestate) + " " + SimDump());
+  }
+  automapmode = 0;
+  return dumps;
+}
+
+TEST(Screens, TheyLeaveTheGameAlone)
+{
+  RS_SetScreenBlocks(10);
+  RS_SetResolution(320, 200);
+  RS_LoadData();
+  hudadd_crosshair = 1;
+  hudadd_crosshair_target = hudadd_crosshair_lock_target = 1;
+  map_point_coordinates = 1;
+  const std::vector<std::string> undrawn = PlayScreens(false);
+  const std::vector<std::string> drawn = PlayScreens(true);
+  ASSERT_EQ(undrawn.size(), drawn.size());
+  for (size_t i = 0; i < drawn.size(); i++)
+    ASSERT_EQ(undrawn[i], drawn[i]) << "after tic " << i;
+  // It went through the intermission into the next map.
+  EXPECT_EQ(undrawn[45][0], '1');
+  EXPECT_EQ(undrawn.back()[0], '0');
+  EXPECT_EQ(gamemap, 2);
+  EXPECT_GT(locked_frames, 5);
+  hudadd_crosshair = hudadd_crosshair_target = hudadd_crosshair_lock_target = 0;
+  map_point_coordinates = 0;
+}
+
+// One demo, played with nothing drawn and drawn in full (status bar, HUD
+// with a locked-on crosshair) under the dummy video driver, writes the same
+// per-tic checksums.
+TEST(Screens, ADemoWritesTheSameChecksumsDrawnOrNot)
+{
+  const std::string dir = MakeTempDir();
+  WriteFileText(dir + "/ostrel.cfg", "screen_resolution \"320x200\"\nuse_fullscreen 0\nscreenblocks 10\n"
+                                     "hudadd_crosshair 1\nhudadd_crosshair_lock_target 1\n"
+                                     "hudadd_crosshair_target 1\nmap_point_coord 1\n");
+  const std::string demo = WriteDemoScript(dir + "/walk.lmp", "complevel 17\nmap 1\ntic 25 0 0 0 x30\n"
+                                                              "tic 0 0 640 1 x20\ntic 25 10 -300 0 x30\n"
+                                                              "tic 0 0 0 1 x20\n");
+  std::string sums[2];
+  for (int drawn = 0; drawn < 2; drawn++) {
+    const std::string file = dir + "/sums" + std::to_string(drawn) + ".txt";
+    std::vector<std::string> argv = {OSTREL_BINARY, "-iwad", SampleWadPath(), "-nosound", "-config",
+                                     dir + "/ostrel.cfg", "-timedemo", demo, "-checksum", file};
+    if (!drawn)
+      argv.push_back("-nodraw");
+    RunResult r = RunProgram(argv, {"SDL_VIDEODRIVER=dummy", "HOME=" + dir}, dir);
+    EXPECT_EQ(r.status, 0) << r.out;
+    sums[drawn] = ReadFileText(file);
+  }
+  EXPECT_GE(SplitLines(sums[0]).size(), 100u);
+  EXPECT_EQ(sums[0], sums[1]);
+}
 
 TEST(StatusBarData, AMissingDigitStopsTheStartWithItsName)
 {
