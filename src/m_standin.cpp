@@ -1,5 +1,5 @@
-// Stand-ins for the settings screens, the cheat matcher and the setting
-// appliers; see m_standin.h.
+// Stand-ins for the settings screens and the setting appliers; see
+// m_standin.h.
 
 #include "m_standin.h"
 
@@ -14,8 +14,6 @@ void M_ChatStrings(int) {}
 void M_General(int) {}
 void M_Compat(int) {}
 vboolean M_SetupResponder(event_t *, int) { return vfalse; }
-
-vboolean M_FindCheats(int) { return vfalse; }
 
 void M_ChangeSpeed(void) {}
 void M_ChangeMaxViewPitch(void) {}

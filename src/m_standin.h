@@ -1,7 +1,6 @@
 // The neighbours of the menus that are not built yet: the settings
 // screens (their binding to the configuration table, their openers and
-// their key handling), the cheat matcher of the status bar and the setting
-// appliers of the extra-features module
+// their key handling) and the setting appliers of the extra-features module
 // and of the menus themselves. Until then the setup entries open nothing and
 // the appliers change nothing. Each declaration moves to its own module's
 // header, and its stand-in body out of m_standin.cpp, when that module is
@@ -25,9 +24,6 @@ void M_ChatStrings(int choice);
 void M_General(int choice);
 void M_Compat(int choice);
 vboolean M_SetupResponder(event_t *ev, int ch);
-
-// The cheat matcher: takes no key until the cheats are built.
-vboolean M_FindCheats(int key);
 
 // Setting appliers run once by the menus' start-up.
 void M_ChangeSpeed(void);

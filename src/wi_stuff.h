@@ -50,4 +50,11 @@ void WI_End(void);
 void WI_checkForAccelerate(void);
 vboolean WI_Responder(event_t *ev);
 
+// A player asked to hurry: set by WI_checkForAccelerate, also read by the
+// finale.
+extern int acceleratestage;
+// A fire or use button of any player in the game, pressed since the last
+// tic, sets acceleratestage.
+void WI_checkForAccelerate(void);
+
 #endif

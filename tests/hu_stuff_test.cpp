@@ -27,6 +27,7 @@
 #include "r_drawflush.h"
 #include "r_main.h"
 #include "render_support.h"
+#include "screen_support.h"
 #include "sound_log.h"
 #include "sounds.h"
 #include "st_stuff.h"
@@ -63,12 +64,6 @@ struct HudTest : ::testing::Test {
     totalleveltimes = 0;
   }
 };
-
-void ClearScreen(void)
-{
-  for (int y = 0; y < SCREENHEIGHT; y++)
-    memset(screens[0].data + (size_t)y * screens[0].byte_pitch, 0, (size_t)SCREENWIDTH * 4);
-}
 
 // The box of the pixels drawn on the cleared frame; w 0 when none.
 struct Box {
@@ -183,7 +178,7 @@ bool TitleDrawn(void)
 {
   map_level_stat = 0;
   map_point_coordinates = 0;
-  ClearScreen();
+  SS_ClearScreen();
   HU_Drawer();
   return DrawnBox().w > 0;
 }
@@ -204,7 +199,7 @@ TEST_F(HudTest, TheTitleShowsOverTheAutomapButNotOverAnOverlayOnAFullView)
   EXPECT_FALSE(TitleDrawn());
   // The coordinates and statistics still are.
   map_level_stat = 1;
-  ClearScreen();
+  SS_ClearScreen();
   HU_Drawer();
   EXPECT_GT(DrawnBox().w, 0);
   // Over a view above the status bar the overlay keeps the title.
@@ -216,7 +211,7 @@ TEST_F(HudTest, TheTitleShowsOverTheAutomapButNotOverAnOverlayOnAFullView)
 Box Crosshair(void)
 {
   HU_Start();
-  ClearScreen();
+  SS_ClearScreen();
   HU_Drawer();
   return DrawnBox();
 }
@@ -278,7 +273,7 @@ TEST_F(HudTest, WhatHidesTheCrosshair)
     // The title and statistics of the automap cases stay out of the box.
     gamemap = 0;
     HU_Start();
-    ClearScreen();
+    SS_ClearScreen();
     HU_Drawer();
     EXPECT_EQ(DrawnBox().w, 0) << c.what;
     c.reset();
@@ -356,7 +351,7 @@ TEST_F(HudTest, ASecretsMessageShowsFor70TicsThenTheCrosshairIsBack)
   EXPECT_TRUE(SL_Take().empty());
   SL_Stop();
 
-  ClearScreen();
+  SS_ClearScreen();
   HU_Drawer();
   EXPECT_STREQ(w_custom_message.l, "A secret is revealed!");
   EXPECT_EQ(w_custom_message.cm, CR_GOLD);
@@ -367,7 +362,7 @@ TEST_F(HudTest, ASecretsMessageShowsFor70TicsThenTheCrosshairIsBack)
 
   RS_RunTics(69);
   EXPECT_EQ(custom_message[0].ticks, 1);
-  ClearScreen();
+  SS_ClearScreen();
   HU_Drawer();
   EXPECT_EQ(DrawnBox().x, text.x);
   RS_RunTics(1);

@@ -25,6 +25,7 @@
 #include "m_random.h"
 #include "r_patch.h"
 #include "render_support.h"
+#include "screen_support.h"
 #include "s_sound.h"
 #include "sound_log.h"
 #include "sounds.h"
@@ -376,27 +377,6 @@ TEST_F(WiTest, TheEpisodeMapShowsUntilAKeyOrItsTime)
   EXPECT_EQ(musicnum_current, mus_inter);
 }
 
-// Whether drawing the picture at (x, y) over the frame changes nothing: it
-// is there already. The frame is left as it was.
-bool Shows(int x, int y, int lump)
-{
-  std::vector<uint32_t> before;
-  for (int py = 0; py < RS_Height(); py++) {
-    const uint32_t *row = (const uint32_t *)(screens[0].data + (size_t)py * screens[0].byte_pitch);
-    before.insert(before.end(), row, row + RS_Width());
-  }
-  V_DrawNumPatch(x, y, 0, lump, CR_RED, VPT_STRETCH);
-  bool same = true;
-  for (int py = 0; py < RS_Height(); py++) {
-    uint32_t *row = (uint32_t *)(screens[0].data + (size_t)py * screens[0].byte_pitch);
-    for (int px = 0; px < RS_Width(); px++) {
-      same &= row[px] == before[(size_t)py * RS_Width() + px];
-      row[px] = before[(size_t)py * RS_Width() + px];
-    }
-  }
-  return same;
-}
-
 TEST_F(WiTest, TimesParAndNumbersOnTheScreen)
 {
   const int digit = R_NumPatchWidth(W_GetNumForName("WINUM0"));
@@ -427,19 +407,19 @@ TEST_F(WiTest, TimesParAndNumbersOnTheScreen)
     WI_Ticker();  // every value at its end
     players[0].cmd.buttons = 0;
     WI_Drawer();
-    EXPECT_EQ(Shows(152 - sucks, 160, W_GetNumForName("WISUCKS")), c.sucks);
+    EXPECT_EQ(SS_PictureAt("WISUCKS", 152 - sucks, 160), c.sucks);
     if (!c.sucks) {
       // Seconds and minutes of two digits, their colons, then the hours.
       int s = c.time % 60, m = c.time / 60 % 60;
-      EXPECT_TRUE(Shows(152 - digit, 160, W_GetNumForName(("WINUM" + std::to_string(s % 10)).c_str())));
-      EXPECT_TRUE(Shows(152 - 2 * digit, 160, W_GetNumForName(("WINUM" + std::to_string(s / 10)).c_str())));
-      EXPECT_EQ(Shows(152 - 2 * digit - colon, 160, W_GetNumForName("WICOLON")), c.time >= 60);
+      EXPECT_TRUE(SS_PictureAt(("WINUM" + std::to_string(s % 10)).c_str(), 152 - digit, 160));
+      EXPECT_TRUE(SS_PictureAt(("WINUM" + std::to_string(s / 10)).c_str(), 152 - 2 * digit, 160));
+      EXPECT_EQ(SS_PictureAt("WICOLON", 152 - 2 * digit - colon, 160), c.time >= 60);
       if (c.time >= 60) {
         EXPECT_TRUE(
-            Shows(152 - 3 * digit - colon, 160, W_GetNumForName(("WINUM" + std::to_string(m % 10)).c_str())));
+            SS_PictureAt(("WINUM" + std::to_string(m % 10)).c_str(), 152 - 3 * digit - colon, 160));
       }
     }
-    EXPECT_EQ(Shows(168, 160, W_GetNumForName("WIPAR")), c.par);
+    EXPECT_EQ(SS_PictureAt("WIPAR", 168, 160), c.par);
   }
   modifiedgame = deh_pars = vfalse;
 

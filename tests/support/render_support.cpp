@@ -360,6 +360,18 @@ void RS_RunTics(int n)
   nodrawers = !drawing;
 }
 
+bool RS_LeaveIntermission(void)
+{
+  for (int i = 0; i < 100 && gamestate == GS_INTERMISSION; i++) {
+    PostKey(ev_keydown, key_use);
+    RS_RunTics(1);
+    PostKey(ev_keyup, key_use);
+    if (gamestate == GS_INTERMISSION)
+      RS_RunTics(1);
+  }
+  return gamestate != GS_INTERMISSION;
+}
+
 void RS_RenderFrame(void)
 {
   for (int y = 0; y < SCREENHEIGHT; y++)

@@ -3,9 +3,8 @@
 #include "sound_log.h"
 
 #include "g_state.h"
-#include "i_sound.h"
 #include "lprintf.h"
-#include "s_sound.h"
+#include "screen_support.h"
 #include "test_support.h"
 
 namespace {
@@ -17,10 +16,7 @@ size_t log_read;
 
 void SL_Start(void)
 {
-  nosfxparm = vfalse;
-  snd_card = 1;
-  I_SetChannels();
-  S_Init(15, 0);
+  SS_EnableSound();
   log_path = MakeTempDir() + "/sounds.log";
   log_read = 0;
   D_EnableLogChannel(LOG_SOUND, log_path.c_str());
