@@ -20,10 +20,3 @@
 void P_PlayerInSpecialSector(player_t *) {}
 void CheckLinesCrossTracer(line_t *) {}
 void ClearLinesCrossTracer(void) {}
-
-// --- view pitch
-
-void CheckPitch(angle_t *pitch)
-{
-  *pitch &= 0xFFFF0000u;
-}

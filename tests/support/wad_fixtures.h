@@ -27,8 +27,9 @@ void AddStatusBarPictures(ww_wad_t *wad);
 
 // An "IWAD" holding the census maps of a mode (each a room with the first
 // player's start), the least picture tables and the status bar's pictures,
-// at dir/name.
-std::string WriteCensusWad(const std::string &dir, const std::string &name, const std::string &mode);
+// at dir/name; `extra` lumps follow them.
+std::string WriteCensusWad(const std::string &dir, const std::string &name, const std::string &mode,
+                           const std::vector<ww_lump_t> &extra = {});
 
 // Loads the built ostrel.wad as the only resource file and reads the
 // trigonometric tables from it, for tests of code that uses them.
