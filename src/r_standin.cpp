@@ -3,7 +3,6 @@
 
 #include "r_standin.h"
 
-int gl_use_stencil;
 float render_fovy = 64.0f;
 float render_ratio = 1.6f;
 float gl_shadows_maxradius = 64.0f;
@@ -30,7 +29,6 @@ sector_t *GetBestFake(sector_t *, int, int)
   return nullptr;
 }
 void glq_ProjectSprite(mobj_t *) {}
-void glq_DrawWeapon(int, struct vissprite_s *, int) {}
 
 int gl_seamless;
 void glq_UpdateSplitData(sector_t *) {}

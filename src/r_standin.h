@@ -13,7 +13,6 @@ struct visplane;
 struct vissprite_s;
 
 // OpenGL scene, clipper, walls, planes, sprites and weapon.
-extern int gl_use_stencil;
 extern float render_fovy, render_ratio;
 extern float gl_shadows_maxradius;
 void glq_InitDrawScene(void);
@@ -30,7 +29,6 @@ void glq_AddWall(seg_t *seg);
 void glq_AddPlane(int subsectornum, struct visplane *floor, struct visplane *ceiling);
 sector_t *GetBestFake(sector_t *sector, int ceiling, int validcount);
 void glq_ProjectSprite(mobj_t *thing);
-void glq_DrawWeapon(int lump, struct vissprite_s *vis, int lightlevel);
 
 // OpenGL seamless walls: a sector's wall splits follow its heights.
 extern int gl_seamless;

@@ -1,6 +1,6 @@
 // The neighbours that the video layer and the platform layer call but that are
 // not built yet: the melt wipe's buffers, the status bar,
-// automap, menus, sound, capture and the OpenGL renderer. Each declaration moves to its own module's header, and its
+// automap, menus, sound and capture. Each declaration moves to its own module's header, and its
 // stand-in body out of v_standin.cpp, when that module is built.
 #ifndef V_STANDIN_H
 #define V_STANDIN_H
@@ -10,7 +10,11 @@
 #include "am_map.h"
 #include "d_deh.h"
 #include "g_state.h"
+#include "gl_2d.h"
+#include "gl_gamma.h"
 #include "gl_main.h"
+#include "gl_surface.h"
+#include "gl_texture.h"
 #include "m_menu.h"
 #include "m_settings.h"
 #include "p_walkcam.h"
@@ -45,24 +49,5 @@ void AM_SetResolution(void);
 void I_CaptureFinish(void);
 void M_ChangeFOV(void);
 void M_ChangeRenderPrecise(void);
-
-// The OpenGL renderer.
-extern int gl_vsync;
-void glq_CleanMemory(void);
-void glq_CleanStaticMemory(void);
-void glq_MultisamplingInit(void);
-void glq_CheckHardwareGamma(void);
-void glq_Init(void);
-void glq_Init8InGLMode(void);
-void glq_Finish(void);
-void glq_Draw8InGL(void);
-void glq_SetPalette(int palette);
-void glq_FillBlock(int x, int y, int width, int height, int col);
-void glq_FillFlat(int lump, int x, int y, int width, int height, patch_translation_e flags);
-void glq_FillPatch(int lump, int x, int y, int width, int height, patch_translation_e flags);
-void glq_DrawNumPatch(int x, int y, int lump, int cm, patch_translation_e flags);
-void glq_DrawNumPatch_f(float x, float y, int lump, int cm, patch_translation_e flags);
-void glq_DrawLine(int x0, int y0, int x1, int y1, int colour);
-void glq_DrawLine_f(float x0, float y0, float x1, float y1, int colour);
 
 #endif

@@ -1,6 +1,7 @@
-// Screenshots: the presented picture written as a PNG file.
-// The pixels come from the window surface; the OpenGL read-back is not there
-// yet, so in the OpenGL modes a screenshot reports failure.
+// Screenshots and frame grabbing: the presented picture written as a PNG
+// file, or handed over as packed RGB. In the OpenGL modes the pixels come
+// from the OpenGL renderer's read-back of the presented frame, otherwise
+// from the window surface.
 
 #include "i_sshot.h"
 
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "gl_2d.h"
 #include "i_video.h"
 #include "lprintf.h"
 #include "v_video.h"
@@ -109,32 +111,71 @@ static void I_SurfacePixel(const SDL_PixelFormat *fmt, const byte *p, byte *out)
   out[2] = (byte)(((pixel & fmt->Bmask) >> fmt->Bshift) << fmt->Bloss);
 }
 
-int I_ScreenShot(const char *fname)
+static bool I_OpenGLFrames(void)
 {
-  if (V_GetMode() == VID_MODEGL || vid_8ingl.enabled)
-    return -1;
-  SDL_Surface *surface = screen;
-  if (!surface || surface->w <= 0 || surface->h <= 0)
-    return -1;
+  return V_GetMode() == VID_MODEGL || vid_8ingl.enabled;
+}
 
-  int width = surface->w, height = surface->h;
-  byte *rgb = (byte *)Z_Malloc((size_t)width * height * 3, PU_STATIC, NULL);
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) < 0) {
-    Z_Free(rgb);
-    return -1;
-  }
-  // Row by row by the pitch: a surface's rows may be padded.
+// Converts a whole surface into packed RGB, row by row by the pitch (a
+// surface's rows may be padded); false when it cannot be locked.
+static bool I_SurfaceToRGB(SDL_Surface *surface, byte *rgb)
+{
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) < 0)
+    return false;
   const SDL_PixelFormat *fmt = surface->format;
-  for (int y = 0; y < height; y++) {
+  for (int y = 0; y < surface->h; y++) {
     const byte *row = (const byte *)surface->pixels + (size_t)y * surface->pitch;
-    byte *out = rgb + (size_t)y * width * 3;
-    for (int x = 0; x < width; x++)
+    byte *out = rgb + (size_t)y * surface->w * 3;
+    for (int x = 0; x < surface->w; x++)
       I_SurfacePixel(fmt, row + (size_t)x * fmt->BytesPerPixel, out + x * 3);
   }
   if (SDL_MUSTLOCK(surface))
     SDL_UnlockSurface(surface);
+  return true;
+}
 
+int I_ScreenShot(const char *fname)
+{
+  if (I_OpenGLFrames()) {
+    // The read-back is checked before the file is made, so a failure leaves
+    // no empty file behind.
+    const byte *rgb = glq_ReadScreen();
+    if (!rgb)
+      return -1;
+    return I_WritePNG(fname, rgb, REAL_SCREENWIDTH, REAL_SCREENHEIGHT);
+  }
+
+  SDL_Surface *surface = screen;
+  if (!surface || surface->w <= 0 || surface->h <= 0)
+    return -1;
+  int width = surface->w, height = surface->h;
+  byte *rgb = (byte *)Z_Malloc((size_t)width * height * 3, PU_STATIC, NULL);
+  if (!I_SurfaceToRGB(surface, rgb)) {
+    Z_Free(rgb);
+    return -1;
+  }
   int result = I_WritePNG(fname, rgb, width, height);
   Z_Free(rgb);
   return result;
+}
+
+const byte *I_GrabScreen(void)
+{
+  if (I_OpenGLFrames())
+    return glq_ReadScreen();
+
+  static byte *grab;
+  static size_t grab_size;
+  SDL_Surface *surface = screen;
+  if (!surface || surface->w <= 0 || surface->h <= 0)
+    return NULL;
+  size_t size = (size_t)surface->w * surface->h * 3;
+  if (!grab || grab_size < size) {
+    Z_Free(grab);
+    grab = (byte *)Z_Calloc(size, 1, PU_STATIC, NULL);
+    grab_size = size;
+  }
+  // A surface that cannot be locked leaves the last frame grabbed.
+  I_SurfaceToRGB(surface, grab);
+  return grab;
 }
