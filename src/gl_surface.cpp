@@ -46,6 +46,14 @@ void glq_Init8InGLMode(void)
   glq_ForgetPresentedFrame();
   glq_ResetLastTexture();
   glq_EnableTexture2D(GL_TEXTURE0_ARB, 1);
+  // The platform may keep the context of an OpenGL mode before: the state
+  // this drawing relies on is set, not assumed. The surface's fourth byte is
+  // 0, so neither alpha test nor blending may see it.
+  glapi.Disable(GL_ALPHA_TEST);
+  glapi.Disable(GL_BLEND);
+  glapi.Disable(GL_SCISSOR_TEST);
+  glapi.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glapi.Color4f(1.0f, 1.0f, 1.0f, 1.0f);
   glapi.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glapi.Viewport(0, 0, REAL_SCREENWIDTH, REAL_SCREENHEIGHT);
   glq_Set2DMode();

@@ -522,8 +522,12 @@ const std::string &RS_Display(void)
   static bool tried;
   if (!tried) {
     tried = true;
-    // Large enough for the 1920x1080 window of the benchmarks.
-    display = StartXvfb(2048, 1280);
+    // A child process of a test takes its parent's server; else one of our
+    // own, large enough for the 1920x1080 window of the benchmarks.
+    if (const char *d = getenv("OSTREL_TEST_DISPLAY"))
+      display = d;
+    else
+      display = StartXvfb(2048, 1280);
   }
   return display;
 }

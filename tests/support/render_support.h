@@ -103,7 +103,9 @@ enum RS_VideoMode { RS_MODE_SOFTWARE, RS_MODE_GL, RS_MODE_SURFACE };
 // OpenGL context can be made, *why then beginning "no OpenGL context: ".
 bool RS_SetVideoMode(RS_VideoMode mode, std::string *why);
 RS_VideoMode RS_GetVideoMode(void);
-// The X display of the OpenGL modes, started on first use ("" when none).
+// The X display of the OpenGL modes, started on first use ("" when none);
+// OSTREL_TEST_DISPLAY in the environment names one to use instead (a test's
+// child processes take their parent's).
 const std::string &RS_Display(void);
 // The GL_VERSION of the window's context ("" in the software mode).
 std::string RS_GLVersion(void);
