@@ -3,6 +3,7 @@
 #include "am_map.h"
 
 int mapcolor_plyr[4] = {112, 88, 64, 32};
+int vmq_cheating;
 
 vboolean AM_Responder(event_t *) { return vfalse; }
 void AM_Drawer(void) {}

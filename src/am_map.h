@@ -17,6 +17,8 @@ extern int automapmode;
 extern int mapcolor_me;    // the local player's chosen colour
 extern int mapcolor_plyr[4];
 extern int map_always_updates;
+// The map cheat's level: 1 shows every line, 2 the things too.
+extern int vmq_cheating;
 
 vboolean AM_Responder(event_t *ev);
 void AM_Drawer(void);

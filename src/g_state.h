@@ -15,7 +15,9 @@ typedef enum {
 
 typedef enum { vorn, vorn2, pack_rux, pack_kast, pack_vulme, dask, quop, none } GameMission_t;
 
-typedef enum {
+// A fixed int type: callers may pass any number, which the functions taking
+// it check and refuse; an enum without one could not even hold it.
+typedef enum : int {
   sk_none = -1,  // the configured default skill
   sk_baby,
   sk_easy,

@@ -39,7 +39,9 @@ int vorn_snprintf(char *buf, size_t max, const char *fmt, ...) VORN_PRINTF(3, 4)
 // Turns a string of "-cout" letters into a level mask (unknown letters ignored).
 int D_ParseOutputMask(const char *letters);
 
-typedef enum {
+// A fixed int type: callers may pass any number, which the functions taking
+// it check and refuse; an enum without one could not even hold it.
+typedef enum : int {
   LOG_NET,
   LOG_SYNC,
   LOG_STATE,

@@ -7,7 +7,9 @@
 
 typedef enum { MODE_READ, MODE_WRITE } memfile_mode_t;
 
-typedef enum { MEM_SEEK_SET, MEM_SEEK_CUR, MEM_SEEK_END } mem_rel_t;
+// A fixed int type: callers may pass any number, which the functions taking
+// it check and refuse; an enum without one could not even hold it.
+typedef enum : int { MEM_SEEK_SET, MEM_SEEK_CUR, MEM_SEEK_END } mem_rel_t;
 
 typedef struct _MEMFILE {
   unsigned char *buf;

@@ -39,6 +39,7 @@
 #include "p_mobj.h"
 #include "p_nodes.h"
 #include "p_overflow.h"
+#include "p_spec.h"
 #include "p_standin.h"
 #include "p_things.h"
 #include "p_user.h"

@@ -19,6 +19,10 @@
 #include "m_settings.h"
 #include "p_moveinterim.h"
 #include "p_setup.h"
+#include "p_ceilng.h"
+#include "p_doors.h"
+#include "p_floor.h"
+#include "p_plats.h"
 #include "p_standin.h"
 #include "p_walkcam.h"
 #include "r_main.h"
@@ -366,7 +370,8 @@ static int R_InterpolationGetData(thinker_t *th, interpolation_type_e *type, voi
   return 0;
 }
 
-void R_ActivateThinkerInterpolations(thinker_t *th)
+// Registers or unregisters every value the thinker drives.
+static void ForEachDrivenValue(thinker_t *th, void (*apply)(interpolation_type_e type, void *address))
 {
   if (!movement_smooth)
     return;
@@ -374,18 +379,17 @@ void R_ActivateThinkerInterpolations(thinker_t *th)
   void *address[2];
   int n = R_InterpolationGetData(th, type, address);
   for (int i = 0; i < n; i++)
-    R_SetInterpolation(type[i], address[i]);
+    apply(type[i], address[i]);
+}
+
+void R_ActivateThinkerInterpolations(thinker_t *th)
+{
+  ForEachDrivenValue(th, R_SetInterpolation);
 }
 
 void R_StopInterpolationIfNeeded(thinker_t *th)
 {
-  if (!movement_smooth)
-    return;
-  interpolation_type_e type[2];
-  void *address[2];
-  int n = R_InterpolationGetData(th, type, address);
-  for (int i = 0; i < n; i++)
-    R_StopInterpolation(type[i], address[i]);
+  ForEachDrivenValue(th, R_StopInterpolation);
 }
 
 void R_ActivateSectorInterpolations(void)

@@ -238,9 +238,10 @@ void SMP_FrontEndSleep(void)
 // Locks held for the frame
 // ---------------------------------------------------------------------------
 
-// Queued jobs point into composites and lumps. Unlocked at once, a zone purge
-// during the rest of the walk (an allocation that finds no memory frees every
-// unlocked cache block) could free what a job still reads.
+// Queued jobs point into composites and lumps. Unlocked at once, a purge
+// during the rest of the walk (the picture cache reaching its bound, or an
+// allocation that finds no memory, frees every unlocked cache block) could
+// free what a job still reads.
 
 void SMP_UnlockComposite(int texture)
 {

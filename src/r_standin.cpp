@@ -3,8 +3,6 @@
 
 #include "r_standin.h"
 
-float render_fovy = 64.0f;
-float render_ratio = 1.6f;
 float gl_shadows_maxradius = 64.0f;
 void glq_InitDrawScene(void) {}
 void glq_StartDrawScene(void) {}
@@ -32,3 +30,8 @@ void glq_ProjectSprite(mobj_t *) {}
 
 int gl_seamless;
 void glq_UpdateSplitData(sector_t *) {}
+void glq_InitVertexData(void) {}
+void glq_CleanVertexData(void) {}
+
+int gl_drawskys = skytype_standard;
+float gl_sprite_offset, gl_spriteclip_threshold_f;

@@ -13,7 +13,6 @@ struct visplane;
 struct vissprite_s;
 
 // OpenGL scene, clipper, walls, planes, sprites and weapon.
-extern float render_fovy, render_ratio;
 extern float gl_shadows_maxradius;
 void glq_InitDrawScene(void);
 void glq_StartDrawScene(void);
@@ -30,8 +29,20 @@ void glq_AddPlane(int subsectornum, struct visplane *floor, struct visplane *cei
 sector_t *GetBestFake(sector_t *sector, int ceiling, int validcount);
 void glq_ProjectSprite(mobj_t *thing);
 
-// OpenGL seamless walls: a sector's wall splits follow its heights.
+// OpenGL seamless walls: a sector's wall splits follow its heights; their
+// shared vertex data.
 extern int gl_seamless;
 void glq_UpdateSplitData(sector_t *sector);
+void glq_InitVertexData(void);
+void glq_CleanVertexData(void);
+
+// The sky mode in effect ("gl_skymode" chooses it, auto follows mouse look).
+enum { skytype_auto, skytype_none, skytype_standard, skytype_skydome, skytype_screen };
+extern int gl_drawskys;
+
+// Sprite clipping into the floor.
+enum { spriteclip_const, spriteclip_always, spriteclip_smart };
+extern float gl_sprite_offset, gl_spriteclip_threshold_f;
+
 
 #endif

@@ -13,6 +13,7 @@ void R_InitMeltRes(void) {}
 
 int render_screen_multiply = 1;
 int screen_multiply = 1;
+int interlaced_scanning_requires_clearing;
 // Plain pixel repetition, enough to fill a window made larger by the factor.
 void R_ProcessScreenMultiply(byte *src, byte *dest, int depth, int pitch_src, int pitch_dest)
 {
@@ -26,9 +27,5 @@ void R_ProcessScreenMultiply(byte *src, byte *dest, int depth, int pitch_src, in
 }
 
 int st_palette;
-int render_precise;
 void ST_SetResolution(void) {}
 void AM_SetResolution(void) {}
-void I_CaptureFinish(void) {}
-void M_ChangeFOV(void) {}
-void M_ChangeRenderPrecise(void) {}

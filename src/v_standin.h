@@ -1,6 +1,6 @@
 // The neighbours that the video layer and the platform layer call but that are
 // not built yet: the melt wipe's buffers, the status bar,
-// automap, menus, sound and capture. Each declaration moves to its own module's header, and its
+// automap. Each declaration moves to its own module's header, and its
 // stand-in body out of v_standin.cpp, when that module is built.
 #ifndef V_STANDIN_H
 #define V_STANDIN_H
@@ -15,6 +15,7 @@
 #include "gl_main.h"
 #include "gl_surface.h"
 #include "gl_texture.h"
+#include "i_capture.h"
 #include "m_menu.h"
 #include "m_settings.h"
 #include "p_walkcam.h"
@@ -36,18 +37,16 @@
 // The melt wipe's per-resolution buffers.
 void R_InitMeltRes(void);
 
-// Screen multiply.
+// Screen multiply; while interlaced_scanning_requires_clearing is non-zero it
+// clears the frame first.
 extern int render_screen_multiply;
 extern int screen_multiply;
+extern int interlaced_scanning_requires_clearing;
 void R_ProcessScreenMultiply(byte *src, byte *dest, int depth, int pitch_src, int pitch_dest);
 
-// Screens, sound, capture and settings.
+// Screens.
 extern int st_palette;
-extern int render_precise;
 void ST_SetResolution(void);
 void AM_SetResolution(void);
-void I_CaptureFinish(void);
-void M_ChangeFOV(void);
-void M_ChangeRenderPrecise(void);
 
 #endif

@@ -2,8 +2,11 @@
 // order (MUS only as MIDI, the inner-signature retry, the preferred order
 // from "snd_midiplayer", pausing by option, replacement files and their
 // bytes); the real player table on damaged tracks; SDL_mixer's temporary
-// files; and the engine itself playing a level's track on the OPL player
-// and a replacement WAV through SDL_mixer into SDL's disk audio driver.
+// files; the render command on every player; and the engine itself into
+// SDL's disk audio driver: a level's track on the OPL player (the default
+// SoundFont missing), on FluidSynth with the generated SoundFont, past
+// PortMidi without a device, Ogg Vorbis, MP3 and module tracks on their
+// players, and a replacement WAV through SDL_mixer.
 
 #include <gtest/gtest.h>
 
@@ -482,6 +485,9 @@ TEST(MusicSdlMixer, TemporaryFilesAreUniqueAndRemoved)
 // ---------------------------------------------------------------------------
 
 // Each sample track renders to the same samples twice, and not to silence.
+const std::string kStreams = std::string(OSTREL_BUILD_DIR) + "/ostrel-streams.wad";
+const std::string kSoundFont = std::string(OSTREL_BUILD_DIR) + "/ostrel-sample.sf2";
+
 TEST(MusicRender, SampleTracksRenderTheSameTwice)
 {
   std::string silence = [] {
@@ -503,6 +509,37 @@ TEST(MusicRender, SampleTracksRenderTheSameTwice)
   }
 }
 
+// Each player's track renders to the same samples twice, and not to silence.
+TEST(MusicRender, EveryPlayerRendersTheSameTwice)
+{
+  std::vector<uint8_t> zeros((size_t)22050 * 2 * 4);
+  std::string silence = MusicMD5(zeros.data(), zeros.size());
+  struct {
+    std::vector<std::string> args;
+    const char *player;
+  } cases[] = {
+    {{"-file", kStreams, "-track", "runnin"}, "vorbis player"},
+    {{"-file", kStreams, "-track", "stalks"}, "mad mp3 player"},
+    {{"-file", kStreams, "-track", "countd"}, "dumb tracker player"},
+    {{"-track", "stalks", "-player", "fluidsynth", "-soundfont", kSoundFont}, "fluidsynth midi player"},
+  };
+  for (const auto &c : cases) {
+    std::string md5[2];
+    for (std::string &m : md5) {
+      std::vector<std::string> argv = {OSTREL_RENDER_MUSIC, "-seconds", "2"};
+      argv.insert(argv.end(), c.args.begin(), c.args.end());
+      RunResult r = RunProgram(argv);
+      ASSERT_EQ(r.status, 0) << r.out;
+      size_t at = r.out.find("  D_");
+      ASSERT_NE(at, std::string::npos) << r.out;
+      m = r.out.substr(at - 32, 32);
+      EXPECT_NE(r.out.find(std::string("Using player ") + c.player), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(md5[0], md5[1]) << c.player;
+    EXPECT_NE(md5[0], silence) << c.player;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The engine itself
 // ---------------------------------------------------------------------------
@@ -517,36 +554,68 @@ std::vector<int16_t> ReadRaw(const std::string &path)
   return s;
 }
 
-double Rms(const std::vector<int16_t> &s)
-{
-  double sum = 0;
-  for (int16_t v : s)
-    sum += (double)v * v;
-  return s.empty() ? 0 : std::sqrt(sum / (double)s.size());
-}
 
-RunResult RunLevel(const std::string &dir, const std::vector<std::string> &extra, const std::string &config)
+RunResult RunLevel(const std::string &dir, const std::vector<std::string> &extra, const std::string &config,
+                   int map = 1, int ms = 3000)
 {
   WriteFileText(dir + "/x.cfg", config);
-  std::vector<std::string> argv = {OSTREL_BINARY, "-iwad", kSample, "-warp", "1", "-nodraw",
+  std::vector<std::string> argv = {OSTREL_BINARY, "-iwad", kSample, "-warp", std::to_string(map), "-nodraw",
                                    "-config", dir + "/x.cfg"};
   argv.insert(argv.end(), extra.begin(), extra.end());
   return RunProgramUntil(argv, "I_InitSound: sound module ready", {"SDL_AUDIODRIVER=disk",
                          "SDL_DISKAUDIOFILE=" + dir + "/out.raw", "TMPDIR=" + dir + "/tmp"},
-                         "", 60, 3000);
+                         "", 60, ms);
 }
 
 // Effects at volume 0: what the file holds is the music alone.
 const char kQuietEffects[] = "sfx_volume 0\n";
 
+// By default FluidSynth comes first, and the default SoundFont is not here.
 TEST(MusicEngine, ALevelTrackPlaysOnTheOplPlayer)
 {
   std::string dir = MakeTempDir();
   RunResult r = RunLevel(dir, {}, kQuietEffects);
+  size_t warning = r.out.find("fl_init: error loading soundfont QorGM6mb.sf2\n");
+  EXPECT_NE(warning, std::string::npos) << r.out;
+  EXPECT_GT(r.out.find("Exp_RegisterSongEx: Using player opl2 synth player\n"), warning) << r.out;
   EXPECT_NE(r.out.find("Exp_RegisterSongEx: Using player opl2 synth player\n"), std::string::npos) << r.out;
   std::vector<int16_t> s = ReadRaw(dir + "/out.raw");
   ASSERT_GT(s.size(), 22050u * 2) << "a second or more of output";
-  EXPECT_GT(Rms(s), 100) << "music, not silence";
+  EXPECT_GT(RmsOf(s), 100) << "music, not silence";
+}
+
+// Five seconds at 44100 Hz of each map's track.
+TEST(MusicEngine, TracksPlayOnEachPlayer)
+{
+  std::string font = "snd_soundfont \"" + kSoundFont + "\"\n";
+  struct {
+    int map;
+    std::vector<std::string> extra;
+    std::string config;
+    std::vector<std::string> lines;
+  } cases[] = {
+    {1, {"-file", kStreams}, "", {"Exp_RegisterSongEx: Using player vorbis player\n"}},
+    {2, {"-file", kStreams}, "", {"Exp_RegisterSongEx: Using player mad mp3 player\n"}},
+    {3, {"-file", kStreams}, "", {"Exp_RegisterSongEx: Using player dumb tracker player\n"}},
+    {1, {}, font, {"Exp_RegisterSongEx: Using player fluidsynth midi player\n"}},
+    // No MIDI output here: the next in the order plays.
+    {2, {}, font + "snd_midiplayer \"portmidi\"\n",
+     {"portmidiplayer: No output devices available\n",
+      "Exp_RegisterSongEx: Music player portmidi midi player on preferred list but it failed to init\n",
+      "Exp_RegisterSongEx: Using player fluidsynth midi player\n"}},
+  };
+  for (const auto &c : cases) {
+    std::string dir = MakeTempDir();
+    RunResult r = RunLevel(dir, c.extra, std::string(kQuietEffects) + "samplerate 44100\n" + c.config, c.map, 5000);
+    size_t at = 0;
+    for (const std::string &line : c.lines) {
+      at = r.out.find(line, at);
+      EXPECT_NE(at, std::string::npos) << line << r.out;
+    }
+    std::vector<int16_t> s = ReadRaw(dir + "/out.raw");
+    ASSERT_GT(s.size(), 44100u * 2 * 2) << c.lines.back();
+    EXPECT_GT(RmsOf(s), 200) << c.lines.back() << "music, not silence";
+  }
 }
 
 TEST(MusicEngine, DamagedTracksLeaveTheLevelSilent)
@@ -563,7 +632,7 @@ TEST(MusicEngine, DamagedTracksLeaveTheLevelSilent)
   EXPECT_NE(r.out.find("Exiting on signal 2"), std::string::npos) << r.out;
   std::vector<int16_t> s = ReadRaw(dir + "/out.raw");
   ASSERT_FALSE(s.empty());
-  EXPECT_EQ(Rms(s), 0.0);
+  EXPECT_EQ(RmsOf(s), 0.0);
 }
 
 TEST(MusicEngine, AReplacementWavPlaysThroughSdlMixer)
@@ -590,7 +659,7 @@ TEST(MusicEngine, AReplacementWavPlaysThroughSdlMixer)
   EXPECT_EQ(r.out.find("Exp_RegisterSongEx"), std::string::npos) << r.out;
   std::vector<int16_t> s = ReadRaw(dir + "/out.raw");
   ASSERT_GT(s.size(), (size_t)rate * 2);
-  EXPECT_GT(Rms(s), 1000) << r.out;
+  EXPECT_GT(RmsOf(s), 1000) << r.out;
   std::vector<int16_t> late(s.begin() + (long)s.size() / 4, s.end());
   EXPECT_NEAR(CrossingHz(late, 44100), 660.0, 10.0);
   EXPECT_TRUE(ListDir(dir + "/tmp").empty()) << "no temporary file is left";

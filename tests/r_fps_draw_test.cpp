@@ -4,8 +4,9 @@
 // a lift and a scroller registered and moving, the player walking, turning
 // and opening the menu for a while), give the same world tic by tic. And the
 // engine in a focused window (where frames are drawn between tics as fast
-// as they come) writes the same per-tic checksums with "uncapped_framerate"
-// 1 as with 0.
+// as they come) playing a demo writes the same per-tic checksums with
+// "uncapped_framerate" 1 as with 0. (Under the dummy video driver the window
+// never has the focus, so no frame is drawn between tics there.)
 //
 // The movers of the line specials are stand-ins that move nothing yet, so
 // the test moves their sectors and sides after each tic, as their thinks
@@ -23,12 +24,15 @@
 #include "g_state.h"
 #include "i_timer.h"
 #include "m_menu.h"
+#include "p_doors.h"
+#include "p_plats.h"
 #include "p_setup.h"
 #include "p_standin.h"
 #include "r_fps.h"
 #include "render_support.h"
 #include "sim_support.h"
 #include "test_support.h"
+#include "demo_support.h"
 #include "level_support.h"
 #include "xvfb.h"
 #include "z_zone.h"
@@ -111,12 +115,16 @@ TEST(InterpolatedFrames, UncappedWindowKeepsTheChecksums)
   if (display.empty())
     GTEST_SKIP() << "Xvfb is not available";
   const std::string dir = MakeTempDir();
+  // Four seconds of walking, turning, strafing and shooting on MAP01.
+  const std::string demo = WriteDemoScript(dir + "/walk.lmp", "complevel 17\nmap 1\nskill 2\n"
+                                                              "tic 50 0 300 0 x40\ntic 25 -20 -600 1 x40\n"
+                                                              "tic -40 30 900 0 x40\ntic 50 10 0 1 x40\n");
   std::vector<std::string> sums[2];
   for (int uncapped = 0; uncapped < 2; uncapped++) {
     SCOPED_TRACE(uncapped);
     const std::string file = dir + "/sums" + std::to_string(uncapped) + ".txt";
     Background run = StartEngineWindow(OSTREL_BINARY, display, "uncapped_framerate " + std::to_string(uncapped) + "\n",
-                                       {"-checksum", file});
+                                       {"-playdemo", demo, "-checksum", file});
     std::string window;
     for (int i = 0; i < 100 && !Xdotool(display, {"search", "--name", "Ostrel v0"}, &window); i++)
       usleep(100000);
@@ -124,17 +132,15 @@ TEST(InterpolatedFrames, UncappedWindowKeepsTheChecksums)
     ASSERT_FALSE(window.empty()) << StopBackground(&run);
     // Focused, the window draws frames between the tics when uncapped.
     Xdotool(display, {"windowfocus", window});
-    // The file fills a block at a time, some hundred tics.
-    for (int i = 0; i < 600 && ReadFileText(file).empty(); i++)
+    // The demo ends the engine at its end.
+    for (int i = 0; i < 300 && StillRunning(&run); i++)
       usleep(50000);
-    EXPECT_TRUE(EndsOnSignal(&run, SIGINT, 5000));
-    StopBackground(&run);
+    std::string out = StopBackground(&run);
+    EXPECT_EQ(run.status, 0) << out;
     sums[uncapped] = SplitLines(ReadFileText(file));
-    ASSERT_GE(sums[uncapped].size(), 35u);
+    ASSERT_GE(sums[uncapped].size(), 160u) << out;
   }
-  size_t common = std::min(sums[0].size(), sums[1].size());
-  for (size_t i = 0; i < common; i++)
-    ASSERT_EQ(sums[0][i], sums[1][i]) << "tic " << i;
+  EXPECT_EQ(sums[0], sums[1]);
 }
 
 }  // namespace

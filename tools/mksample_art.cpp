@@ -304,10 +304,12 @@ static void MakeWalls(sa_art_t *art)
   AddWall(art, "MIDBARS", "PMIDBARS", Bars());
   for (int f = 1; f <= 3; f++)
     AddWall(art, "WFALL" + std::to_string(f), "PWFALL" + std::to_string(f), Waterfall(f));
-  // The level sky textures of the second game's map ranges.
+  // The level sky textures of the second game's map ranges, and of the
+  // first game's episodes (the fourth has its own).
   AddWall(art, "SKY1", "PSKY1", Sky(LIGHTBLUE, DARKGREEN, 21));
   AddWall(art, "SKY2", "PSKY2", Sky(ORANGE, BROWN, 22));
   AddWall(art, "SKY3", "PSKY3", Sky(RED, PURPLE, 23));
+  AddWall(art, "SKY4", "PSKY4", Sky(GOLD, BRICK, 24));
 }
 
 // ---------------------------------------------------------------------------
@@ -377,6 +379,17 @@ static void MakeFlats(sa_art_t *art)
   art->flats.push_back(Flat("FLOOR4_6", BROWN, 0.25, 0.25, 16, 59));
   art->flats.push_back(Flat("MFLR8_4", GRAY, 0.2, 0.3, 0, 60));
   art->flats.push_back(Flat("CEIL5_1", BLUE, 0.2, 0.2, 32, 61));
+  // The finale's backgrounds: the four episodes' and the second game's six
+  // texts'.
+  art->flats.push_back(Flat("FLOOR4_8", BROWN, 0.3, 0.2, 32, 62));
+  art->flats.push_back(Flat("SFLR6_1", GRAY, 0.25, 0.3, 16, 63));
+  art->flats.push_back(Flat("MFLR8_3", RED, 0.2, 0.3, 0, 64));
+  art->flats.push_back(Flat("SLIME16", DARKGREEN, 0.2, 0.4, 0, 65));
+  art->flats.push_back(Flat("RROCK14", BROWN, 0.2, 0.4, 0, 66));
+  art->flats.push_back(Flat("RROCK13", TAN, 0.2, 0.4, 0, 67));
+  art->flats.push_back(Flat("RROCK07", ORANGE, 0.2, 0.4, 0, 68));
+  art->flats.push_back(Flat("RROCK17", PURPLE, 0.2, 0.4, 0, 69));
+  art->flats.push_back(Flat("RROCK19", GRAY, 0.2, 0.4, 0, 70));
 }
 
 // ---------------------------------------------------------------------------
@@ -812,6 +825,15 @@ static const sa_creature_t kCreatures[] = {
   {"SARG", "ABCDEFGH", "IJKLMN", BODY_DEMON, PURPLE, 52, 54},
   {"HEAD", "ABCDEF", "GHIJKL", BODY_BALL, RED, 60, 60},
   {"SKUL", "ABCDE", "FGHIJK", BODY_SKULL, LIGHTGRAY, 30, 36},
+  // The rest of the cast call.
+  {"BOSS", "ABCDEFGH", "IJKLMNO", BODY_HUMAN, RED, 46, 72},
+  {"BSPI", "ABCDEFGHI", "JKLMNOP", BODY_DEMON, GRAY, 64, 56},
+  {"PAIN", "ABCDEFG", "HIJKLM", BODY_BALL, BROWN, 62, 62},
+  {"SKEL", "ABCDEFGHIJK", "LMNOPQ", BODY_HUMAN, LIGHTGRAY, 40, 72},
+  {"FATT", "ABCDEFGHIJ", "KLMNOPQRST", BODY_DEMON, TAN, 64, 64},
+  {"VILE", "ABCDEFGHIJKLMNOP[\\]", "QRSTUVWXYZ", BODY_HUMAN, YELLOW, 40, 72},
+  {"SPID", "ABCDEFGHI", "JKLMNOPQRS", BODY_DEMON, DARKGREEN, 96, 80},
+  {"CYBR", "ABCDEFG", "HIJKLMNOP", BODY_HUMAN, BROWN, 60, 100},
 };
 
 // One picture of a creature: frame index f among its living frames (walking

@@ -1,7 +1,7 @@
-// Screenshots and frame grabbing: the presented picture written as a PNG
-// file, or handed over as packed RGB. In the OpenGL modes the pixels come
-// from the OpenGL renderer's read-back of the presented frame, otherwise
-// from the window surface.
+// Screenshots: the presented picture written as a PNG file, and grabbed as
+// packed RGB for video capture. In the OpenGL modes the pixels come from the
+// OpenGL renderer's read-back of the presented frame, otherwise from the
+// window surface.
 
 #include "i_sshot.h"
 
@@ -16,6 +16,7 @@
 #include "gl_2d.h"
 #include "i_video.h"
 #include "lprintf.h"
+#include "v_standin.h"
 #include "v_video.h"
 #include "z_zone.h"
 
@@ -111,49 +112,43 @@ static void I_SurfacePixel(const SDL_PixelFormat *fmt, const byte *p, byte *out)
   out[2] = (byte)(((pixel & fmt->Bmask) >> fmt->Bshift) << fmt->Bloss);
 }
 
-static bool I_OpenGLFrames(void)
+// Converts the top-left width x height pixels of a locked surface into
+// packed RGB, row by row by the pitch: a surface's rows may be padded.
+static void I_SurfaceToRGB(const SDL_Surface *surface, byte *rgb, int width, int height, int out_width)
 {
-  return V_GetMode() == VID_MODEGL || vid_8ingl.enabled;
-}
-
-// Converts a whole surface into packed RGB, row by row by the pitch (a
-// surface's rows may be padded); false when it cannot be locked.
-static bool I_SurfaceToRGB(SDL_Surface *surface, byte *rgb)
-{
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) < 0)
-    return false;
   const SDL_PixelFormat *fmt = surface->format;
-  for (int y = 0; y < surface->h; y++) {
+  for (int y = 0; y < height; y++) {
     const byte *row = (const byte *)surface->pixels + (size_t)y * surface->pitch;
-    byte *out = rgb + (size_t)y * surface->w * 3;
-    for (int x = 0; x < surface->w; x++)
+    byte *out = rgb + (size_t)y * out_width * 3;
+    for (int x = 0; x < width; x++)
       I_SurfacePixel(fmt, row + (size_t)x * fmt->BytesPerPixel, out + x * 3);
   }
-  if (SDL_MUSTLOCK(surface))
-    SDL_UnlockSurface(surface);
-  return true;
 }
 
 int I_ScreenShot(const char *fname)
 {
-  if (I_OpenGLFrames()) {
-    // The read-back is checked before the file is made, so a failure leaves
-    // no empty file behind.
+  if (V_GetMode() == VID_MODEGL || vid_8ingl.enabled) {
+    // The read-back is taken before the file is made: without a frame no
+    // empty file is left behind.
     const byte *rgb = glq_ReadScreen();
     if (!rgb)
       return -1;
     return I_WritePNG(fname, rgb, REAL_SCREENWIDTH, REAL_SCREENHEIGHT);
   }
-
   SDL_Surface *surface = screen;
   if (!surface || surface->w <= 0 || surface->h <= 0)
     return -1;
+
   int width = surface->w, height = surface->h;
   byte *rgb = (byte *)Z_Malloc((size_t)width * height * 3, PU_STATIC, NULL);
-  if (!I_SurfaceToRGB(surface, rgb)) {
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) < 0) {
     Z_Free(rgb);
     return -1;
   }
+  I_SurfaceToRGB(surface, rgb, width, height, width);
+  if (SDL_MUSTLOCK(surface))
+    SDL_UnlockSurface(surface);
+
   int result = I_WritePNG(fname, rgb, width, height);
   Z_Free(rgb);
   return result;
@@ -161,21 +156,28 @@ int I_ScreenShot(const char *fname)
 
 const byte *I_GrabScreen(void)
 {
-  if (I_OpenGLFrames())
-    return glq_ReadScreen();
-
   static byte *grab;
   static size_t grab_size;
-  SDL_Surface *surface = screen;
-  if (!surface || surface->w <= 0 || surface->h <= 0)
+
+  if (V_GetMode() == VID_MODEGL || vid_8ingl.enabled)
+    return glq_ReadScreen();
+  if (REAL_SCREENWIDTH <= 0 || REAL_SCREENHEIGHT <= 0)
     return NULL;
-  size_t size = (size_t)surface->w * surface->h * 3;
-  if (!grab || grab_size < size) {
+  size_t need = (size_t)REAL_SCREENWIDTH * REAL_SCREENHEIGHT * 3;
+  if (!grab || grab_size < need) {
     Z_Free(grab);
-    grab = (byte *)Z_Calloc(size, 1, PU_STATIC, NULL);
-    grab_size = size;
+    grab = (byte *)Z_Calloc(need, 1, PU_STATIC, NULL);
+    grab_size = need;
   }
-  // A surface that cannot be locked leaves the last frame grabbed.
-  I_SurfaceToRGB(surface, grab);
+  SDL_Surface *surface = screen;
+  if (!surface || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) < 0))
+    return grab;
+  // The capture's frame size is the window's; a surface of another size
+  // gives what it has and never more.
+  int width = surface->w < REAL_SCREENWIDTH ? surface->w : REAL_SCREENWIDTH;
+  int height = surface->h < REAL_SCREENHEIGHT ? surface->h : REAL_SCREENHEIGHT;
+  I_SurfaceToRGB(surface, grab, width, height, REAL_SCREENWIDTH);
+  if (SDL_MUSTLOCK(surface))
+    SDL_UnlockSurface(surface);
   return grab;
 }

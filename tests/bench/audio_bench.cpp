@@ -9,6 +9,10 @@
 // OPL: the FM emulator alone with nine voices sounding (FM with feedback,
 // vibrato and tremolo, held), and the OPL player playing the sample data's
 // MIDI tracks, looping, in the audio callback's slices.
+//
+// Streamed music: the streamed sample PWAD's tracks (Ogg Vorbis at 22050 Hz
+// resampled, MP3 at 44100 Hz, a module), looping. FluidSynth: a sample MIDI
+// track on the generated SoundFont.
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +27,7 @@
 #include "i_music.h"
 #include "i_sound.h"
 #include "lprintf.h"
+#include "m_configvars.h"
 #include "oplplayer.h"
 #include "sounds.h"
 #include "w_wad.h"
@@ -133,6 +138,68 @@ void BM_OplPlayer(benchmark::State &state, const char *track)
 }
 BENCHMARK_CAPTURE(BM_OplPlayer, stalks, "D_STALKS")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OplPlayer, countd, "D_COUNTD")->Unit(benchmark::kMillisecond);
+
+// A player of the table on a lump of the sample data (over it the streamed
+// PWAD, when asked), looping, in the audio callback's slices.
+void PlayerBench(benchmark::State &state, const music_player_t *player, const char *track, bool streams = true)
+{
+  cons_output_mask = 0;
+  W_ReleaseAllWads();
+  D_AddFile(OSTREL_BUILD_DIR "/ostrel-sample.wad", source_iwad);
+  if (streams)
+    D_AddFile(OSTREL_BUILD_DIR "/ostrel-streams.wad", source_pwad);
+  W_Init();
+  int lump = W_CheckNumForName(track);
+  const void *song = nullptr;
+  if (player->init(RATE) && lump >= 0)
+    song = player->registersong(W_CacheLumpNum(lump), (unsigned)W_LumpLength(lump));
+  if (!song) {
+    state.SkipWithError("the player does not take the track");
+    return;
+  }
+  player->setvolume(15);
+  player->play(song, 1);
+  const int slice = 512 * RATE / 11025;
+  std::vector<int16_t> buf((size_t)slice * 2);
+  for (auto _ : state) {
+    for (int done = 0; done < RATE; done += slice) {
+      int frames = RATE - done < slice ? RATE - done : slice;
+      player->render(buf.data(), (unsigned)frames);
+      benchmark::DoNotOptimize(buf.data());
+    }
+  }
+  state.counters["x_realtime"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+  player->stop();
+  player->unregistersong(song);
+  player->shutdown();
+}
+
+void BM_Vorbis(benchmark::State &state)
+{
+  PlayerBench(state, &vorb_player, "D_RUNNIN");
+}
+BENCHMARK(BM_Vorbis)->Unit(benchmark::kMillisecond);
+
+void BM_Mp3(benchmark::State &state)
+{
+  PlayerBench(state, &mp_player, "D_STALKS");
+}
+BENCHMARK(BM_Mp3)->Unit(benchmark::kMillisecond);
+
+void BM_Module(benchmark::State &state)
+{
+  PlayerBench(state, &db_player, "D_COUNTD");
+}
+BENCHMARK(BM_Module)->Unit(benchmark::kMillisecond);
+
+// A MIDI track of the sample data, on the generated SoundFont.
+void BM_FluidSynth(benchmark::State &state)
+{
+  snd_soundfont = OSTREL_BUILD_DIR "/ostrel-sample.sf2";
+  mus_fluidsynth_gain = 50;
+  PlayerBench(state, &fl_player, "D_COUNTD", false);
+}
+BENCHMARK(BM_FluidSynth)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

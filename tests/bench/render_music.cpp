@@ -1,15 +1,17 @@
 // render_music: renders a music track of a WAD through the music dispatch
-// and the OPL player into a WAV file, and prints the MD5 of its samples.
+// and its players into a WAV file, and prints the MD5 of its samples.
 //
 //   render_music [-iwad FILE] [-file PWAD]... -track NAME [-seconds S] [-rate R]
-//                [-volume V] [-loop 0|1] [-o OUT.wav]
+//                [-volume V] [-loop 0|1] [-player P] [-soundfont SF2] [-o OUT.wav]
 //
 // NAME is the track without its "D_" prefix ("runnin"); the main data file
 // defaults to the build's sample. The song is offered to the player table in
-// the order "snd_midiplayer" "opl2" gives, exactly as the engine does, and
-// rendered in the audio callback's slices of 1024 frames (16-bit stereo at
-// R Hz, default 22050, for S seconds, default 10, at music volume V, 0..15,
-// default 15).
+// the order "snd_midiplayer" P gives ("opl2", the default, "fluidsynth" or
+// "portmidi"), exactly as the engine does: recorded and tracker music goes to
+// its streamed player first whatever P says. The FluidSynth player loads
+// SF2 ("snd_soundfont"). The song is rendered in the audio callback's slices
+// of 1024 frames (16-bit stereo at R Hz, default 22050, for S seconds,
+// default 10, at music volume V, 0..15, default 15).
 
 #include <SDL.h>
 
@@ -25,6 +27,8 @@
 #include "i_music.h"
 #include "i_sound.h"
 #include "lprintf.h"
+#include "m_config.h"
+#include "m_configvars.h"
 #include "m_md5.h"
 #include "s_sound.h"
 #include "w_wad.h"
@@ -33,7 +37,7 @@ static void Usage(void)
 {
   fprintf(stderr,
           "usage: render_music [-iwad FILE] [-file PWAD]... -track NAME [-seconds S] [-rate R]\n"
-          "                    [-volume V] [-loop 0|1] [-o OUT.wav]\n");
+          "                    [-volume V] [-loop 0|1] [-player P] [-soundfont SF2] [-o OUT.wav]\n");
   exit(2);
 }
 
@@ -74,6 +78,7 @@ static bool WriteWav(const std::string &path, const std::vector<int16_t> &sample
 int main(int argc, char **argv)
 {
   std::string iwad = std::string(OSTREL_BUILD_DIR) + "/ostrel-sample.wad", track, out;
+  std::string player = "opl2", soundfont = "QorGM6mb.sf2";
   std::vector<std::string> pwads;
   double seconds = 10;
   int rate = 22050, volume = 15, loop = 1;
@@ -96,6 +101,10 @@ int main(int argc, char **argv)
       volume = atoi(v);
     else if (!strcmp(a, "-loop"))
       loop = atoi(v) != 0;
+    else if (!strcmp(a, "-player"))
+      player = v;
+    else if (!strcmp(a, "-soundfont"))
+      soundfont = v;
     else if (!strcmp(a, "-o"))
       out = v;
     else
@@ -124,7 +133,9 @@ int main(int argc, char **argv)
   nomusicparm = vfalse;
   snd_samplerate = rate;
   snd_MusicVolume = volume;
-  snd_midiplayer = "opl2";
+  snd_midiplayer = player.c_str();
+  snd_soundfont = soundfont.c_str();
+  mus_fluidsynth_gain = M_LookupDefault("mus_fluidsynth_gain")->defaultvalue.i;
   M_ChangeMIDIPlayer();
   I_InitMusic();
   I_RegisterSong(W_CacheLumpNum(lump), (size_t)W_LumpLength(lump));

@@ -6,7 +6,10 @@
 // its hundreds of things; a player runs a scripted round, or stands and
 // shoots into the crowd. Until monsters think for themselves, they are kept
 // moving by shoves every few tics, so that the movement, collision and
-// sector-node code carries the load it carries in play.
+// sector-node code carries the load it carries in play. On the busy map the
+// sectors move too: its doors and lifts are set off again whenever they
+// rest, and a share of its other sectors carry perpetual platforms,
+// crushers and light effects.
 
 #include <benchmark/benchmark.h>
 
@@ -23,9 +26,15 @@
 #include "game_support.h"
 #include "level_support.h"
 #include "m_random.h"
+#include "p_ceilng.h"
+#include "p_doors.h"
+#include "p_inter.h"
+#include "p_lights.h"
 #include "p_map.h"
 #include "p_mobj.h"
+#include "p_plats.h"
 #include "p_setup.h"
+#include "p_spec.h"
 #include "p_tick.h"
 
 namespace {
@@ -96,10 +105,60 @@ void StartMap(int map)
   G_InitNew(sk_hard, 1, map);
 }
 
-void RunTics(benchmark::State &state, Lcg *rng)
+// Tags of the sectors the bench gives movers of their own.
+enum { kPerpetualTag = 900, kCrusherTag = 901 };
+
+// Perpetual platforms, crushers and the four light effects on every fifth
+// sector each, where no door or lift is.
+void StartMovers(void)
+{
+  for (int i = 0; i < numsectors; i++) {
+    sector_t *sec = &sectors[i];
+    if (sec->tag || sec->ceilingheight == sec->floorheight)
+      continue;
+    switch (i % 10) {
+    case 1: sec->tag = kPerpetualTag; break;
+    case 3: sec->tag = kCrusherTag; break;
+    case 5: P_SpawnGlowingLight(sec); break;
+    case 6: P_SpawnLightFlash(sec); break;
+    case 7: P_SpawnStrobeFlash(sec, FASTDARK, 0); break;
+    case 8: P_SpawnFireFlicker(sec); break;
+    }
+  }
+  P_InitTagLists();
+  line_t line = {};
+  line.frontsector = &sectors[0];
+  P_MapStart();
+  line.tag = kPerpetualTag;
+  EV_DoPlat(&line, perpetualRaise, 0);
+  line.tag = kCrusherTag;
+  EV_DoCeiling(&line, crushAndRaise);
+  P_MapEnd();
+  for (int c = 0; c < NUMCARDS; c++)
+    players[consoleplayer].cards[c] = vtrue;
+}
+
+// Opens every resting door and sends every resting lift down.
+void RestartDoorsAndLifts(void)
+{
+  P_MapStart();
+  for (int i = 0; i < numlines; i++) {
+    line_t *line = &lines[i];
+    if ((line->special == 1 || line->special == 26) && line->backsector &&
+        !line->backsector->ceilingdata)
+      EV_VerticalDoor(line, players[consoleplayer].mo);
+    else if (line->special == 88)
+      EV_DoPlat(line, downWaitUpStay, 0);
+  }
+  P_MapEnd();
+}
+
+void RunTics(benchmark::State &state, Lcg *rng, bool movers = false)
 {
   int tic = 0;
   for (auto _ : state) {
+    if (movers && !(tic & 63))
+      RestartDoorsAndLifts();
     if (!(tic & 3))
       Shove(rng);
     ticcmd_t cmd = {};
@@ -117,7 +176,8 @@ void BM_SimulationTics(benchmark::State &state)
   StartMap(2);
   Lcg rng = {12345};
   int crowd = AddCrowd((int)state.range(0), &rng);
-  RunTics(state, &rng);
+  StartMovers();
+  RunTics(state, &rng, true);
   state.counters["crowd"] = crowd;
 }
 
