@@ -3,9 +3,33 @@
 
 #include "gl_api.h"
 
+#include <type_traits>
+
 #include "i_gl.h"
 
-glq_api_t glapi;
+// Until a context exists every entry does nothing and answers zero: the
+// video layer's OpenGL table may be drawn through before any window is made.
+template <typename F>
+struct glq_stub;
+template <typename R, typename... A>
+struct glq_stub<R(APIENTRY *)(A...)> {
+  static R APIENTRY Call(A...)
+  {
+    if constexpr (!std::is_void_v<R>)
+      return R{};
+  }
+};
+
+static glq_api_t StubAPI(void)
+{
+  glq_api_t api;
+#define GLQ_STUB(ret, name, params) api.name = &glq_stub<ret(APIENTRY *) params>::Call;
+  GLQ_CORE_FUNCTIONS(GLQ_STUB)
+#undef GLQ_STUB
+  return api;
+}
+
+glq_api_t glapi = StubAPI();
 
 #define GLQ_EXT_DEFINE(type, name) type GLEXT_##name;
 GLQ_EXT_FUNCTIONS(GLQ_EXT_DEFINE)

@@ -69,7 +69,6 @@ void glq_InitMapPics(void) {}
 
 void glq_ResetDrawInfo(void) {}
 void glq_CleanDisplayLists(void) {}
-void glq_CleanVertexData(void) {}
 
 // Of the level preprocessing only its precache of the level's pictures.
 vboolean gl_preprocessed;
@@ -81,8 +80,3 @@ void glq_PreprocessLevel(void)
   gl_preprocessed = vtrue;
 }
 void glq_ResetTexturedAutomap(void) {}
-
-vboolean SmoothEdges(byte *, int, int)
-{
-  return vfalse;
-}

@@ -1,10 +1,9 @@
-// Stand-ins for the parts of the OpenGL renderer (and two neighbours of it)
+// Stand-ins for the parts of the OpenGL renderer (and a neighbour of it)
 // that are not built yet: light and fog modes, the sky and sky boxes,
 // detail textures and animation tables, high-resolution replacements and the
 // progress bar, upscaling, shadows, automap icons, the 3-D scene's draw
-// lists and display lists, wall edge splitting, the level preprocessing and
-// the textured automap; the switch pairs of the line specials; and the
-// transparent-edge smoothing of the setting handlers. They keep the calls
+// lists and display lists, the level preprocessing and the textured
+// automap; and the switch pairs of the line specials. They keep the calls
 // of the real modules in their places and supply nothing. Each declaration
 // moves to its own module's header, and its body out of gl_standin.cpp,
 // when that module is built.
@@ -75,17 +74,13 @@ byte *glq_HQResize(struct gl_texture_s *t, byte *buffer, int width, int height, 
 void glq_InitShadows(void);
 void glq_InitMapPics(void);
 
-// The 3-D scene's draw lists and display lists; wall edge splits.
+// The 3-D scene's draw lists and display lists.
 void glq_ResetDrawInfo(void);
 void glq_CleanDisplayLists(void);
-void glq_CleanVertexData(void);
 
 // The level preprocessing and the textured automap.
 extern vboolean gl_preprocessed;
 void glq_PreprocessLevel(void);
 void glq_ResetTexturedAutomap(void);
-
-// Colours the transparent texels of an RGBA picture from opaque neighbours.
-vboolean SmoothEdges(byte *buffer, int w, int h);
 
 #endif

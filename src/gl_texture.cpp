@@ -27,6 +27,8 @@
 #include "i_timer.h"
 #include "lprintf.h"
 #include "m_configvars.h"
+#include "m_settings.h"
+#include "r_standin.h"
 #include "p_mobj.h"
 #include "p_setup.h"
 #include "p_tick.h"

@@ -1,7 +1,8 @@
 // The OpenGL side of the video layer. In a window on a private X server:
-// the main menu over the title page, and a screen of the video layer's own
-// calls (background flat, filled rectangle, stretched, translated and
-// flipped pictures, a tiled picture), each at 320x200 and 640x400, equal the
+// the main menu over the title page, a finale text page, the cast call, and
+// a screen of the video layer's own calls (background flat, filled
+// rectangle, stretched, translated and flipped pictures, a tiled picture),
+// each at 320x200 and 640x400, equal the
 // software frames except within one pixel of picture edges, and are pinned
 // as OpenGL golden images; a flipped picture keeps its place. Headless, over
 // the recording fake: the palette flash of every palette, the automap's
@@ -16,6 +17,11 @@
 #include "am_map.h"
 #include "d_files.h"
 #include "g_compat.h"
+#include "d_event.h"
+#include "d_title.h"
+#include "f_finale.h"
+#include "g_game.h"
+#include "g_level.h"
 #include "g_state.h"
 #include "game_support.h"
 #include "gl_2d.h"
@@ -101,12 +107,52 @@ void MenuOverTitle(void)
   gamestate = GS_DEMOSCREEN;
   static char *saves = Z_Strdup(MakeTempDir().c_str(), PU_STATIC, NULL);
   basesavegame = saves;
+  pagename = "TITLEPIC";
   M_Init();
   gametic = 1;
   std::string err;
   ASSERT_TRUE(RS_PostKeys("escape", &err)) << err;
   RS_RenderFrame();
   menuactive = 0;
+}
+
+// MAP06 finished: its story text over the finale's flat, 100 tics on; and
+// MAP30 finished: the cast call, its first monster 20 tics into the row.
+void Finale(int map)
+{
+  ResetGameState();
+  usegamma = 0;
+  RS_SetScreenBlocks(11);
+  RS_StartLevel(map);
+  compatibility_level = best_compatibility;
+  G_Compatibility();
+  RS_RunTics(1);
+  G_ExitLevel();
+  for (int i = 0; i < 5 && gamestate != GS_FINALE; i++)
+    RS_RunTics(1);
+  ASSERT_EQ(gamestate, GS_FINALE);
+  if (map == 30) {
+    for (int tic = 1; tic < 3000 && finalestage != 2; tic++) {
+      if (tic == 2)
+        PostKey(ev_keydown, key_fire);
+      RS_RunTics(1);
+      if (tic == 2)
+        PostKey(ev_keyup, key_fire);
+    }
+    ASSERT_EQ(finalestage, 2);
+  }
+  RS_RunTics(map == 30 ? 20 : 100);
+  RS_RenderFrame();
+}
+
+void FinaleText(void)
+{
+  Finale(6);
+}
+
+void CastCall(void)
+{
+  Finale(30);
 }
 
 // A screen of the video layer's calls, presented as a frame is.
@@ -137,8 +183,12 @@ struct Case {
 };
 
 const Case cases[] = {
-  {"menu_main", MenuOverTitle, 320, 200, "c174ff14007697d03f769a3843f5ca8f"},
-  {"menu_main_640", MenuOverTitle, 640, 400, "74ed3dfe156ce0ab7cfc8cfca4460e8c"},
+  {"menu_main", MenuOverTitle, 320, 200, "173e790eb09643a98522ab56ab474e47"},
+  {"menu_main_640", MenuOverTitle, 640, 400, "1df1f499dedeeed7024dec5bef4075f2"},
+  {"finale_text", FinaleText, 320, 200, "2daea52fc21d4615c91460f3959bebcd"},
+  {"finale_text_640", FinaleText, 640, 400, "d81e218e90c8118dc26a77e47d5a12ec"},
+  {"finale_cast", CastCall, 320, 200, "241313b1e6e11eb0efcd98f2aec89739"},
+  {"finale_cast_640", CastCall, 640, 400, "88f0d9f97ef6b5c17ee7641d6ba9a217"},
   {"pictures", PictureCalls, 320, 200, "cccf29af7949924052469c3c921b58ff"},
   {"pictures_640", PictureCalls, 640, 400, "30b1a05320e77ddad0634504e46a7248"},
 };
