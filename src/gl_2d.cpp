@@ -235,18 +235,8 @@ static void UploadSharedPalette(int palette)
     return;
   if (palette < 0 || palette >= V_GetPlaypalCount())
     palette = 0;
-  const byte *pal = playpal + palette * 768;
-  const lighttable_t *map = fixedcolormap ? fixedcolormap : fullcolormap;
   byte rgba[256 * 4];
-  for (int i = 0; i < 256; i++) {
-    int c = map ? map[i] : i;
-    rgba[i * 4 + 0] = pal[c * 3 + 0];
-    rgba[i * 4 + 1] = pal[c * 3 + 1];
-    rgba[i * 4 + 2] = pal[c * 3 + 2];
-    rgba[i * 4 + 3] = 255;
-  }
-  if (transparent_pal_index >= 0)
-    memset(rgba + transparent_pal_index * 4, 0, 4);
+  glq_PaletteRGBA(playpal + palette * 768, fixedcolormap ? fixedcolormap : fullcolormap, rgba);
   GLEXT_glColorTableEXT(GL_SHARED_TEXTURE_PALETTE_EXT, GL_RGBA, 256, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 }
 
@@ -336,12 +326,7 @@ static byte *Grow(byte **buf, size_t *size, size_t want)
 
 static int FrameTextureSize(int size)
 {
-  if (gl_arb_texture_non_power_of_two || gl_version >= OPENGL_VERSION_2_0)
-    return size;
-  int s = 1;
-  while (s < size)
-    s <<= 1;
-  return s;
+  return gl_arb_texture_non_power_of_two || gl_version >= OPENGL_VERSION_2_0 ? size : glq_NextPowerOfTwo(size);
 }
 
 void glq_ForgetPresentedFrame(void)

@@ -80,21 +80,28 @@ void glq_InitOpenGLVersion(void)
     gl_version = std::clamp(OPENGL_VERSION_1_0 + minor, (int)OPENGL_VERSION_1_0, (int)OPENGL_VERSION_1_5);
 }
 
+// The next space-separated name of an extension string: its start, its
+// length in *len, and *p moved past it; null at the end.
+static const char *NextExtension(const char **p, size_t *len)
+{
+  while (**p == ' ')
+    (*p)++;
+  const char *start = *p;
+  while (**p && **p != ' ')
+    (*p)++;
+  *len = (size_t)(*p - start);
+  return *len ? start : NULL;
+}
+
 // Whole names only: a substring search would find an extension inside a
 // longer one ("..._compression" in "..._compression_bptc").
 static bool HasExtension(const char *extensions, const char *name)
 {
-  size_t len = strlen(name);
-  for (const char *p = extensions; *p;) {
-    while (*p == ' ')
-      p++;
-    const char *end = p;
-    while (*end && *end != ' ')
-      end++;
-    if ((size_t)(end - p) == len && !strncmp(p, name, len))
+  const size_t want = strlen(name);
+  size_t len;
+  for (const char *p = extensions, *e; (e = NextExtension(&p, &len));)
+    if (len == want && !strncmp(e, name, len))
       return true;
-    p = end;
-  }
   return false;
 }
 
@@ -303,38 +310,34 @@ static bool UnitIndex(unsigned int unit, int *index)
   return *index == 0 || gl_arb_multitexture;
 }
 
-void glq_EnableTexture2D(unsigned int unit, int enable)
+// Switches one unit's state through its cache: the unit is made current
+// (by `select`, for units past the first) and made current back.
+static void CachedUnitState(int *cache, unsigned int unit, int enable, GLenum state, bool client)
 {
   int i;
   enable = enable != 0;
-  if (!UnitIndex(unit, &i) || active_texture_enabled[i] == enable)
+  if (!UnitIndex(unit, &i) || cache[i] == enable)
     return;
-  active_texture_enabled[i] = enable;
+  cache[i] = enable;
+  PFNGLACTIVETEXTUREARBPROC select = client ? GLEXT_glClientActiveTextureARB : GLEXT_glActiveTextureARB;
   if (i)
-    GLEXT_glActiveTextureARB(unit);
-  if (enable)
-    glapi.Enable(GL_TEXTURE_2D);
+    select(unit);
+  if (client)
+    (enable ? glapi.EnableClientState : glapi.DisableClientState)(state);
   else
-    glapi.Disable(GL_TEXTURE_2D);
+    (enable ? glapi.Enable : glapi.Disable)(state);
   if (i)
-    GLEXT_glActiveTextureARB(GL_TEXTURE0_ARB);
+    select(GL_TEXTURE0_ARB);
+}
+
+void glq_EnableTexture2D(unsigned int unit, int enable)
+{
+  CachedUnitState(active_texture_enabled, unit, enable, GL_TEXTURE_2D, false);
 }
 
 void glq_EnableClientCoordArray(unsigned int unit, int enable)
 {
-  int i;
-  enable = enable != 0;
-  if (!UnitIndex(unit, &i) || clieant_active_texture_enabled[i] == enable)
-    return;
-  clieant_active_texture_enabled[i] = enable;
-  if (i)
-    GLEXT_glClientActiveTextureARB(unit);
-  if (enable)
-    glapi.EnableClientState(GL_TEXTURE_COORD_ARRAY);
-  else
-    glapi.DisableClientState(GL_TEXTURE_COORD_ARRAY);
-  if (i)
-    GLEXT_glClientActiveTextureARB(GL_TEXTURE0_ARB);
+  CachedUnitState(clieant_active_texture_enabled, unit, enable, GL_TEXTURE_COORD_ARRAY, true);
 }
 
 static int multisample_enabled;
@@ -413,6 +416,16 @@ static void TexEnv(GLenum pname, GLint param)
   glapi.TexEnvi(GL_TEXTURE_ENV, pname, param);
 }
 
+// Alpha: the primary colour's times texture unit 0's.
+static void ModulateAlphaByTexture(void)
+{
+  TexEnv(GL_COMBINE_ALPHA_ARB, GL_MODULATE);
+  TexEnv(GL_SOURCE0_ALPHA_ARB, GL_PRIMARY_COLOR_ARB);
+  TexEnv(GL_OPERAND0_ALPHA_ARB, GL_SRC_ALPHA);
+  TexEnv(GL_SOURCE1_ALPHA_ARB, GL_TEXTURE0_ARB);
+  TexEnv(GL_OPERAND1_ALPHA_ARB, GL_SRC_ALPHA);
+}
+
 void SetTextureMode(int mode)
 {
   if (gl_compatibility_mode)
@@ -424,36 +437,25 @@ void SetTextureMode(int mode)
     TexEnv(GL_COMBINE_RGB_ARB, GL_REPLACE);
     TexEnv(GL_SOURCE0_RGB_ARB, GL_PRIMARY_COLOR_ARB);
     TexEnv(GL_OPERAND0_RGB_ARB, GL_SRC_COLOR);
-    TexEnv(GL_COMBINE_ALPHA_ARB, GL_MODULATE);
-    TexEnv(GL_SOURCE0_ALPHA_ARB, GL_PRIMARY_COLOR_ARB);
-    TexEnv(GL_OPERAND0_ALPHA_ARB, GL_SRC_ALPHA);
-    TexEnv(GL_SOURCE1_ALPHA_ARB, GL_TEXTURE0_ARB);
-    TexEnv(GL_OPERAND1_ALPHA_ARB, GL_SRC_ALPHA);
+    ModulateAlphaByTexture();
     break;
   case TM_OPAQUE:
   case TM_INVERTOPAQUE:
-    TexEnv(GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
-    TexEnv(GL_COMBINE_RGB_ARB, GL_MODULATE);
-    TexEnv(GL_SOURCE0_RGB_ARB, GL_TEXTURE0_ARB);
-    TexEnv(GL_OPERAND0_RGB_ARB, mode == TM_OPAQUE ? GL_SRC_COLOR : GL_ONE_MINUS_SRC_COLOR);
-    TexEnv(GL_SOURCE1_RGB_ARB, GL_PRIMARY_COLOR_ARB);
-    TexEnv(GL_OPERAND1_RGB_ARB, GL_SRC_COLOR);
-    TexEnv(GL_COMBINE_ALPHA_ARB, GL_REPLACE);
-    TexEnv(GL_SOURCE0_ALPHA_ARB, GL_PRIMARY_COLOR_ARB);
-    TexEnv(GL_OPERAND0_ALPHA_ARB, GL_SRC_ALPHA);
-    break;
   case TM_INVERT:
+    // The texture's colour (or its inverse) times the primary colour.
     TexEnv(GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
     TexEnv(GL_COMBINE_RGB_ARB, GL_MODULATE);
     TexEnv(GL_SOURCE0_RGB_ARB, GL_TEXTURE0_ARB);
-    TexEnv(GL_OPERAND0_RGB_ARB, GL_ONE_MINUS_SRC_COLOR);
+    TexEnv(GL_OPERAND0_RGB_ARB, (mode & TMF_INVERTBIT) ? GL_ONE_MINUS_SRC_COLOR : GL_SRC_COLOR);
     TexEnv(GL_SOURCE1_RGB_ARB, GL_PRIMARY_COLOR_ARB);
     TexEnv(GL_OPERAND1_RGB_ARB, GL_SRC_COLOR);
-    TexEnv(GL_COMBINE_ALPHA_ARB, GL_MODULATE);
-    TexEnv(GL_SOURCE0_ALPHA_ARB, GL_PRIMARY_COLOR_ARB);
-    TexEnv(GL_OPERAND0_ALPHA_ARB, GL_SRC_ALPHA);
-    TexEnv(GL_SOURCE1_ALPHA_ARB, GL_TEXTURE0_ARB);
-    TexEnv(GL_OPERAND1_ALPHA_ARB, GL_SRC_ALPHA);
+    if (mode & TMF_OPAQUEBIT) {
+      TexEnv(GL_COMBINE_ALPHA_ARB, GL_REPLACE);
+      TexEnv(GL_SOURCE0_ALPHA_ARB, GL_PRIMARY_COLOR_ARB);
+      TexEnv(GL_OPERAND0_ALPHA_ARB, GL_SRC_ALPHA);
+    } else {
+      ModulateAlphaByTexture();
+    }
     break;
   default:
     TexEnv(GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -550,19 +552,9 @@ void glq_InitCommandLine(void) {}
 static void LogExtensions(void)
 {
   lprintf(LO_INFO, "GL_EXTENSIONS:\n");
-  const char *p = GLString(GL_EXTENSIONS);
-  while (*p) {
-    while (*p == ' ')
-      p++;
-    const char *end = p;
-    while (*end && *end != ' ')
-      end++;
-    if (end > p) {
-      int len = (int)std::min<ptrdiff_t>(end - p, 255);
-      lprintf(LO_INFO, "\t%.*s\n", len, p);
-    }
-    p = end;
-  }
+  size_t len;
+  for (const char *p = GLString(GL_EXTENSIONS), *e; (e = NextExtension(&p, &len));)
+    lprintf(LO_INFO, "\t%.*s\n", (int)std::min<size_t>(len, 255), e);
 }
 
 void glq_Init(void)

@@ -20,12 +20,7 @@ static int pbo_index;
 
 static int SurfaceTextureSize(int size)
 {
-  if (gl_arb_texture_non_power_of_two)
-    return size;
-  int s = 1;
-  while (s < size)
-    s <<= 1;
-  return s;
+  return gl_arb_texture_non_power_of_two ? size : glq_NextPowerOfTwo(size);
 }
 
 void glq_Init8InGLMode(void)

@@ -141,16 +141,19 @@ static GLTexture *NewEntry(GLTexture ***cache, int *cache_count, int count, int 
 // Registration
 //
 
+int glq_NextPowerOfTwo(int size)
+{
+  int s = 1;
+  while (s < size && s < (1 << 30))
+    s <<= 1;
+  return s;
+}
+
 int glq_GetTexDimension(int size)
 {
   if (gl_max_texture_size > 0 && size > gl_max_texture_size)
     size = gl_max_texture_size;
-  if (gl_arb_texture_non_power_of_two)
-    return size;
-  int s = 1;
-  while (s < size)
-    s <<= 1;
-  return s;
+  return gl_arb_texture_non_power_of_two ? size : glq_NextPowerOfTwo(size);
 }
 
 // Sizes from realtexwidth and realtexheight; true when the work buffer
@@ -719,20 +722,25 @@ void glq_InitPalettedTextures(void)
       }
 }
 
-void glq_SetTexturePalette(unsigned int target)
+void glq_PaletteRGBA(const byte *palette, const byte *map, byte rgba[256 * 4])
 {
-  if (!GLEXT_glColorTableEXT)
-    return;
-  const byte *pal = V_GetPlaypal();
-  byte rgba[256 * 4];
   for (int i = 0; i < 256; i++) {
-    rgba[i * 4] = pal[i * 3];
-    rgba[i * 4 + 1] = pal[i * 3 + 1];
-    rgba[i * 4 + 2] = pal[i * 3 + 2];
+    int c = map ? map[i] : i;
+    rgba[i * 4] = palette[c * 3];
+    rgba[i * 4 + 1] = palette[c * 3 + 1];
+    rgba[i * 4 + 2] = palette[c * 3 + 2];
     rgba[i * 4 + 3] = 255;
   }
   if (transparent_pal_index >= 0)
     memset(rgba + transparent_pal_index * 4, 0, 4);
+}
+
+void glq_SetTexturePalette(unsigned int target)
+{
+  if (!GLEXT_glColorTableEXT)
+    return;
+  byte rgba[256 * 4];
+  glq_PaletteRGBA(V_GetPlaypal(), NULL, rgba);
   GLEXT_glColorTableEXT(target, GL_RGBA, 256, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 }
 
@@ -740,14 +748,15 @@ void glq_SetTexturePalette(unsigned int target)
 // The precache
 //
 
-static void MarkTexture(std::vector<byte> &marks, int texture)
+// Marks picture n of `count` and every frame of the animation it belongs to.
+static void MarkAnimated(std::vector<byte> &marks, int n, int count, const TAnimItemParam *anims)
 {
-  if (texture < 0 || texture >= numtextures)
+  if (n < 0 || n >= count)
     return;
-  marks[texture] = 1;
-  const anim_t *anim = anim_textures ? anim_textures[texture].anim : NULL;
+  marks[n] = 1;
+  const anim_t *anim = anims ? anims[n].anim : NULL;
   for (int i = 0; anim && i < anim->numpics; i++)
-    if (anim->basepic + i >= 0 && anim->basepic + i < numtextures)
+    if (anim->basepic + i >= 0 && anim->basepic + i < count)
       marks[anim->basepic + i] = 1;
 }
 
@@ -775,15 +784,8 @@ void glq_Precache(void)
 
   // Flats.
   for (int i = 0; i < numsectors; i++) {
-    for (int flat : {sectors[i].floorpic, sectors[i].ceilingpic}) {
-      if (flat < 0 || flat >= numflats)
-        continue;
-      marks[flat] = 1;
-      const anim_t *anim = anim_flats ? anim_flats[flat].anim : NULL;
-      for (int k = 0; anim && k < anim->numpics; k++)
-        if (anim->basepic + k >= 0 && anim->basepic + k < numflats)
-          marks[anim->basepic + k] = 1;
-    }
+    MarkAnimated(marks, sectors[i].floorpic, numflats, anim_flats);
+    MarkAnimated(marks, sectors[i].ceilingpic, numflats, anim_flats);
   }
   int total = 0, done = 0;
   for (int i = 0; i < numflats; i++)
@@ -800,9 +802,9 @@ void glq_Precache(void)
     const side_t *side = &sides[i];
     if ((side->special == 271 || side->special == 272) && side->skybox_index >= 0)
       MarkBoxFaces(marks, R_GetBoxSkybox(side->skybox_index));
-    MarkTexture(marks, side->toptexture);
-    MarkTexture(marks, side->bottomtexture);
-    MarkTexture(marks, side->midtexture);
+    MarkAnimated(marks, side->toptexture, numtextures, anim_textures);
+    MarkAnimated(marks, side->bottomtexture, numtextures, anim_textures);
+    MarkAnimated(marks, side->midtexture, numtextures, anim_textures);
     int pair = GetPairForSwitchTexture((side_t *)side);
     if (pair >= 0 && pair < numtextures)
       marks[pair] = 1;

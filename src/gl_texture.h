@@ -90,12 +90,17 @@ void glq_SetTexFilters(GLTexture *t);
 void glq_BuildTexture(GLTexture *t, void *data, int readonly, int width, int height);
 void glq_BuildMipmaps(int width, int height, void *data, unsigned int wrap);
 int glq_GetTexDimension(int size);
+// The smallest power of two not below size.
+int glq_NextPowerOfTwo(int size);
 // The RGBA texels of a mip level read back from GL (texid 0: the bound
 // texture), in a buffer owned here; the level's size in *width, *height.
 byte *glq_GetTextureBuffer(unsigned int texid, int miplevel, int *width, int *height);
 
 void glq_InitPalettedTextures(void);
 void glq_SetTexturePalette(unsigned int target);
+// 256 RGBA entries of a palette (768 bytes), each index first through
+// `map` when given; the transparent index clear.
+void glq_PaletteRGBA(const byte *palette, const byte *map, byte rgba[256 * 4]);
 
 // --- Life cycle
 

@@ -282,6 +282,57 @@ TEST_F(GLStartup, CachedEnables)
   render_multisampling = 0;
 }
 
+// The value a texture-environment parameter was last set to, -1 when never.
+double LastTexEnv(GLenum pname)
+{
+  double v = -1;
+  for (const FakeGLCall &c : fake_gl.calls)
+    if (c.name == "glTexEnvi" && c.args[1] == pname)
+      v = c.args[2];
+  return v;
+}
+
+TEST_F(GLStartup, TextureEnvironmentModes)
+{
+  struct Case {
+    int mode;
+    double env, operand0_rgb, combine_alpha;
+  };
+  const Case cases[] = {
+    {TM_MODULATE, GL_MODULATE, -1, -1},
+    {TM_MASK, GL_COMBINE_ARB, GL_SRC_COLOR, GL_MODULATE},
+    {TM_OPAQUE, GL_COMBINE_ARB, GL_SRC_COLOR, GL_REPLACE},
+    {TM_INVERT, GL_COMBINE_ARB, GL_ONE_MINUS_SRC_COLOR, GL_MODULATE},
+    {TM_INVERTOPAQUE, GL_COMBINE_ARB, GL_ONE_MINUS_SRC_COLOR, GL_REPLACE},
+    {3, GL_MODULATE, -1, -1},
+  };
+  for (const Case &c : cases) {
+    Detect("2.0", "");
+    FakeGL_ClearCalls();
+    SetTextureMode(c.mode);
+    EXPECT_EQ(LastTexEnv(GL_TEXTURE_ENV_MODE), c.env) << c.mode;
+    EXPECT_EQ(LastTexEnv(GL_OPERAND0_RGB_ARB), c.operand0_rgb) << c.mode;
+    EXPECT_EQ(LastTexEnv(GL_COMBINE_ALPHA_ARB), c.combine_alpha) << c.mode;
+  }
+  // Compatibility mode takes every mode as plain modulation.
+  Detect("2.0", "", 1);
+  FakeGL_ClearCalls();
+  SetTextureMode(TM_INVERT);
+  EXPECT_EQ(LastTexEnv(GL_TEXTURE_ENV_MODE), GL_MODULATE);
+  EXPECT_EQ(LastTexEnv(GL_OPERAND0_RGB_ARB), -1);
+
+  // The grey invulnerability look: a dot product of colour and texture.
+  invul_method = INVUL_GREY;
+  FakeGL_ClearCalls();
+  SetFrameTextureMode();
+  EXPECT_EQ(LastTexEnv(GL_COMBINE_RGB_ARB), GL_DOT3_RGB_ARB);
+  EXPECT_EQ(LastTexEnv(GL_SOURCE0_ALPHA_ARB), GL_TEXTURE);
+  invul_method = 0;
+  FakeGL_ClearCalls();
+  SetFrameTextureMode();
+  EXPECT_EQ(LastTexEnv(GL_COMBINE_RGB_ARB), -1);
+}
+
 TEST_F(GLStartup, DefinitionsLumps)
 {
   EXPECT_FALSE(glq_LoadGLDefs("NOSUCH"));

@@ -486,15 +486,9 @@ bool RS_ReadPNG(const std::string &path, int *width, int *height, std::vector<ui
   return true;
 }
 
-void RS_ExpectGolden(const std::string &name, const std::string &md5)
+// The frame against a kept picture and its MD5.
+static void ExpectKeptPicture(const std::string &name, const std::string &path, const std::string &md5)
 {
-  const std::string path = std::string(OSTREL_SOURCE_DIR) + "/tests/golden/" + name + ".png";
-  const std::string now = RS_MD5();
-  if (getenv("OSTREL_UPDATE_GOLDEN")) {
-    EXPECT_TRUE(RS_WritePNG(path)) << path;
-    printf("golden %s %s\n", name.c_str(), now.c_str());
-    return;
-  }
   int w = 0, h = 0;
   std::vector<uint32_t> kept;
   ASSERT_TRUE(RS_ReadPNG(path, &w, &h, &kept)) << path;
@@ -509,7 +503,18 @@ void RS_ExpectGolden(const std::string &name, const std::string &md5)
     RS_WritePNG(out);
     ADD_FAILURE() << name << ": " << differ << " pixels differ from the kept picture; this frame is " << out;
   }
-  EXPECT_EQ(now, md5) << name;
+  EXPECT_EQ(RS_MD5(), md5) << name;
+}
+
+void RS_ExpectGolden(const std::string &name, const std::string &md5)
+{
+  const std::string path = std::string(OSTREL_SOURCE_DIR) + "/tests/golden/" + name + ".png";
+  if (getenv("OSTREL_UPDATE_GOLDEN")) {
+    EXPECT_TRUE(RS_WritePNG(path)) << path;
+    printf("golden %s %s\n", name.c_str(), RS_MD5().c_str());
+    return;
+  }
+  ExpectKeptPicture(name, path, md5);
 }
 
 //
@@ -693,19 +698,5 @@ void RS_ExpectGLGolden(const std::string &name, const std::string &md5)
            name.c_str(), kept_version.c_str(), version.c_str());
     return;
   }
-  int w = 0, h = 0;
-  std::vector<uint32_t> kept;
-  ASSERT_TRUE(RS_ReadPNG(path, &w, &h, &kept)) << path;
-  ASSERT_EQ(w, SCREENWIDTH) << name;
-  ASSERT_EQ(h, SCREENHEIGHT) << name;
-  int differ = 0;
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++)
-      differ += kept[(size_t)y * w + x] != RS_Pixel(x, y);
-  if (differ) {
-    std::string out = MakeTempDir() + "/" + name + ".png";
-    WriteGLGolden(out, version);
-    ADD_FAILURE() << name << ": " << differ << " pixels differ from the kept picture; this frame is " << out;
-  }
-  EXPECT_EQ(RS_MD5(), md5) << name;
+  ExpectKeptPicture(name, path, md5);
 }
