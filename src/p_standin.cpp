@@ -5,7 +5,6 @@
 
 void P_InitSwitchList(void) {}
 void P_InitPicAnims(void) {}
-void P_SpawnBrainTargets(void) {}
 
 void CheckGivenDamageTracer(mobj_t *, int) {}
 void CheckThingsPickupTracer(mobj_t *) {}

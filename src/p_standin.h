@@ -19,9 +19,6 @@
 void P_InitSwitchList(void);
 void P_InitPicAnims(void);
 
-// Bosses (p_enemy): no brain targets.
-void P_SpawnBrainTargets(void);
-
 // Script functions of the message queue (p_user).
 
 // Tracers (screens): nothing is traced.
