@@ -1,6 +1,6 @@
 // The OpenGL side of the video layer. In a window on a private X server:
-// the main menu over the title page, a finale text page, the cast call, and
-// a screen of the video layer's own calls (background flat, filled
+// the main menu over the title page, a finale text page, the cast call, the
+// statistics screen of the intermission, and a screen of the video layer's own calls (background flat, filled
 // rectangle, stretched, translated and flipped pictures, a tiled picture),
 // each at 320x200 and 640x400, equal the
 // software frames except within one pixel of picture edges, and are pinned
@@ -30,6 +30,7 @@
 #include "gl_texture.h"
 #include "m_configvars.h"
 #include "m_menu.h"
+#include "m_random.h"
 #include "r_data.h"
 #include "r_main.h"
 #include "r_patch.h"
@@ -38,6 +39,7 @@
 #include "v_palette.h"
 #include "v_video.h"
 #include "w_wad.h"
+#include "wi_stuff.h"
 #include "z_zone.h"
 
 extern "C" const char *__asan_default_options(void)
@@ -128,6 +130,8 @@ void Finale(int map)
   G_Compatibility();
   RS_RunTics(1);
   G_ExitLevel();
+  RS_RunTics(1);
+  ASSERT_TRUE(RS_LeaveIntermission());
   for (int i = 0; i < 5 && gamestate != GS_FINALE; i++)
     RS_RunTics(1);
   ASSERT_EQ(gamestate, GS_FINALE);
@@ -153,6 +157,44 @@ void FinaleText(void)
 void CastCall(void)
 {
   Finale(30);
+}
+
+// The statistics screen of a finished level, its counters skipped to the
+// end by use: 5 of 10 kills, 4 of 4 items, 1 of 3 secrets.
+void Statistics(void)
+{
+  ResetGameState();
+  usegamma = 0;
+  V_SetPalette(0);
+  gamestate = GS_INTERMISSION;
+  gamemode = commercial;
+  gamemission = vorn2;
+  gamemap = 2;
+  playeringame[0] = vtrue;
+  M_ClearRandom();
+  static wbstartstruct_t w;
+  w = wbstartstruct_t{};
+  w.last = 1;
+  w.next = 2;
+  w.maxkills = 10;
+  w.maxitems = 4;
+  w.maxsecret = 3;
+  w.partime = 35 * 20;
+  w.plyr[0].in = vtrue;
+  w.plyr[0].skills = 5;
+  w.plyr[0].sitems = 4;
+  w.plyr[0].ssecret = 1;
+  w.plyr[0].stime = 35 * 30;
+  w.totaltimes = 35 * 60;
+  WI_Start(&w);
+  players[0].cmd.buttons = BT_USE;
+  WI_Ticker();
+  players[0].cmd.buttons = 0;
+  WI_Drawer();
+  WI_End();
+  gamestate = GS_LEVEL;
+  if (V_GetMode() == VID_MODEGL)
+    RS_PresentAndRead();
 }
 
 // A screen of the video layer's calls, presented as a frame is.
@@ -189,6 +231,8 @@ const Case cases[] = {
   {"finale_text_640", FinaleText, 640, 400, "d81e218e90c8118dc26a77e47d5a12ec"},
   {"finale_cast", CastCall, 320, 200, "241313b1e6e11eb0efcd98f2aec89739"},
   {"finale_cast_640", CastCall, 640, 400, "88f0d9f97ef6b5c17ee7641d6ba9a217"},
+  {"statistics", Statistics, 320, 200, "817e82622a32383c22d937f5f6a72d3e"},
+  {"statistics_640", Statistics, 640, 400, "0b385954e6a3fe4c7d3331314e7d143d"},
   {"pictures", PictureCalls, 320, 200, "cccf29af7949924052469c3c921b58ff"},
   {"pictures_640", PictureCalls, 640, 400, "30b1a05320e77ddad0634504e46a7248"},
 };
