@@ -28,6 +28,7 @@
 #include "m_argv.h"
 #include "r_smp.h"
 #include "v_palette.h"
+#include "st_stuff.h"
 #include "v_standin.h"
 #include "w_wad.h"
 #include "v_video.h"
@@ -46,6 +47,7 @@ int use_fullscreen;
 int use_doublebuffer = 1;
 int use_gl_surface;
 int gl_colorbuffer_bits = 32;
+int gl_vsync = 1;
 int gl_depthbuffer_bits = 24;
 const char *sdl_videodriver = "default";
 const char *sdl_video_window_pos = "center";
