@@ -35,7 +35,7 @@
 #include "g_game.h"
 #include "g_level.h"
 #include "g_state.h"
-#include "gl_main.h"
+#include "gl_standin.h"
 #include "i_posix.h"
 #include "lprintf.h"
 #include "m_avg.h"
