@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <functional>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +37,7 @@
 #include "g_save.h"
 #include "g_state.h"
 #include "level_support.h"
+#include "m_menu.h"
 #include "m_pbuf.h"
 #include "m_random.h"
 #include "p_ceilng.h"
@@ -53,6 +58,7 @@
 #include "sim_support.h"
 #include "test_support.h"
 #include "z_zone.h"
+#include "zpk.h"
 
 namespace {
 
@@ -482,5 +488,285 @@ TEST_P(DemoLevel, ADemoRecordedAcrossASaveAndALoadPlaysBackTheSame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, DemoLevel, ::testing::Values(2, 9, 17));
+
+// ---------------------------------------------------------------------------
+// Bad files
+
+// Where each value of a stream begins; the last entry is where the stream
+// ends.
+std::vector<size_t> ValueStarts(const std::vector<uint8_t> &bytes)
+{
+  pbuf_t pb;
+  M_PBufInit(&pb);
+  M_PBufSetData(&pb, bytes.data(), bytes.size());
+  M_PBufSeek(&pb, 0);
+  std::vector<size_t> starts;
+  zpk_object_t obj;
+  while (!M_PBufAtEOF(&pb)) {
+    starts.push_back(M_PBufGetCursor(&pb));
+    if (!zpk_read_object(&pb.zpk, &obj))
+      break;
+    if (zpk_object_is_str(&obj))
+      M_PBufSeekForward(&pb, obj.as.str_size);
+    else if (zpk_object_is_bin(&obj))
+      M_PBufSeekForward(&pb, obj.as.bin_size);
+  }
+  starts.push_back(M_PBufGetCursor(&pb));
+  M_PBufFree(&pb);
+  return starts;
+}
+
+std::vector<uint8_t> Written(const std::function<void(pbuf_t *)> &write)
+{
+  pbuf_t pb;
+  M_PBufInit(&pb);
+  write(&pb);
+  std::vector<uint8_t> bytes(M_PBufGetData(&pb), M_PBufGetData(&pb) + M_PBufGetSize(&pb));
+  M_PBufFree(&pb);
+  return bytes;
+}
+
+// The stream with `count` values from the value `first` on replaced.
+std::vector<uint8_t> Splice(const std::vector<uint8_t> &stream, size_t first, size_t count,
+                            const std::vector<uint8_t> &with)
+{
+  std::vector<size_t> at = ValueStarts(stream);
+  std::vector<uint8_t> out(stream.begin(), stream.begin() + (long)at[first]);
+  out.insert(out.end(), with.begin(), with.end());
+  out.insert(out.end(), stream.begin() + (long)at[first + count], stream.end());
+  return out;
+}
+
+// The values of the header by their place in the stream.
+enum { kDescription = 0, kVersion = 1, kSignature = 2, kOptionCount = 46 };
+
+std::vector<uint8_t> WithVersion(const std::vector<uint8_t> &stream, const char *text)
+{
+  char version[VERSIONSIZE] = {};
+  snprintf(version, sizeof(version), "%s", text);
+  return Splice(stream, kVersion, 1, Written([&](pbuf_t *pb) { M_PBufWriteBytes(pb, version, VERSIONSIZE); }));
+}
+
+// The options block of a level-17 stream cut to `n` bytes, or grown by
+// zeroes.
+std::vector<uint8_t> WithOptions(const std::vector<uint8_t> &stream, int n)
+{
+  const int saved = 64;
+  std::vector<size_t> at = ValueStarts(stream);
+  std::vector<uint8_t> block = Written([&](pbuf_t *pb) { M_PBufWriteArray(pb, (uint32_t)n); });
+  block.insert(block.end(), stream.begin() + (long)at[kOptionCount + 1],
+               stream.begin() + (long)at[kOptionCount + 1 + (size_t)std::min(n, saved)]);
+  for (int i = saved; i < n; i++)
+    block.push_back(0);  // a positive fixed integer
+  return Splice(stream, kOptionCount, 1 + saved, block);
+}
+
+std::vector<std::string> Messages(void)
+{
+  std::vector<std::string> out;
+  if (players[consoleplayer].messages)
+    for (const player_message_t *m : *players[consoleplayer].messages) {
+      std::string s = m->content;
+      if (!s.empty() && s.back() == '\n')
+        s.pop_back();
+      out.push_back(s);
+    }
+  return out;
+}
+
+// How a bad file ends on the file road.
+enum Outcome { kLoads, kRefused, kPrompt, kFatal };
+
+struct BadFile {
+  const char *what;
+  std::function<std::vector<uint8_t>(const std::vector<uint8_t> &)> make;
+  Outcome outcome;
+  const char *text;  // the message, the prompt's question or the fatal error
+};
+
+// The map of everything a while into its run at level 17, saved into slot
+// 4 of a folder of its own; returns the stream.
+std::vector<uint8_t> StartSaved(const std::string &dir)
+{
+  StartEverything(best_compatibility, 1);
+  for (int t = 0; t < 120; t++) {
+    StopInStasis(t);
+    SimTic(EverythingCmd(t));
+  }
+  basesavegame = Z_Strdup(dir.c_str(), PU_STATIC, NULL);
+  return Save();
+}
+
+std::string SlotPath(const std::string &dir, int slot)
+{
+  return dir + "/ostrel-savegame" + std::to_string(slot) + ".dsg";
+}
+
+class SaveFileDeathTest : public ::testing::Test {};
+
+TEST_F(SaveFileDeathTest, BadFilesGiveTheirMessageOrPromptAndARefusedOneLeavesTheGameAsItWas)
+{
+  std::string dir = MakeTempDir();
+  const std::vector<uint8_t> good = StartSaved(dir);
+  // A load puts the specials after the objects: the world as every load of
+  // this file leaves it.
+  ASSERT_TRUE(Load(good));
+  const std::string before = SimDump();
+  const BadFile cases[] = {
+      {"empty", [](const std::vector<uint8_t> &) { return std::vector<uint8_t>(); }, kRefused, "read file "},
+      {"cut before the end byte", [](const std::vector<uint8_t> &s) { return std::vector<uint8_t>(s.begin(), s.end() - 2); },
+       kRefused, "read file "},
+      {"cut in the world", [](const std::vector<uint8_t> &s) { return std::vector<uint8_t>(s.begin(), s.begin() + (long)s.size() / 2); },
+       kRefused, "read file "},
+      {"end byte 231",
+       [](const std::vector<uint8_t> &s) {
+         return Splice(s, ValueStarts(s).size() - 2, 1, Written([](pbuf_t *pb) { M_PBufWriteUChar(pb, 231); }));
+       },
+       kRefused, "read file "},
+      {"a byte after the end", [](const std::vector<uint8_t> &s) { std::vector<uint8_t> b = s; b.push_back(0); return b; },
+       kRefused, "read file "},
+      {"unknown version", [](const std::vector<uint8_t> &s) { return WithVersion(s, "Turvel 999"); }, kPrompt,
+       "Unrecognized savegame version!\nAre you sure? (y/n) "},
+      {"wrong signature",
+       [](const std::vector<uint8_t> &s) {
+         return Splice(s, kSignature, 1, Written([](pbuf_t *pb) { M_PBufWriteLong(pb, (int64_t)G_Signature() + 1); }));
+       },
+       kPrompt, "Incompatible Savegame!!!\n\nAre you sure?"},
+      {"a 23-byte description",
+       [](const std::vector<uint8_t> &s) {
+         return Splice(s, kDescription, 1, Written([](pbuf_t *pb) { M_PBufWriteBytes(pb, "twenty-three bytes long", 23); }));
+       },
+       kFatal, "G_ReadSaveData: save string size mismatch \\(23 != 24\\)"},
+      {"65 options at level 17", [](const std::vector<uint8_t> &s) { return WithOptions(s, 65); }, kFatal,
+       "G_ReadSaveData: too many options \\(65 > 64\\)"},
+      {"version of level 3", [](const std::vector<uint8_t> &s) { return WithVersion(s, "Turvel 103"); }, kLoads, ""},
+      {"14 options at level 17", [](const std::vector<uint8_t> &s) { return WithOptions(s, 14); }, kLoads, ""},
+  };
+  for (const BadFile &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes = c.make(good);
+    WriteBytes(SlotPath(dir, 4), bytes);
+    savegameslot = 4;
+    command_loadgame = vfalse;
+    forced_loadgame = vfalse;
+    if (c.outcome == kFatal) {
+      EXPECT_EXIT(
+          {
+            StdoutToStderr();
+            G_DoLoadGame();
+          },
+          testing::ExitedWithCode(255), c.text);
+    } else {
+      P_ClearMessages(consoleplayer);
+      G_DoLoadGame();
+      std::vector<std::string> said = Messages();
+      if (c.outcome == kRefused) {
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find(c.text + SlotPath(dir, 4) + ": "), std::string::npos) << said[0];
+      } else if (c.outcome == kPrompt) {
+        ASSERT_TRUE(messageToPrint);
+        EXPECT_STREQ(messageString, c.text);
+        M_StopMessage();
+      }
+      if (c.outcome == kLoads) {
+        EXPECT_EQ(messageToPrint, 0);
+        EXPECT_TRUE(said.empty());
+      } else {
+        EXPECT_EQ(SimDump(), before) << "the running game was changed";
+        SimTic(EverythingCmd(0));  // and it goes on
+      }
+      EXPECT_EQ(gameaction, ga_nothing);
+    }
+    // The network road refuses each of them without asking or stopping.
+    if (c.outcome != kLoads) {
+      EXPECT_FALSE(Load(bytes, true));
+    }
+    ASSERT_TRUE(Load(good));
+  }
+
+  // The answer yes to a prompt loads the file as it is.
+  WriteBytes(SlotPath(dir, 4), WithVersion(good, "Turvel 999"));
+  G_DoLoadGame();
+  ASSERT_TRUE(messageToPrint);
+  M_StopMessage();
+  SimTic(EverythingCmd(0));
+  G_ForcedLoadGame();
+  ASSERT_EQ(gameaction, ga_loadgame);
+  G_DoLoadGame();
+  EXPECT_EQ(SimDump(), before);
+  EXPECT_FALSE(messageToPrint);
+  forced_loadgame = vfalse;
+}
+
+// Every cut of a real save is refused on both roads before anything
+// changes; no flipped byte crashes the network road.
+TEST(SaveFile, EveryCutIsRefusedAndNoFlippedByteCrashes)
+{
+  std::string dir = MakeTempDir();
+  const std::vector<uint8_t> good = StartSaved(dir);
+  const std::string before = SimDump();
+  pbuf_t pb;
+  M_PBufInit(&pb);
+  for (size_t n = 0; n < good.size(); n++) {
+    M_PBufSetData(&pb, good.data(), n);
+    M_PBufSeek(&pb, 0);
+    ASSERT_FALSE(G_SaveDataIsWhole(&pb)) << n;
+  }
+  M_PBufFree(&pb);
+  for (size_t n : {(size_t)0, (size_t)1, good.size() / 3, good.size() - 1})
+    EXPECT_FALSE(Load(std::vector<uint8_t>(good.begin(), good.begin() + (long)n), true)) << n;
+  EXPECT_EQ(SimDump(), before);
+
+  int refused = 0;
+  for (size_t at = 0; at < good.size(); at += 1 + good.size() / 300) {
+    std::vector<uint8_t> bad = good;
+    bad[at] ^= (uint8_t)(0x5a + at);
+    if (!Load(bad, true)) {
+      refused++;
+      ASSERT_TRUE(Load(good));
+    }
+  }
+  EXPECT_GT(refused, 0);
+}
+
+// A save that cannot be written says so and keeps the slot's old file.
+TEST(SaveFile, AFailedSaveKeepsTheOldFile)
+{
+  std::string dir = MakeTempDir();
+  StartSaved(dir);
+  savegameslot = 2;
+  G_DoSaveGame(vtrue);
+  const std::vector<uint8_t> old = ReadBytes(SlotPath(dir, 2));
+  ASSERT_FALSE(old.empty());
+  SimTics(10, SimCmd(20));
+
+  auto expect_failed = [&](const char *how) {
+    SCOPED_TRACE(how);
+    P_ClearMessages(consoleplayer);
+    G_DoSaveGame(vtrue);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Game save failed!"});
+    EXPECT_TRUE(ReadBytes(SlotPath(dir, 2)) == old);
+  };
+  // The superuser writes into any folder: there only a full disk fails.
+  if (geteuid() != 0) {
+    chmod(dir.c_str(), 0555);
+    expect_failed("an unwritable folder");
+    chmod(dir.c_str(), 0755);
+  }
+  struct rlimit limit;
+  getrlimit(RLIMIT_FSIZE, &limit);
+  struct rlimit small = limit;
+  small.rlim_cur = 1000;
+  void (*was)(int) = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  expect_failed("a full disk");
+  setrlimit(RLIMIT_FSIZE, &limit);
+  signal(SIGXFSZ, was);
+
+  P_ClearMessages(consoleplayer);
+  G_DoSaveGame(vtrue);
+  EXPECT_EQ(Messages(), std::vector<std::string>{"game saved."});
+  EXPECT_FALSE(ReadBytes(SlotPath(dir, 2)) == old);
+}
 
 }  // namespace
