@@ -1,19 +1,7 @@
-// Stand-ins for the settings screens and the setting appliers; see
-// m_standin.h.
+// Stand-ins for the setting appliers of the setting handlers; see
+// m_standin.h. Each changes nothing but its setting.
 
 #include "m_standin.h"
-
-void M_InitDefaults(void) {}
-void M_KeyBindings(int) {}
-void M_Weapons(int) {}
-void M_StatusBar(int) {}
-void M_Automap(int) {}
-void M_Enemy(int) {}
-void M_Messages(int) {}
-void M_ChatStrings(int) {}
-void M_General(int) {}
-void M_Compat(int) {}
-vboolean M_SetupResponder(event_t *, int) { return vfalse; }
 
 void M_ChangeSpeed(void) {}
 void M_ChangeMaxViewPitch(void) {}
@@ -21,4 +9,9 @@ void M_ChangeMouseInvert(void) {}
 void M_ChangeSpriteClip(void) {}
 void M_ChangeAllowZellColormaps(void) {}
 void M_ChangeInterlacedScanning(void) {}
-void M_ChangeDemoSmoothTurns(void) {}
+void M_ChangeAspectRatio(void) {}
+void M_ChangeStretch(void) {}
+void M_ChangeMultiSample(void) {}
+void M_ChangeScreenMultipleFactor(void) {}
+void M_ChangeTextureUseHires(void) {}
+void M_ChangeTextureHQResize(void) {}

@@ -16,3 +16,4 @@ void ST_Drawer(vboolean, vboolean, vboolean) {}
 void ST_Ticker(void) {}
 void ST_Start(void) {}
 void ST_Init(void) {}
+void M_ChangeApplyPalette(void) {}

@@ -11,5 +11,7 @@ vboolean ST_Responder(event_t *ev);
 void ST_Drawer(vboolean statusbaron, vboolean refresh, vboolean fullmenu);
 void ST_Ticker(void);
 void ST_Start(void);
+// The applier of the three palette settings: the palette effects again.
+void M_ChangeApplyPalette(void);
 
 #endif

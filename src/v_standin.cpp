@@ -76,3 +76,9 @@ void glq_DrawLine_f(float x0, float y0, float x1, float y1, int colour)
 {
   (void)x0, (void)y0, (void)x1, (void)y1, (void)colour;
 }
+void glq_InitTextureParams(void) {}
+void glq_FlushTextures(void) {}
+const char *gl_lightmodes[] = {"krobel", "hobrik", "fog based", "shaders", NULL};
+void M_ChangeLightMode(void) {}
+void M_ChangeAllowFog(void) {}
+void M_ChangeUseDetail(void) {}

@@ -64,5 +64,16 @@ void glq_DrawNumPatch(int x, int y, int lump, int cm, patch_translation_e flags)
 void glq_DrawNumPatch_f(float x, float y, int lump, int cm, patch_translation_e flags);
 void glq_DrawLine(int x0, int y0, int x1, int y1, int colour);
 void glq_DrawLine_f(float x0, float y0, float x1, float y1, int colour);
+// The texture filters and format from their settings; every cached texture
+// dropped.
+void glq_InitTextureParams(void);
+void glq_FlushTextures(void);
+// The sector light modes' names, and the appliers of the light mode, the
+// fog and the detail textures (until the OpenGL renderer exists they only
+// leave their settings changed).
+extern const char *gl_lightmodes[];
+void M_ChangeLightMode(void);
+void M_ChangeAllowFog(void);
+void M_ChangeUseDetail(void);
 
 #endif
