@@ -5,6 +5,7 @@
 #include "d_main.h"
 #include "g_demo.h"
 #include "r_data.h"
+#include "r_standin.h"
 #include "v_standin.h"
 #include "v_video.h"
 

@@ -49,7 +49,6 @@
 #include "m_settings.h"
 #include "m_setup.h"
 #include "m_appliers.h"
-#include "m_standin.h"
 #include "am_map.h"
 #include "p_user.h"
 #include "r_main.h"

@@ -14,7 +14,6 @@
 #include "m_appliers.h"
 #include "m_setup.h"
 #include "m_settings.h"
-#include "m_standin.h"
 #include "r_fps.h"
 #include "st_stuff.h"
 #include "v_patch.h"

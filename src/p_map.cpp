@@ -31,6 +31,7 @@
 #include "p_overflow.h"
 #include "p_move.h"
 #include "p_player.h"
+#include "p_spec.h"
 #include "r_main.h"
 #include "s_sound.h"
 #include "z_zone.h"

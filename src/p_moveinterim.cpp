@@ -15,16 +15,8 @@
 #include "p_pspr.h"
 #include "s_sound.h"
 
-// --- specials, the line tracer
+// --- sector specials, the line tracer
 
-void P_CrossSpecialLine(line_t *, int, mobj_t *) {}
 void P_PlayerInSpecialSector(player_t *) {}
 void CheckLinesCrossTracer(line_t *) {}
 void ClearLinesCrossTracer(void) {}
-
-// --- view pitch
-
-void CheckPitch(angle_t *pitch)
-{
-  *pitch &= 0xFFFF0000u;
-}

@@ -1,5 +1,5 @@
-// The neighbours that movement calls but that are not built yet: line and
-// sector specials, the screens' line tracer and the view pitch. Each
+// The neighbours that movement calls but that are not built yet: sector
+// specials and the screens' line tracer. Each
 // declaration moves to its own
 // module's header, and its stand-in body out of p_moveinterim.cpp, when that
 // module is built.
@@ -18,15 +18,11 @@
 // The search stamp of lines and sectors, the renderer's (r_main).
 extern int validcount;
 
-// Specials.
-void P_CrossSpecialLine(line_t *line, int side, mobj_t *thing);
+// Sector specials.
 void P_PlayerInSpecialSector(player_t *player);
 
 // The screens' line tracer.
 void CheckLinesCrossTracer(line_t *line);
 void ClearLinesCrossTracer(void);
-
-// View pitch.
-void CheckPitch(angle_t *pitch);
 
 #endif

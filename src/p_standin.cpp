@@ -3,10 +3,8 @@
 
 #include "p_standin.h"
 
-void P_SpawnSpecials(void) {}
 void P_InitSwitchList(void) {}
 void P_InitPicAnims(void) {}
-void P_SpawnBrainTargets(void) {}
 
 void CheckGivenDamageTracer(mobj_t *, int) {}
 void CheckThingsPickupTracer(mobj_t *) {}
@@ -21,9 +19,4 @@ void CheckThingsHealthTracer(mobj_t *) {}
 void R_SetBoxSkybox(int) {}
 int R_BoxSkyboxNumForName(const char *) { return -1; }
 
-void T_MoveFloor(floormove_t *) {}
-void T_PlatRaise(plat_t *) {}
-void T_MoveCeiling(ceiling_t *) {}
-void T_VerticalDoor(vldoor_t *) {}
-void T_MoveElevator(elevator_t *) {}
 void T_Scroll(scroll_t *) {}

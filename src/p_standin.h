@@ -15,13 +15,9 @@
 #include "r_sky.h"
 #include "vtypes.h"
 
-// Specials, switches and animations (p_spec, p_switch): none.
-void P_SpawnSpecials(void);
+// Switches and animations (p_switch): none.
 void P_InitSwitchList(void);
 void P_InitPicAnims(void);
-
-// Bosses (p_enemy): no brain targets.
-void P_SpawnBrainTargets(void);
 
 // Script functions of the message queue (p_user).
 
@@ -41,43 +37,16 @@ void CheckThingsHealthTracer(mobj_t *t);
 void R_SetBoxSkybox(int texture);
 int R_BoxSkyboxNumForName(const char *name);
 
-// Moving sectors and scrollers (p_floor, p_plats, p_ceilng, p_doors,
-// p_spec): frame interpolation tells them by their think functions and
-// reads the fields below. The line-specials modules replace these records
-// with their full ones (keeping these fields) and the think functions with
-// the real movers; until then nothing in the game creates one, and the
-// stand-in functions move nothing.
-typedef struct {
-  thinker_t thinker;
-  sector_t *sector;
-} floormove_t;
-typedef struct {
-  thinker_t thinker;
-  sector_t *sector;
-} plat_t;
-typedef struct {
-  thinker_t thinker;
-  sector_t *sector;
-} ceiling_t;
-typedef struct {
-  thinker_t thinker;
-  sector_t *sector;
-} vldoor_t;
-typedef struct {
-  thinker_t thinker;
-  sector_t *sector;
-} elevator_t;
+// Scrollers (p_spec): frame interpolation tells them by their think
+// function and reads the fields below. The scrollers' module replaces this
+// record with its full one (keeping these fields) and the think function
+// with the real scroller; until then nothing in the game creates one.
 typedef enum { sc_side, sc_floor, sc_ceiling, sc_carry, sc_carry_ceiling } scroll_type_e;
 typedef struct {
   thinker_t thinker;
   int affectee;  // side number for wall scrollers, sector number otherwise
   scroll_type_e type;
 } scroll_t;
-void T_MoveFloor(floormove_t *floor);
-void T_PlatRaise(plat_t *plat);
-void T_MoveCeiling(ceiling_t *ceiling);
-void T_VerticalDoor(vldoor_t *door);
-void T_MoveElevator(elevator_t *elevator);
 void T_Scroll(scroll_t *s);
 
 #endif

@@ -32,7 +32,6 @@
 #include "m_menu.h"
 #include "m_settings.h"
 #include "m_setup.h"
-#include "m_standin.h"
 #include "g_demoex.h"
 #include "am_map.h"
 #include "p_pspr.h"

@@ -24,6 +24,8 @@
 #include "g_state.h"
 #include "i_timer.h"
 #include "m_menu.h"
+#include "p_doors.h"
+#include "p_plats.h"
 #include "p_setup.h"
 #include "p_standin.h"
 #include "r_fps.h"

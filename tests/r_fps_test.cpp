@@ -20,6 +20,9 @@
 #include "i_timer.h"
 #include "level_support.h"
 #include "m_fixed.h"
+#include "p_doors.h"
+#include "p_floor.h"
+#include "p_plats.h"
 #include "p_setup.h"
 #include "p_standin.h"
 #include "p_walkcam.h"
@@ -85,7 +88,9 @@ TEST_F(InterpTest, MoversAndViewBlendAtEveryFractionAndComeBackExactly)
   sector_t *lift = SimTaggedSector(2);
   side_t *wall = &sides[0];
   SimAddThinker(T_VerticalDoor)->sector = door;
-  SimAddThinker(T_PlatRaise)->sector = lift;
+  plat_t *plat = SimAddThinker(T_PlatRaise);
+  plat->sector = lift;
+  plat->status = in_stasis;  // the test moves the floor itself
   scroll_t *scroller = SimAddThinker(T_Scroll);
   scroller->type = sc_side;
   scroller->affectee = 0;

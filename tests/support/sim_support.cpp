@@ -13,11 +13,23 @@
 #include "g_state.h"
 #include "game_support.h"
 #include "level_support.h"
+#include "i_sound.h"
+#include "lprintf.h"
+#include "m_configvars.h"
 #include "m_random.h"
+#include "p_ceilng.h"
+#include "p_doors.h"
+#include "p_enemy.h"
+#include "p_floor.h"
+#include "p_lights.h"
 #include "p_map.h"
+#include "p_plats.h"
 #include "p_pspr.h"
 #include "p_setup.h"
+#include "p_spec.h"
 #include "p_tick.h"
+#include "s_sound.h"
+#include "sounds.h"
 #include "test_support.h"
 
 const char *const kSimRoom =
@@ -67,6 +79,19 @@ void SimStartWad(const std::string &wad, int complevel, int players)
   G_InitNew(sk_medium, 1, 1);
 }
 
+void SimStartSample(int map, int complevel, bool monsters)
+{
+  ResetGameState();
+  LoadLevelWads();
+  default_compatibility_level = complevel;
+  G_ReloadDefaults();
+  rngseed = 1993;
+  nomonsters = !monsters;
+  playeringame[0] = vtrue;
+  G_InitNew(sk_medium, 1, map);
+  nomonsters = vfalse;
+}
+
 ticcmd_t SimCmd(int forward, int side, int turn, int buttons)
 {
   ticcmd_t cmd = {};
@@ -107,6 +132,23 @@ mobj_t *SimSpawn(mobjtype_t type, int x, int y, fixed_t z)
   return mo;
 }
 
+vboolean SimTriggerLine(int special, int tag, mobj_t *thing, bool use)
+{
+  line_t line = {};
+  line.special = (short)special;
+  line.tag = (short)tag;
+  line.sidenum[1] = NO_INDEX;
+  line.frontsector = line.backsector = &sectors[0];
+  vboolean result = vtrue;
+  P_MapStart();
+  if (use)
+    result = P_UseSpecialLine(thing, &line, 0);
+  else
+    P_CrossSpecialLine(&line, 0, thing);
+  P_MapEnd();
+  return result;
+}
+
 std::vector<mobj_t *> SimFind(mobjtype_t type)
 {
   std::vector<mobj_t *> found;
@@ -144,11 +186,13 @@ std::string SimDump(void)
     const mobj_t *mo = (const mobj_t *)th;
     snprintf(line, sizeof(line),
              "mobj %u type %d state %d tics %d pos %d %d %d mom %d %d %d angle %u flags %" PRIx64
-             " if %d gear %d health %d target %u tracer %u lastenemy %u reaction %d threshold %d\n",
+             " if %d gear %d health %d target %u tracer %u lastenemy %u reaction %d threshold %d"
+             " movedir %d movecount %d strafe %d pursue %d lastlook %d\n",
              mo->id, mo->type, StateOf(mo->state), mo->tics, mo->x, mo->y, mo->z, mo->momx,
              mo->momy, mo->momz, mo->angle, mo->flags, mo->intflags, mo->gear, mo->health,
              IdOf(mo->target), IdOf(mo->tracer), IdOf(mo->lastenemy), mo->reactiontime,
-             mo->threshold);
+             mo->threshold, mo->movedir, mo->movecount, mo->strafecount, mo->pursuecount,
+             mo->lastlook);
     out += line;
   }
   for (int i = 0; i < MAXPLAYERS; i++) {
@@ -188,18 +232,27 @@ std::string SimDump(void)
              p->refire, p->attackdown, p->usedown);
     out += line;
   }
-  // The moving parts of the map: heights and flat offsets, wall offsets.
+  // The moving parts of the map: heights, flats, lights, specials and flat
+  // offsets, wall offsets, and the movers; and what each sector heard.
   for (int i = 0; i < numsectors; i++) {
     const sector_t *sec = &sectors[i];
-    snprintf(line, sizeof(line), "sector %d floor %d ceiling %d floorofs %d %d ceilingofs %d %d\n", i,
-             sec->floorheight, sec->ceilingheight, sec->floor_xoffs, sec->floor_yoffs,
-             sec->ceiling_xoffs, sec->ceiling_yoffs);
+    snprintf(line, sizeof(line),
+             "sector %d floor %d ceiling %d flats %d %d light %d special %d %d floorofs %d %d "
+             "ceilingofs %d %d soundtarget %u traversed %d\n",
+             i, sec->floorheight, sec->ceilingheight, sec->floorpic, sec->ceilingpic,
+             sec->lightlevel, sec->special, sec->oldspecial, sec->floor_xoffs, sec->floor_yoffs,
+             sec->ceiling_xoffs, sec->ceiling_yoffs, IdOf(sec->soundtarget), sec->soundtraversed);
     out += line;
   }
   for (int i = 0; i < numsides; i++) {
     snprintf(line, sizeof(line), "side %d offsets %d %d\n", i, sides[i].textureoffset, sides[i].rowoffset);
     out += line;
   }
+  for (thinker_t *th = thinkerclasscap[th_all].next; th != &thinkerclasscap[th_all]; th = th->next)
+    out += SimMoverDump(th);
+  snprintf(line, sizeof(line), "brain easy %d targeton %d targets %d\n", brain.easy,
+           brain.targeton, numbraintargets);
+  out += line;
   snprintf(line, sizeof(line), "totallive %d leveltime %d rnd %d %d\n", totallive, leveltime,
            rng.rndindex, rng.prndindex);
   out += line;
@@ -245,4 +298,122 @@ bool SimWeaponReady(void)
   const player_t *p = SimPlayer();
   return p->psprites[ps_weapon].state == &states[weaponinfo[p->readyweapon].readystate] &&
          p->psprites[ps_weapon].sy == WEAPONTOP && p->pendingweapon == wp_nochange;
+}
+
+static int SectorNum(const sector_t *sec)
+{
+  return sec ? (int)(sec - sectors) : -1;
+}
+
+std::string SimMoverDump(const thinker_t *th)
+{
+  char line[512];
+  think_t f = th->function;
+  bool listed_ceiling = false, listed_plat = false;
+  if (!f) {
+    for (ceilinglist_t *cl = activeceilings; cl; cl = cl->next)
+      listed_ceiling |= &cl->ceiling->thinker == th;
+    for (platlist_t *pl = activeplats; pl; pl = pl->next)
+      listed_plat |= &pl->plat->thinker == th;
+  }
+  if (f == (think_t)T_VerticalDoor) {
+    const vldoor_t *d = (const vldoor_t *)th;
+    snprintf(line, sizeof(line),
+             "door sector %d type %d top %d speed %d dir %d wait %d count %d line %d lighttag %d\n",
+             SectorNum(d->sector), d->type, d->topheight, d->speed, d->direction, d->topwait,
+             d->topcountdown, d->line ? (int)(d->line - lines) : -1, d->lighttag);
+  } else if (f == (think_t)T_MoveCeiling || listed_ceiling) {
+    const ceiling_t *c = (const ceiling_t *)th;
+    snprintf(line, sizeof(line),
+             "ceiling sector %d type %d bottom %d top %d speed %d oldspeed %d crush %d special %d "
+             "%d texture %d dir %d tag %d olddir %d%s\n",
+             SectorNum(c->sector), c->type, c->bottomheight, c->topheight, c->speed, c->oldspeed,
+             c->crush, c->newspecial, c->oldspecial, c->texture, c->direction, c->tag,
+             c->olddirection, f ? "" : " paused");
+  } else if (f == (think_t)T_PlatRaise || listed_plat) {
+    const plat_t *p = (const plat_t *)th;
+    snprintf(line, sizeof(line),
+             "plat sector %d speed %d low %d high %d wait %d count %d status %d old %d crush %d "
+             "tag %d type %d%s\n",
+             SectorNum(p->sector), p->speed, p->low, p->high, p->wait, p->count, p->status,
+             p->oldstatus, p->crush, p->tag, p->type, f ? "" : " paused");
+  } else if (f == (think_t)T_MoveFloor) {
+    const floormove_t *m = (const floormove_t *)th;
+    snprintf(line, sizeof(line),
+             "floor sector %d type %d crush %d dir %d special %d %d texture %d dest %d speed %d\n",
+             SectorNum(m->sector), m->type, m->crush, m->direction, m->newspecial, m->oldspecial,
+             m->texture, m->floordestheight, m->speed);
+  } else if (f == (think_t)T_MoveElevator) {
+    const elevator_t *e = (const elevator_t *)th;
+    snprintf(line, sizeof(line), "elevator sector %d type %d dir %d dest %d %d speed %d\n",
+             SectorNum(e->sector), e->type, e->direction, e->floordestheight,
+             e->ceilingdestheight, e->speed);
+  } else if (f == (think_t)T_FireFlicker) {
+    const fireflicker_t *l = (const fireflicker_t *)th;
+    snprintf(line, sizeof(line), "light flicker sector %d count %d max %d min %d\n",
+             SectorNum(l->sector), l->count, l->maxlight, l->minlight);
+  } else if (f == (think_t)T_LightFlash) {
+    const lightflash_t *l = (const lightflash_t *)th;
+    snprintf(line, sizeof(line), "light flash sector %d count %d max %d min %d times %d %d\n",
+             SectorNum(l->sector), l->count, l->maxlight, l->minlight, l->maxtime, l->mintime);
+  } else if (f == (think_t)T_StrobeFlash) {
+    const strobe_t *l = (const strobe_t *)th;
+    snprintf(line, sizeof(line), "light strobe sector %d count %d min %d max %d times %d %d\n",
+             SectorNum(l->sector), l->count, l->minlight, l->maxlight, l->darktime,
+             l->brighttime);
+  } else if (f == (think_t)T_Glow) {
+    const glow_t *l = (const glow_t *)th;
+    snprintf(line, sizeof(line), "light glow sector %d min %d max %d dir %d\n",
+             SectorNum(l->sector), l->minlight, l->maxlight, l->direction);
+  } else {
+    return "";
+  }
+  return line;
+}
+
+static std::string sound_log;
+static size_t sound_log_read;
+
+void SimHearSounds(void)
+{
+  nosfxparm = vfalse;
+  snd_card = 1;
+  I_SetChannels();
+  S_Init(15, 0);
+  if (sound_log.empty())
+    sound_log = MakeTempDir() + "/sounds.log";
+  D_EnableLogChannel(LOG_SOUND, sound_log.c_str());
+  sound_log_read = 0;
+}
+
+std::vector<sim_sound_t> SimSoundsSince(void)
+{
+  std::vector<sim_sound_t> out;
+  if (sound_log.empty())
+    return out;
+  std::string text = ReadFileText(sound_log);
+  size_t at = sound_log_read;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos)
+      break;
+    std::string l = text.substr(at, end - at);
+    at = end + 1;
+    int tic, index;
+    unsigned origin;
+    char name[32];
+    if (sscanf(l.c_str(), "(%d | %d) S_StartSound(%u, %31[^)])", &tic, &index, &origin, name) == 4)
+      out.push_back({tic, origin, name});
+  }
+  sound_log_read = at;
+  return out;
+}
+
+std::vector<std::string> SimSoundsFrom(const std::vector<sim_sound_t> &sounds, uint32_t origin)
+{
+  std::vector<std::string> names;
+  for (const sim_sound_t &s : sounds)
+    if (s.origin == origin)
+      names.push_back(s.name);
+  return names;
 }

@@ -50,6 +50,10 @@ void SimStart(const std::string &maptext, int complevel, int players = 1);
 // lumps a test changes).
 void SimStartWad(const std::string &wad, int complevel, int players = 1);
 
+// The same on a map of the sample data itself, without its monsters when
+// `monsters` is false.
+void SimStartSample(int map, int complevel, bool monsters = true);
+
 // The console player's command of one tic.
 ticcmd_t SimCmd(int forward, int side = 0, int turn = 0, int buttons = 0);
 
@@ -65,6 +69,11 @@ mobj_t *SimBody(void);
 // Spawns an object on the floor (or at z when given) at whole-unit (x, y).
 mobj_t *SimSpawn(mobjtype_t type, int x, int y, fixed_t z = INT32_MIN);
 
+// Sets off a special with a tag as the thing crossing a line from its front
+// (or using it, with `use`); the line lies nowhere on the map, its both
+// sides facing sector 0. Returns the use's answer, true for a crossing.
+vboolean SimTriggerLine(int special, int tag, mobj_t *thing, bool use = false);
+
 // The live objects of a type, in thinker order.
 std::vector<mobj_t *> SimFind(mobjtype_t type);
 
@@ -72,11 +81,30 @@ std::vector<mobj_t *> SimFind(mobjtype_t type);
 sector_t *SimTaggedSector(int tag);
 
 // The world as text: one line per object in thinker order (with the ids of
-// its target, tracer and last enemy, 0 for none), one per player in the game
-// (view, sprites, weapons, ammunition, armour, powers, counters), one per
-// sector (heights, flat offsets) and per side (texture offsets), then the
-// live-monster count, the level time and the random-number state.
+// its target, tracer and last enemy, 0 for none, and its chase counters), one
+// per player in the game (view, sprites, weapons, ammunition, armour, powers,
+// counters), one per sector (heights, flats, light, special, flat offsets,
+// what it heard), one per side (texture offsets) and one per mover in
+// thinker order (SimMoverDump), the boss brain, then the live-monster count,
+// the level time and the random-number state.
 std::string SimDump(void);
+// A mover's fields as one line ("door ...", "ceiling ...", "plat ...",
+// "floor ...", "elevator ...", "light ..." kinds), sector by number; empty
+// for other thinkers. A paused mover is told by its list entry.
+std::string SimMoverDump(const thinker_t *th);
+
+// Effects are mixed without a device from now on and every sound started is
+// recorded (SimStart switches sound off again).
+void SimHearSounds(void);
+struct sim_sound_t {
+  int tic;          // gametic when it started
+  uint32_t origin;  // the identifier of its origin, 0 none
+  std::string name; // the effect's lump name without "ds" ("doropn")
+};
+// The sounds started since the last call, or since SimHearSounds.
+std::vector<sim_sound_t> SimSoundsSince(void);
+// The names of those of them started from an origin.
+std::vector<std::string> SimSoundsFrom(const std::vector<sim_sound_t> &sounds, uint32_t origin);
 
 // Gives the console player the weapon with full ammunition of its type and
 // puts it in hand, raised and ready to fire on the next tic.

@@ -87,7 +87,8 @@ static const mb_level_t &CensusRoom(void)
   return level;
 }
 
-std::string WriteCensusWad(const std::string &dir, const std::string &name, const std::string &mode)
+std::string WriteCensusWad(const std::string &dir, const std::string &name, const std::string &mode,
+                           const std::vector<ww_lump_t> &extra)
 {
   ww_wad_t wad;
   WW_Init(&wad, "IWAD");
@@ -106,6 +107,8 @@ std::string WriteCensusWad(const std::string &dir, const std::string &name, cons
     }
   }
   AddPictureTables(&wad);
+  for (const ww_lump_t &l : extra)
+    wad.lumps.push_back(l);
   return WriteWad(dir + "/" + name, wad);
 }
 
