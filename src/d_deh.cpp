@@ -106,6 +106,7 @@ char *deh_musicnames[NUMMUSIC + 1];
 
 int deh_maxhealth, deh_max_soul, deh_mega_health;
 vboolean IsDehMaxHealth, IsDehMaxSoul, IsDehMegaHealth;
+vboolean deh_pars;
 vboolean DEH_mobjinfo_bits[NUMMOBJTYPES];
 
 int monsters_infight;

@@ -28,6 +28,7 @@ extern char *deh_musicnames[NUMMUSIC + 1];    // entries 0 and NUMMUSIC NULL
 extern int deh_maxhealth, deh_max_soul, deh_mega_health;
 extern vboolean IsDehMaxHealth, IsDehMaxSoul, IsDehMegaHealth;
 extern vboolean DEH_mobjinfo_bits[NUMMOBJTYPES];  // a patch set this type's flags
+extern vboolean deh_pars;  // a patch set par times
 
 // Same-kind projectiles hurt when 1 ("Monsters Infight" 221; 202 makes it 0).
 extern int monsters_infight;
