@@ -4,9 +4,9 @@
 
 #include "d_main.h"
 #include "g_demo.h"
+#include "gl_main.h"
+#include "gl_texture.h"
 #include "r_data.h"
-#include "r_standin.h"
-#include "v_standin.h"
 #include "v_video.h"
 
 void M_Trans(void)

@@ -9,6 +9,7 @@
 #include "g_demoex.h"
 #include "g_game.h"
 #include "g_state.h"
+#include "gl_standin.h"
 #include "i_music.h"
 #include "i_video.h"
 #include "m_appliers.h"
@@ -17,7 +18,6 @@
 #include "r_fps.h"
 #include "st_stuff.h"
 #include "v_patch.h"
-#include "v_standin.h"
 
 // ---------------------------------------------------------------------------
 // Choice lists
