@@ -757,7 +757,7 @@ static void M_EditText(setup_menu_t *row, int ch)
 static vboolean M_EditRow(setup_menu_t *row, event_t *ev, int ch)
 {
   int flags = row->m_flags;
-  if (ch == key_menu_escape && ev->type == ev_keydown) {
+  if (ch == key_menu_escape) {
     M_SelectDone(row);
     setup_gather = vfalse;
     return vtrue;

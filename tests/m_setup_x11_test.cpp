@@ -144,6 +144,10 @@ TEST(SetupX11, KeysChangeTheResolutionAndTheCrosshairAndTheFileKeepsThem)
   // is the resolution, whose next choice is the screen's size.
   ASSERT_TRUE(Keys(display, {"Escape", "Down", "Return", "Return", "Down", "Return", "Right", "Return"}));
   sleep(2);
+  // The new mode may have come with a new window: the keys go to it.
+  ASSERT_TRUE(Xdotool(display, {"search", "--name", "Ostrel v0"}, &window));
+  window = window.substr(0, window.find('\n'));
+  ASSERT_TRUE(Xdotool(display, {"windowfocus", "--sync", window}));
   // Back to the options page, on to the status bar screen's second page,
   // the crosshair's row.
   ASSERT_TRUE(Keys(display, {"BackSpace", "Down", "Return", "Down", "Down", "Down", "Return", "Right", "Down", "Down",
