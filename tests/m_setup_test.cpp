@@ -809,11 +809,12 @@ const SetupGolden setup_goldens[] = {
   {"setup_chat", 6, 0, "", 320, 200, "7d048d8cf840c4a2b3719b1d2a945425"},
   {"setup_general", 7, 0, "", 320, 200, "c5fb637849bf08ee1332d6bab063f3e1"},
   {"setup_compat", 8, 0, "", 320, 200, "7c41672d98275be9fa63179e137d1a27"},
-  {"setup_reset_question", 4, 0, "up,return", 320, 200, "1be7bf1462cfe7438a057e1f91b5b69e"},
+  {"setup_reset_question", 4, 0, "up,return", 320, 200, "081d9609c6d5362989316eebef768c35"},
   {"setup_palette_picker", 3, 1, "return,right,down", 320, 200, "038f0a5e2ae2d51ab43343b7c627e874"},
   {"setup_keys_wide", 0, 2, "", 1280, 720, "aa04a03d4116b98e83b0df75bed698a3"},
   {"setup_general_wide", 7, 4, "", 1280, 720, "417a3f7aafb974cad220c287966636ca"},
   {"setup_palette_picker_wide", 3, 1, "return", 1280, 720, "49a9ce6b5ea42685f1265adeeaa19f2f"},
+  {"setup_reset_question_wide", 4, 0, "up,return", 1280, 720, "41ddb2fc55e6b8397e42f4fba26407a6"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Frames, SetupGoldenTest, ::testing::ValuesIn(setup_goldens),

@@ -697,7 +697,7 @@ static void MakeMenuPictures(sa_art_t *art)
     AddGraphic(art, "M_SKULL" + std::to_string(f + 1), skull);
   }
   // The slider: left end, a middle piece, right end, knob; the save slot's
-  // border pieces; the settings screens' arrow, check box, buttons and cells.
+  // border pieces; the settings screens' arrow, question panel, buttons and cells.
   sa_picture_t piece = Blank(8, 13);
   FillRect(&piece, 0, 2, 8, 11, Shade(GRAY, 0.6));
   FillRect(&piece, 0, 3, 8, 10, Shade(RED, 0.6));
@@ -720,9 +720,10 @@ static void MakeMenuPictures(sa_art_t *art)
   for (int y = 0; y < 9; y++)
     FillRect(&arrow, 0, y, 8 - 2 * std::abs(y - 4), y + 1, Shade(YELLOW, 0.1));
   AddGraphic(art, "M_ARROW", arrow);
-  sa_picture_t box = Blank(9, 9);
-  FillRect(&box, 0, 0, 9, 9, Shade(GRAY, 0.4));
-  FillRect(&box, 1, 1, 8, 8, Shade(GRAY, 0.9));
+  // The reset question's panel: its text stands 8 pixels in from the corner.
+  sa_picture_t box = Blank(196, 24);
+  FillRect(&box, 0, 0, 196, 24, Shade(GRAY, 0.4));
+  FillRect(&box, 2, 2, 194, 22, Shade(GRAY, 0.9));
   AddGraphic(art, "M_VBOX", box);
   for (int b = 0; b < 2; b++) {
     sa_picture_t button = Blank(16, 9);
