@@ -47,3 +47,4 @@ void AM_setMarkParams(int num)
   }
 }
 void M_ChangeMapMultisamling(void) {}
+void M_ChangeMapTextured(void) {}

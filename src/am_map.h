@@ -42,7 +42,8 @@ void AM_Stop(void);
 void AM_clearMarks(void);
 // Writes and measures the label of mark num from the digit patches.
 void AM_setMarkParams(int num);
-// The applier of "map_use_multisamling".
+// The appliers of "map_use_multisamling" and "map_textured".
 void M_ChangeMapMultisamling(void);
+void M_ChangeMapTextured(void);
 
 #endif
