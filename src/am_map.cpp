@@ -69,7 +69,7 @@ int map_secret_after, map_always_updates, map_grid_size, map_scroll_speed, map_w
     map_use_multisamling, map_textured, map_textured_trans, map_textured_overlay_trans,
     map_lines_overlay_trans, map_overlay_pos_x, map_overlay_pos_y, map_overlay_pos_width,
     map_overlay_pos_height, map_things_appearance;
-const char *map_things_appearance_list[3] = {"classic", "scaled", "icons"};
+const char *map_things_appearance_list[4] = {"classic", "scaled", "icons", NULL};
 
 int vmq_cheating;
 

@@ -67,8 +67,9 @@ extern int map_secret_after, map_always_updates, map_grid_size, map_scroll_speed
     map_use_multisamling, map_textured, map_textured_trans, map_textured_overlay_trans,
     map_lines_overlay_trans, map_overlay_pos_x, map_overlay_pos_y, map_overlay_pos_width,
     map_overlay_pos_height, map_things_appearance;
-// The names of map_things_appearance 0..2 on the settings screen.
-extern const char *map_things_appearance_list[3];
+// The names of map_things_appearance 0..2 on the settings screen, ending
+// in a null.
+extern const char *map_things_appearance_list[4];
 
 // The map cheat's level: 1 shows every line, 2 the things too.
 extern int vmq_cheating;

@@ -944,4 +944,31 @@ TEST_F(AutomapDrawTest, LinesClippedAtEachEdgeOfTheFrame)
   }
 }
 
+// A main data file without the mark digits: the first mark stops the
+// engine with the lookup's message. The child starts afresh (threadsafe
+// style), so that it loads that file in place of the whole sample.
+TEST(AutomapDeathTest, AMarkWithoutTheDigitsIsFatal)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ww_wad_t wad;
+  std::string err;
+  ASSERT_TRUE(WW_ReadFile(OSTREL_BUILD_DIR "/ostrel-sample.wad", &wad, &err)) << err;
+  std::erase_if(wad.lumps, [](const ww_lump_t &l) { return l.name.rfind("AMMNUM", 0) == 0; });
+  const std::string iwad = WriteWad(MakeTempDir() + "/nodigits.wad", wad);
+  EXPECT_EXIT(
+    {
+      StdoutToStderr();
+      RS_SetResolution(320, 200);
+      RS_LoadData({ZooWad()}, iwad);
+      RS_StartLevel(31);
+      nodrawers = vfalse;
+      RS_RunTics(1);
+      Tap(key_map);
+      if (automapmode & am_active)
+        Tap(key_map_mark);
+      exit(0);
+    },
+    ::testing::ExitedWithCode(255), "W_GetNumForName: AMMNUM0 not found");
+}
+
 }  // namespace
