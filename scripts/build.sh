@@ -7,9 +7,5 @@ gen=()
 if command -v ninja >/dev/null 2>&1; then gen=(-G Ninja); fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$top" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-else
-  # The source, test and sample lists are globbed when CMake runs, not at
-  # every build step: configuring again picks up files added since.
-  cmake -S "$top" -B "$build" "$@" >/dev/null
 fi
 cmake --build "$build" -j "$(nproc)"
