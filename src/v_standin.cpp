@@ -26,8 +26,6 @@ void R_ProcessScreenMultiply(byte *src, byte *dest, int depth, int pitch_src, in
   }
 }
 
-int st_palette;
-void ST_SetResolution(void) {}
 void AM_SetResolution(void) {}
 
 

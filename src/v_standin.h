@@ -1,6 +1,6 @@
 // The neighbours that the video layer and the platform layer call but that are
-// not built yet: the melt wipe's buffers, the status bar,
-// automap and the OpenGL renderer. Each declaration moves to its own module's header, and its
+// not built yet: the melt wipe's buffers, the automap and the OpenGL
+// renderer. Each declaration moves to its own module's header, and its
 // stand-in body out of v_standin.cpp, when that module is built.
 #ifndef V_STANDIN_H
 #define V_STANDIN_H
@@ -41,9 +41,7 @@ extern int screen_multiply;
 extern int interlaced_scanning_requires_clearing;
 void R_ProcessScreenMultiply(byte *src, byte *dest, int depth, int pitch_src, int pitch_dest);
 
-// Screens.
-extern int st_palette;
-void ST_SetResolution(void);
+// The automap.
 void AM_SetResolution(void);
 
 // The OpenGL renderer.

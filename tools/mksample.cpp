@@ -142,6 +142,9 @@ static bool WriteSample(const sa_art_t &art, const std::string &output, const st
     WW_AddLump(&wad, p.name, SA_PictureLump(p.pic));
   for (const sa_named_picture_t &p : art.graphics)
     WW_AddLump(&wad, p.name, SA_PictureLump(p.pic));
+  if (episodes)
+    for (const sa_named_picture_t &p : art.episode_graphics)
+      WW_AddLump(&wad, p.name, SA_PictureLump(p.pic));
   WW_AddMarker(&wad, "S_START");
   for (const sa_named_picture_t &p : art.sprites)
     WW_AddLump(&wad, p.name, SA_PictureLump(p.pic));

@@ -26,6 +26,7 @@
 #include "p_plats.h"
 #include "p_pspr.h"
 #include "p_setup.h"
+#include "p_spec.h"
 #include "p_tick.h"
 #include "s_sound.h"
 #include "sounds.h"
@@ -129,6 +130,23 @@ mobj_t *SimSpawn(mobjtype_t type, int x, int y, fixed_t z)
   mobj_t *mo = P_SpawnMobj(Units(x), Units(y), z, type);
   P_MapEnd();
   return mo;
+}
+
+vboolean SimTriggerLine(int special, int tag, mobj_t *thing, bool use)
+{
+  line_t line = {};
+  line.special = (short)special;
+  line.tag = (short)tag;
+  line.sidenum[1] = NO_INDEX;
+  line.frontsector = line.backsector = &sectors[0];
+  vboolean result = vtrue;
+  P_MapStart();
+  if (use)
+    result = P_UseSpecialLine(thing, &line, 0);
+  else
+    P_CrossSpecialLine(&line, 0, thing);
+  P_MapEnd();
+  return result;
 }
 
 std::vector<mobj_t *> SimFind(mobjtype_t type)

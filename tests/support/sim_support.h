@@ -69,6 +69,11 @@ mobj_t *SimBody(void);
 // Spawns an object on the floor (or at z when given) at whole-unit (x, y).
 mobj_t *SimSpawn(mobjtype_t type, int x, int y, fixed_t z = INT32_MIN);
 
+// Sets off a special with a tag as the thing crossing a line from its front
+// (or using it, with `use`); the line lies nowhere on the map, its both
+// sides facing sector 0. Returns the use's answer, true for a crossing.
+vboolean SimTriggerLine(int special, int tag, mobj_t *thing, bool use = false);
+
 // The live objects of a type, in thinker order.
 std::vector<mobj_t *> SimFind(mobjtype_t type);
 

@@ -21,9 +21,13 @@ void AddCensusMaps(ww_wad_t *wad, const std::string &mode);
 // sprites, the placeholder flat.
 void AddPictureTables(ww_wad_t *wad);
 
+// Every picture the status bar loads at start-up (its digits, keys, faces,
+// backgrounds and the view border's pieces), each a small solid block.
+void AddStatusBarPictures(ww_wad_t *wad);
+
 // An "IWAD" holding the census maps of a mode (each a room with the first
-// player's start) and the least picture tables, at dir/name; `extra` lumps
-// follow them.
+// player's start), the least picture tables and the status bar's pictures,
+// at dir/name; `extra` lumps follow them.
 std::string WriteCensusWad(const std::string &dir, const std::string &name, const std::string &mode,
                            const std::vector<ww_lump_t> &extra = {});
 
