@@ -204,8 +204,6 @@ void deh_applyCompatibility(void)
   deh_changeCompTranslucency();
 }
 
-vboolean deh_pars;
-
 // ---------------------------------------------------------------------------
 // Input and line parsing
 // ---------------------------------------------------------------------------
