@@ -40,9 +40,6 @@ extern int monsters_infight;
 // The health limits in effect.
 extern int maxhealth, maxhealthbonus, max_soul, mega_health;
 
-// Par times were changed by a patch: the intermission shows them.
-extern vboolean deh_pars;
-
 // Once, at start-up, before any WAD file is read.
 void D_BuildQPXTables(void);
 // Re-derive the limits, the lost soul's kill flag and the translucency for the
