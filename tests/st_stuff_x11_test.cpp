@@ -113,12 +113,9 @@ void PressUse(const std::string &display)
 
 TEST(StatusBarX11, TheBarAndTheIntermissionInTheWindow)
 {
-  for (const char *tool : {"xwd", "xdotool"})
-    if (!HaveProgram(tool))
-      GTEST_SKIP() << tool << " is not installed";
-  std::string display = StartXvfb(1024, 768);
+  std::string why, display = StartWindowTestDisplay(&why);
   if (display.empty())
-    GTEST_SKIP() << "Xvfb is not available";
+    GTEST_SKIP() << why;
 
   const std::string wad = RS_WriteFixtureWad({{"MAP01", kSwitchRoom}, {"MAP02", kSwitchRoom}});
   const Frames f = HarnessFrames(wad);

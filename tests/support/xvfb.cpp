@@ -48,6 +48,19 @@ bool HaveProgram(const std::string &name)
   return false;
 }
 
+std::string StartWindowTestDisplay(std::string *why)
+{
+  for (const char *tool : {"xwd", "xdotool"})
+    if (!HaveProgram(tool)) {
+      *why = std::string(tool) + " is not installed";
+      return "";
+    }
+  std::string display = StartXvfb(1024, 768);
+  if (display.empty())
+    *why = "Xvfb is not available";
+  return display;
+}
+
 std::string StartXvfb(int width, int height)
 {
   if (!HaveProgram("Xvfb"))
