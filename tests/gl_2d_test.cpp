@@ -6,7 +6,8 @@
 // software frames except within one pixel of picture edges, and are pinned
 // as OpenGL golden images; a flipped picture keeps its place. Headless, over
 // the recording fake: the palette flash of every palette, the automap's
-// line queue, the alignment rows and the sector colormap of the tilers.
+// line queue, the alignment rows and the sector colormap of the tilers, and
+// the weapon sprite's place and its ghost look.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include "g_state.h"
 #include "game_support.h"
 #include "gl_2d.h"
+#include "gl_api.h"
 #include "gl_fake.h"
 #include "gl_main.h"
 #include "gl_texture.h"
@@ -34,6 +36,8 @@
 #include "r_data.h"
 #include "r_main.h"
 #include "r_patch.h"
+#include "r_drawflush.h"
+#include "r_things.h"
 #include "render_support.h"
 #include "test_support.h"
 #include "v_palette.h"
@@ -436,6 +440,45 @@ TEST_F(Fake2D, AlignmentRowsAndTilers)
   EXPECT_EQ(FakeGL_Count("glBegin"), 3);
   std::vector<double> last = LastQuad();
   EXPECT_DOUBLE_EQ(last[6], w * 2 + w / 2 - t->leftoffset);
+}
+
+TEST_F(Fake2D, WeaponSprite)
+{
+  viewwindowx = 8;
+  viewwindowy = 4;
+  centery = 100;
+  pspritexscale_f = 2.0f;
+  pspriteyscale_f = 1.5f;
+  vissprite_t vis = {};
+  vis.x1 = 30;
+  vis.texturemid = 20 * FRACUNIT + FRACUNIT / 2;
+  static const lighttable_t light[256] = {};
+  vis.colormap = light;
+  GLTexture *t = glq_RegisterPatch(firstspritelump);
+  ASSERT_NE(t, nullptr);
+  FakeGL_ClearCalls();
+  glq_DrawWeapon(0, &vis, 255);
+  const std::vector<double> q = LastQuad();
+  ASSERT_EQ(q.size(), 8u);
+  const int x1 = 8 + 30, y1 = 4 + 100 - (int)(1.5f * 20.5f);
+  EXPECT_DOUBLE_EQ(q[0], x1);
+  EXPECT_DOUBLE_EQ(q[1], y1);
+  EXPECT_DOUBLE_EQ(q[6], x1 + (int)(2.0f * t->realtexwidth));
+  EXPECT_DOUBLE_EQ(q[7], y1 + (int)(1.5f * t->realtexheight) + 1);
+  EXPECT_EQ(FakeGL_Count("glBlendFunc"), 0);
+
+  // The partial-invisibility look blends with the frame and is undone.
+  vis.colormap = NULL;
+  FakeGL_ClearCalls();
+  glq_DrawWeapon(0, &vis, 255);
+  std::vector<std::vector<double>> blends;
+  for (const FakeGLCall &c : fake_gl.calls)
+    if (c.name == "glBlendFunc")
+      blends.push_back(c.args);
+  ASSERT_EQ(blends.size(), 2u);
+  EXPECT_EQ(blends[0], (std::vector<double>{GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA}));
+  EXPECT_EQ(blends[1], (std::vector<double>{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}));
+  EXPECT_EQ(FakeGL_Count("glAlphaFunc"), 2);
 }
 
 }  // namespace
