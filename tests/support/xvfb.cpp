@@ -61,6 +61,16 @@ std::string StartWindowTestDisplay(std::string *why)
   return display;
 }
 
+// The process id a server wrote into its lock file; 0 while there is none.
+static pid_t LockHolder(const std::string &lock)
+{
+  std::ifstream in(lock);
+  long holder = 0;
+  if (!(in >> holder))
+    return 0;
+  return (pid_t)holder;
+}
+
 std::string StartXvfb(int width, int height)
 {
   if (!HaveProgram("Xvfb"))
@@ -85,7 +95,9 @@ std::string StartXvfb(int width, int height)
     }
     std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
     for (int i = 0; i < 100; i++) {
-      if (std::filesystem::exists(sock)) {
+      // Two tests can pick one number at once: the display is ours only when
+      // the server's lock names our child, not when the socket merely exists.
+      if (std::filesystem::exists(sock) && LockHolder(lock) == pid) {
         if (xvfb_pids.empty()) {
           xvfb_owner = getpid();
           atexit(StopXvfb);
