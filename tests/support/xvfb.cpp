@@ -89,7 +89,10 @@ std::string StartXvfb(int width, int height)
       dup2(devnull, 0);
       dup2(devnull, 1);
       dup2(devnull, 2);
-      execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", size.c_str(), "-nolisten", "tcp",
+      // Without -noreset the server resets whenever its last client leaves
+      // (a capture ending, the engine closing its window to open the end
+      // screen), and a client that connects meanwhile is refused.
+      execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", size.c_str(), "-nolisten", "tcp", "-noreset",
              (char *)nullptr);
       _exit(127);
     }
