@@ -282,8 +282,10 @@ TEST(Loopback, AServerSurvivesMalformedPacketsAndAFlood)
     {0x05, 0x01, 0x02},                                    // no map header
     {0x80},                                                // an empty map
     {0x8F, 0x00, 0x01, 0xAA},                              // a count beyond the packet
-    {0x82, 0x00, 0x01, 0x05, 0x03, 0xAA},                  // an offset past the end
-    {0x83, 0x01, 0x01, 0x00, 0x03, 0x02, 0x03, 0xAA, 0xBB, 0xCC},  // descending offsets
+    // Player messages, which a server handles and goes on after: a setup
+    // would be refused and end the packet there.
+    {0x82, 0x00, 0x05, 0x05, 0x05, 0xAA},                  // an offset past the end
+    {0x83, 0x01, 0x05, 0x00, 0x05, 0x02, 0x05, 0xAA, 0xBB, 0xCC},  // descending offsets
     big,
   };
   for (const auto &p : packets)
