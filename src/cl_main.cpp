@@ -301,8 +301,11 @@ void CL_NoteNewSetup(void)
 
 void CL_CheckForStateUpdates(void)
 {
-  if (!N_IsNetClient() || netsync != NET_SYNC_TYPE_DELTA)
+  // Before the setup there is no state to build on.
+  if (!N_IsNetClient() || netsync != NET_SYNC_TYPE_DELTA || !cl_received_setup)
     return;
+  if (!cl_delta_commands)
+    CL_Init();
 
   int previous_index = cl_synchronized_command_index;
   player_t *viewer = &players[displayplayer];
@@ -332,9 +335,22 @@ void CL_CheckForStateUpdates(void)
   auto entry = cl_delta_commands->find(delta->from_tic);
   int old_index = entry != cl_delta_commands->end() ? entry->second : 0;
 
+  // A delta that arrived with or after the setup builds on the setup's
+  // snapshot: the next pass applies it.
+  int state_tic = server->sync.tic;
+  int from_tic = delta->from_tic, to_tic = delta->to_tic;
   if (cl_setup_state_pending) {
     cl_setup_state_pending = vfalse;
     load_setup_state();
+    state_tic = N_GetLatestState()->tic;
+    from_tic = to_tic = -1;
+    if (server->sync.tic != state_tic) {
+      // The delta is applied now, before any sync message acknowledges it.
+      cl_state_tic = state_tic;
+      cl_delta_from_tic = cl_delta_to_tic = -1;
+      CL_CheckForStateUpdates();
+      return;
+    }
   } else if (!load_new_state(server, previous_index, latest_index, sync_commands, run_commands)) {
     server->sync.tic = cl_state_tic;
     delta->from_tic = cl_delta_from_tic;
@@ -345,9 +361,9 @@ void CL_CheckForStateUpdates(void)
   N_LogPlayerPosition(&players[consoleplayer]);
   predict_commands(latest_index, sync_commands, run_commands);
 
-  cl_state_tic = server->sync.tic;
-  cl_delta_from_tic = delta->from_tic;
-  cl_delta_to_tic = delta->to_tic;
+  cl_state_tic = state_tic;
+  cl_delta_from_tic = from_tic;
+  cl_delta_to_tic = to_tic;
 
   viewer->prev_viewz = saved_prev_viewz;
   viewer->viewz = saved_viewz;
@@ -357,6 +373,6 @@ void CL_CheckForStateUpdates(void)
     P_RemoveOldCommands(old_index, sync_commands);
     cl_synchronized_command_index = latest_index;
   }
-  (*cl_delta_commands)[delta->from_tic] = previous_index;
+  (*cl_delta_commands)[from_tic] = previous_index;
   S_TrimSoundLog(cl_delta_from_tic, cl_synchronized_command_index);
 }

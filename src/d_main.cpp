@@ -568,10 +568,12 @@ void D_VornMainSetup(void)
     if (autostart || netgame) {
       if (autostart)
         GetFirstMap(&startepisode, &startmap);
-      if (IsClient() && !N_LoadLatestState(vtrue))
-        I_Error("D_VornMainSetup: The server's game state could not be loaded");
-      else
+      if (IsClient()) {
+        if (!N_LoadLatestState(vtrue))
+          I_Error("D_VornMainSetup: The server's game state could not be loaded");
+      } else {
         G_InitNew((skill_t)startskill, startepisode, startmap);
+      }
       if (demorecording)
         G_BeginRecording();
     } else {
