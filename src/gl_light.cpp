@@ -79,10 +79,6 @@ void M_ChangeLightMode(void)
   glq_Calc2DLightLevel = row->Get2DLight;
   glq_CalcFogDensity = row->GetFog;
 
-  // The display's ramp belongs to the OpenGL window: a software window
-  // keeps its own gamma.
-  if (V_GetMode() != VID_MODEGL)
-    return;
   if (gl_hardware_gamma) {
     glq_SetGammaRamp(useglgamma);
   } else {

@@ -338,6 +338,10 @@ void glq_PreprocessSectors(void)
     linerendered[0] = (byte *)NeedArray((size_t)numlines, 1, "linerendered");
     linerendered[1] = (byte *)NeedArray((size_t)numlines, 1, "linerendered");
   }
+  // Recorded at once: the next level frees by these counts whatever stops
+  // this one half-way.
+  prepared_sectors = numsectors;
+  prepared_subsectors = numsubsectors;
 
   glq_num_vertexes = 0;
   glq_AddGlobalVertexes(numvertexes * 2);
@@ -443,8 +447,6 @@ void glq_PreprocessLevel(void)
     glq_PreprocessSectors();
     glq_PreprocessFakeSectors();
     glq_PreprocessSegs();
-    prepared_sectors = numsectors;
-    prepared_subsectors = numsubsectors;
   }
 
   glq_ResetTexturedAutomap();

@@ -23,8 +23,16 @@ box_skybox_t *R_GetBoxSkybox(int)
 {
   return NULL;
 }
-void glq_InitFrameSky(void) {}
-void glq_AddSkyTexture(GLWall *, int, int, int) {}
+int glq_skywalls_asked[3];
+void glq_InitFrameSky(void)
+{
+  glq_skywalls_asked[0] = glq_skywalls_asked[1] = glq_skywalls_asked[2] = 0;
+}
+void glq_AddSkyTexture(GLWall *, int, int, int skytype)
+{
+  if (skytype >= 0 && skytype < 3)
+    glq_skywalls_asked[skytype]++;
+}
 vboolean glq_DrawBoxSkyBox(void)
 {
   return vfalse;

@@ -40,6 +40,9 @@ box_skybox_t *R_GetBoxSkybox(int index);
 // `sky2` are the sector's sky specials; kind 1 a ceiling, 2 a floor sky.
 void glq_InitFrameSky(void);
 void glq_AddSkyTexture(struct GLWall *wall, int sky1, int sky2, int skytype);
+// The sky walls asked for since the last frame's set-up, by kind (1
+// ceiling, 2 floor): until sky walls are queued, the only trace of them.
+extern int glq_skywalls_asked[3];
 // Whether a box sky was drawn.
 vboolean glq_DrawBoxSkyBox(void);
 void glq_DrawDomeSkyBox(void);
