@@ -524,20 +524,6 @@ void glq_MapDrawSubsectors(player_t *, int fx, int fy, fixed_t mx, fixed_t my, i
   if (seen != visible_subsectors_count_prev)
     ListSeenSubsectors(seen);
 
-  // The part of the map in the frame, in automap units (map coordinates with
-  // 12 fraction bits, as the sectors' boxes are): the frame's circle when it
-  // turns with the view.
-  const double units = 4294967296.0 / (double)scale;
-  const double w = fw * units, h = fh * units;
-  double left = mx, right = mx + w, bottom = my, top = my + h;
-  if (automapmode & am_rotate) {
-    const double cx = mx + w / 2, cy = my + h / 2, r = sqrt(w * w + h * h) / 2;
-    left = cx - r;
-    right = cx + r;
-    bottom = cy - r;
-    top = cy + r;
-  }
-
   glapi.PushMatrix();
   glapi.Scissor(fx, SCREENHEIGHT - (fh + fy), fw, fh);
   glapi.Enable(GL_SCISSOR_TEST);
@@ -557,8 +543,9 @@ void glq_MapDrawSubsectors(player_t *, int fx, int fy, fixed_t mx, fixed_t my, i
   for (int i = 0; i < visible_subsectors_count; i++) {
     subsector_t *sub = visible_subsectors[i];
     sector_t *sec = sub->sector;
-    if (sec->bbox[BOXLEFT] > right || sec->bbox[BOXRIGHT] < left || sec->bbox[BOXBOTTOM] > top ||
-        sec->bbox[BOXTOP] < bottom)
+    // Both boxes in automap units.
+    if (sec->bbox[BOXLEFT] > am_frame.bbox[BOXRIGHT] || sec->bbox[BOXRIGHT] < am_frame.bbox[BOXLEFT] ||
+        sec->bbox[BOXBOTTOM] > am_frame.bbox[BOXTOP] || sec->bbox[BOXTOP] < am_frame.bbox[BOXBOTTOM])
       continue;
     GLTexture *t = glq_RegisterFlat(flattranslation[sec->floorpic], 1);
     if (!t)

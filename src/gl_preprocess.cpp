@@ -19,6 +19,7 @@
 #include <cstring>
 #include <vector>
 
+#include "am_map.h"
 #include "gl_2d.h"
 #include "gl_api.h"
 #include "gl_main.h"
@@ -27,7 +28,6 @@
 #include "m_configvars.h"
 #include "p_setup.h"
 #include "r_standin.h"
-#include "v_video.h"
 #include "z_zone.h"
 
 vbo_xyz_uv_t *flats_vbo;
@@ -269,12 +269,6 @@ void glq_ProcessTexturedMap(void)
   triangulate_subsectors = 1;
   TriangulateMap();
   triangulate_subsectors = 0;
-}
-
-void M_ChangeMapTextured(void)
-{
-  if (V_GetMode() == VID_MODEGL)
-    glq_ProcessTexturedMap();
 }
 
 //

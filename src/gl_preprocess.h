@@ -64,8 +64,6 @@ void glq_PreprocessSegs(void);
 // The subsector loops of the textured automap, when it is on and they are
 // not built yet.
 void glq_ProcessTexturedMap(void);
-// The applier of "map_textured": its OpenGL half.
-void M_ChangeMapTextured(void);
 
 void glq_CarveFlats(int bspnode, int numdivlines, const divline_t *divlines);
 void glq_GetSubSectorVertices(void);

@@ -42,6 +42,7 @@ void glq_DrawScreenSkybox(void) {}
 
 int render_usedetail;
 void glq_InitDetail(void) {}
+void M_ChangeUseDetail(void) {}
 void glq_ParseDetail(void) {}
 void glq_SetTexDetail(GLTexture *) {}
 int scene_has_details;
@@ -106,3 +107,6 @@ void glq_SetupFloodedPlaneCoords(GLWall *, float v[4][3], float t[4][2])
 }
 void glq_SetupFloodedPlaneLight(GLWall *) {}
 void glq_ClearFloodStencil(GLWall *) {}
+
+void glq_DrawMapLines(void) {}
+void glq_DrawNiceThings(int, int, int, int) {}

@@ -10,6 +10,7 @@
 #ifndef GL_STANDIN_H
 #define GL_STANDIN_H
 
+#include "m_fixed.h"
 #include "r_defs.h"
 #include "vtypes.h"
 
@@ -51,6 +52,7 @@ void glq_DrawScreenSkybox(void);
 // Detail textures, and the animation tables they hold.
 extern int render_usedetail;
 void glq_InitDetail(void);
+void M_ChangeUseDetail(void);
 void glq_ParseDetail(void);
 void glq_SetTexDetail(struct gl_texture_s *t);
 extern int scene_has_details;
@@ -112,5 +114,9 @@ void glq_SetupFloodStencil(struct GLWall *wall);
 void glq_SetupFloodedPlaneCoords(struct GLWall *wall, float v[4][3], float t[4][2]);
 void glq_SetupFloodedPlaneLight(struct GLWall *wall);
 void glq_ClearFloodStencil(struct GLWall *wall);
+
+// The automap's OpenGL lines and icons.
+void glq_DrawMapLines(void);
+void glq_DrawNiceThings(int fx, int fy, int fw, int fh);
 
 #endif

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "benchmap.h"
+#include "am_map.h"
 #include "g_state.h"
 #include "gl_api.h"
 #include "gl_fake.h"
