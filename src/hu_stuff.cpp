@@ -1,7 +1,8 @@
-// Heads-up display: the fonts and the shift table, filled at start-up. The
-// display itself (its lines, the crosshair, the custom messages) is a
-// stand-in until its screens are built: it takes no event and draws nothing
-// but the demo progress bar.
+// Heads-up display: the fonts and the shift table, filled at start-up, and
+// the store of the players' custom messages. The display itself (its lines,
+// the crosshair, the showing of custom messages) is a stand-in until its
+// screens are built: it takes no event and draws nothing but the demo
+// progress bar.
 
 #include "hu_stuff.h"
 
@@ -14,8 +15,12 @@
 #include "i_timer.h"
 #include "info.h"
 #include "m_configvars.h"
+#include "p_tick.h"
+#include "sounds.h"
+#include "v_palette.h"
 #include "v_video.h"
 #include "w_wad.h"
+#include "z_zone.h"
 
 const char *player_names[4] = {"Player 1: ", "Player 2: ", "Player 3: ", "Player 4: "};
 
@@ -208,6 +213,48 @@ void HU_Start(void) {}
 void HU_Ticker(void) {}
 void HU_NextHud(void) {}
 void HU_MoveHud(int) {}
+
+// --- The custom messages
+
+custom_message_t custom_message[MAXPLAYERS];
+custom_message_t *custom_message_p = &custom_message[0];
+
+vboolean SetCustomMessage(int plr, const char *msg, int delay, int ticks, int cm, int sfx)
+{
+  if (plr < 0 || plr >= MAXPLAYERS || !msg || ticks < 0 || sfx < 0 || sfx >= NUMSFX || cm < 0 ||
+      cm >= CR_LIMIT)
+    return vfalse;
+
+  if (delay > 0) {
+    message_thinker_t *message = (message_thinker_t *)Z_Calloc(1, sizeof(*message), PU_LEVEL, NULL);
+    message->thinker.function = T_ShowMessage;
+    message->plr = plr;
+    message->delay = delay;
+    message->msg.ticks = ticks;
+    message->msg.cm = cm;
+    message->msg.sfx = sfx;
+    message->msg.msg = msg;
+    P_AddThinker(&message->thinker);
+    return vtrue;
+  }
+
+  custom_message_t *m = &custom_message[plr];
+  m->ticks = ticks;
+  m->cm = cm;
+  m->sfx = sfx;
+  m->msg = msg;
+  return vtrue;
+}
+
+void T_ShowMessage(void *thinker)
+{
+  message_thinker_t *message = (message_thinker_t *)thinker;
+  if (--message->delay > 0)
+    return;
+  SetCustomMessage(message->plr, message->msg.msg, 0, message->msg.ticks, message->msg.cm,
+                   message->msg.sfx);
+  P_RemoveThinker(&message->thinker);
+}
 
 // --- The demo progress bar
 

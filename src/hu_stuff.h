@@ -3,7 +3,9 @@
 #define HU_STUFF_H
 
 #include "d_event.h"
+#include "d_player.h"
 #include "hu_lib.h"
+#include "p_tick.h"
 #include "vtypes.h"
 
 // The fonts, filled once by HU_Init: the small font (HUD text, menus, the
@@ -35,6 +37,32 @@ void HU_Start(void);
 void HU_Ticker(void);
 void HU_NextHud(void);
 void HU_MoveHud(int force);
+// A message shown on a player's display for a while, such as the one of a
+// secret found.
+typedef struct {
+  int ticks;        // tics still to show it
+  int cm;           // colour range
+  int sfx;          // the sound it starts with
+  const char *msg;  // not owned
+} custom_message_t;
+
+// A message that waits before it shows; a level thinker.
+typedef struct {
+  thinker_t thinker;
+  int plr;
+  int delay;  // tics left
+  custom_message_t msg;
+} message_thinker_t;
+
+extern custom_message_t custom_message[MAXPLAYERS];
+extern custom_message_t *custom_message_p;  // the display player's
+
+// Records msg for player plr's display, for `ticks` tics in colour range cm
+// with sound sfx, after `delay` tics when above 0. False, with nothing
+// changed, when an argument is out of range.
+vboolean SetCustomMessage(int plr, const char *msg, int delay, int ticks, int cm, int sfx);
+void T_ShowMessage(void *thinker);
+
 // The demo progress bar; true when the frame should be presented.
 vboolean HU_DrawDemoProgress(vboolean force);
 

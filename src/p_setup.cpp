@@ -41,6 +41,7 @@
 #include "p_overflow.h"
 #include "p_spec.h"
 #include "p_standin.h"
+#include "p_switch.h"
 #include "p_things.h"
 #include "p_user.h"
 #include "p_walkcam.h"

@@ -3,8 +3,6 @@
 
 #include "p_standin.h"
 
-void P_InitSwitchList(void) {}
-void P_InitPicAnims(void) {}
 void P_SpawnBrainTargets(void) {}
 
 void CheckGivenDamageTracer(mobj_t *, int) {}
@@ -20,4 +18,3 @@ void CheckThingsHealthTracer(mobj_t *) {}
 void R_SetBoxSkybox(int) {}
 int R_BoxSkyboxNumForName(const char *) { return -1; }
 
-void T_Scroll(scroll_t *) {}
