@@ -374,4 +374,55 @@ TEST(Pushers, APointPusherPushesWhatSeesItAwayByItsLevelsLaw)
   }
 }
 
+// ---------------------------------------------------------------------------
+// All of them at once
+// ---------------------------------------------------------------------------
+
+// One room (an animated flat, wind, friction and carry at once) with
+// scrolling walls, an ice line, a point pusher, a switch and a monster.
+const char *kAll =
+    "defaults wall=STONE1 floorflat=SLIME1 ceilflat=CEIL1\n"
+    "sector ceil=256 special=768 tag=1\n"
+    "  rect 0,0 1024,1024\n"
+    "line 0,100 0,300 special=48\n"
+    "line 1024,300 1024,100 special=85\n"
+    "line 100,100 300,100 special=224 tag=1\n"
+    "line 100,200 300,200 special=223 tag=1\n"
+    "line 100,300 356,300 special=253 tag=1\n"
+    "line 100,400 228,400 special=226 tag=1\n"
+    "line 0,512 0,640 special=138 tag=1 front.mid=SW1METAL\n"
+    "thing 1 64,576 angle=180\n"
+    "thing 5001 700,700\n"
+    "thing 3004 800,300 angle=180\n";
+
+std::vector<std::string> RunAll(int level)
+{
+  SimStart(kAll, level);
+  std::vector<std::string> dumps;
+  for (int tic = 0; tic < 120; tic++) {
+    int buttons = tic % 40 == 1 ? BT_USE : 0;
+    SimTic(SimCmd(tic < 60 ? 25 : -25, tic % 7 - 3, tic % 13 * 64, buttons));
+    dumps.push_back(SimDump());
+  }
+  return dumps;
+}
+
+TEST(Effects, TwoRunsOfTheSameCommandsGiveTheSameWorld)
+{
+  for (int level : {(int)zell_202_compatibility, (int)best_compatibility}) {
+    SCOPED_TRACE(level);
+    std::vector<std::string> first = RunAll(level), second = RunAll(level);
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t i = 0; i < first.size(); i++)
+      ASSERT_EQ(first[i], second[i]) << "tic " << i;
+    // The dump shows what the effects are doing.
+    const std::string &last = first.back();
+    for (const char *kind : {"scroll type 0", "scroll type 3", "pusher type 2", "pusher type 0",
+                             "translation flat"})
+      EXPECT_NE(last.find(kind), std::string::npos) << kind;
+    EXPECT_EQ(last.find("friction affectee") != std::string::npos, level <= parnix_1_compatibility);
+    EXPECT_NE(first[1].find("button 0"), std::string::npos);
+  }
+}
+
 }  // namespace
