@@ -256,6 +256,10 @@ TEST(GenCeilings, TargetsChangesAndCrushers)
        true},
       {"trigger model, zero", "ceiling:trigger=W1:target=24:change=zero", 1, WALK, MT_PLAYER,
        [] { ExpectCeiling(1, genCeilingChg0, -1, Units(168), Units(1), 0, "CEIL1", 0); }, true},
+      {"down to the lowest neighbouring ceiling", "ceiling:trigger=W1:target=LnC", 1, WALK, MT_PLAYER,
+       [] { ExpectCeiling(1, genCeiling, -1, Units(224), Units(1), 0, "CEIL2", 0); }, true},
+      {"up by 32, trigger model flat", "ceiling:trigger=W1:dir=up:target=32:change=tex", 1, WALK,
+       MT_PLAYER, [] { ExpectCeiling(1, genCeilingChg, 1, Units(224), Units(1), 0, "CEIL1", 0); }, true},
       {"monster with the flag", "ceiling:trigger=WR:target=24:monster", 1, WALK, MT_POSSESSED,
        [] { ExpectCeiling(1, genCeiling, -1, Units(168), Units(1), 0, "CEIL2", 0); }},
   });
@@ -328,6 +332,8 @@ TEST(GenLifts, TargetsDelaysAndThePerpetualLiftsDraw)
        [] { ExpectLift(1, genLift, 0, Units(64), Units(16), 350); }, true},
       {"lowest ceiling, not above the floor", "lift:trigger=W1:target=LnC", 1, WALK, MT_PLAYER,
        [] { ExpectLift(1, genLift, Units(64), Units(64), Units(2), 35); }, true},
+      {"normal speed", "lift:trigger=SR:speed=normal", 1, USE, MT_PLAYER,
+       [] { ExpectLift(1, genLift, 0, Units(64), Units(4), 35); }},
       {"monster with the flag", "lift:trigger=WR:monster:delay=175", 1, WALK, MT_POSSESSED,
        [] { ExpectLift(1, genLift, 0, Units(64), Units(2), 175); }},
       {"monster without it", "lift:trigger=WR", 1, WALK, MT_POSSESSED, nullptr},
@@ -407,13 +413,26 @@ TEST(GenStairs, APushedStairAlwaysBuildsItsWay)
   // The push line's back sector is T; the line keeps its direction.
   SimStart(kGen, best_compatibility);
   line_t *line = TriggerLine(PUSH);
-  line->special = (short)Special("stairs:trigger=DR:step=24:dir=up");
+  line->special = (short)Special("stairs:trigger=DR:speed=turbo:step=24:dir=up");
   const int special = line->special;
   Trigger(PUSH, MT_PLAYER, line);
   floormove_t *f = (floormove_t *)Tagged(1)->floordata;
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->floordestheight, Units(88));
+  EXPECT_EQ(f->speed, Units(4));
   EXPECT_EQ(line->special, special);
+
+  // Down by 4 at the fast speed.
+  SimStart(kGen, best_compatibility);
+  line = TriggerLine(PUSH);
+  line->special = (short)Special("stairs:trigger=D1:speed=fast:step=4");
+  Trigger(PUSH, MT_PLAYER, line);
+  f = (floormove_t *)Tagged(1)->floordata;
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->floordestheight, Units(60));
+  EXPECT_EQ(f->speed, Units(2));
+  EXPECT_EQ(f->direction, -1);
+  EXPECT_EQ(line->special, 0);
 }
 
 void ExpectDoor(int tag, vldoor_e type, int dir, fixed_t top, fixed_t speed, int wait)

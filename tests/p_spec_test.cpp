@@ -784,9 +784,13 @@ TEST(SectorSpecials, SecretsAreCountedFoundAndAnnounced)
     EXPECT_EQ(custom_message[0].ticks, 70);
     EXPECT_EQ(custom_message[0].cm, CR_GOLD);
     EXPECT_EQ(custom_message[0].sfx, sfx_secret);
-    // Found once.
-    SimTics(3, SimCmd(0));
+    // Found once; a damaging secret goes on hurting.
+    SimPlayer()->cheats = 0;
+    int damage = 0;
+    for (int lost : Hurt(32))
+      damage += lost;
     EXPECT_EQ(SimPlayer()->secretcount, 1);
+    EXPECT_EQ(damage, c.after ? 5 : 0);
   }
   // Without the setting nothing is shown.
   std::string map = kSectors;
