@@ -148,6 +148,16 @@ static inline vboolean G_JoyButton(int b)
   return b >= -1 && b <= 7 && joybuttons[b];
 }
 
+vboolean G_MouseButtonHeld(int b)
+{
+  return G_MouseButton(b);
+}
+
+vboolean G_JoyButtonHeld(int b)
+{
+  return G_JoyButton(b);
+}
+
 static inline void G_SetKey(int key, vboolean down)
 {
   if (key >= 0 && key < NUMKEYS)

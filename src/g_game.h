@@ -82,6 +82,9 @@ extern int movement_mouselook, movement_maxviewpitch, movement_mouseinvert;
 
 // Whether a bound key is held; a binding outside the key table never is.
 vboolean G_KeyHeld(int key);
+// The same for a mouse button (-1 to 4) and a joystick button (-1 to 7).
+vboolean G_MouseButtonHeld(int b);
+vboolean G_JoyButtonHeld(int b);
 
 // Game options, reloaded from their configured defaults for every new game.
 extern int weapon_recoil;

@@ -1,23 +1,35 @@
-// Heads-up display: the fonts and the shift table, filled at start-up, and
-// the store of the players' custom messages. The display itself (its lines,
-// the crosshair, the showing of custom messages) is a stand-in until its
-// screens are built: it takes no event and draws nothing but the demo
-// progress bar.
+// Heads-up display: the fonts and the shift table, filled at start-up; the
+// lines over the view (the level title, the automap's coordinates and
+// statistics), the crosshair with its target, the custom messages, and the
+// demo progress bar.
+//
+// Sections: fonts; start and stop; the custom messages; the crosshair;
+// drawing; the alternative layouts (stand-ins); the demo progress bar.
 
 #include "hu_stuff.h"
 
 #include <cstdint>
 #include <cstdio>
 
+#include "am_map.h"
 #include "d_interim.h"
+#include "d_strings.h"
 #include "g_demo.h"
 #include "g_state.h"
 #include "i_timer.h"
 #include "info.h"
 #include "m_configvars.h"
+#include "m_menu.h"
+#include "p_attack.h"
+#include "p_overflow.h"
 #include "p_tick.h"
-#include "sounds.h"
+#include "r_drawflush.h"
+#include "r_main.h"
+#include "r_patch.h"
+#include "s_sound.h"
+#include "st_stuff.h"
 #include "v_palette.h"
+#include "v_patch.h"
 #include "v_video.h"
 #include "w_wad.h"
 #include "z_zone.h"
@@ -205,30 +217,135 @@ void HU_Init(void)
   HU_Start();
 }
 
-// Stand-ins of the display itself.
-vboolean HU_Responder(event_t *) { return vfalse; }
-void HU_Drawer(void) {}
-void HU_Erase(void) {}
-void HU_Start(void) {}
-void HU_Ticker(void) {}
-void HU_NextHud(void) {}
-void HU_MoveHud(int) {}
+// ---------------------------------------------------------------------------
+// Start and stop
+// ---------------------------------------------------------------------------
 
-// --- The custom messages
+static player_t *plr;
+vboolean headsupactive;
+
+hu_textline_t w_title;
+hu_textline_t w_coordx, w_coordy, w_coordz;
+hu_textline_t w_map_monsters, w_map_secrets, w_map_items, w_map_time, w_map_totaltime;
+hu_textline_t w_custom_message;
+hu_textline_t w_precache;
+
+// The level's name from the name tables; empty outside a level and for a
+// map the tables have no name for (a warped or add-on map).
+static const char *HU_LevelTitle(void)
+{
+  const char *const *name = NULL;
+  if (gamestate != GS_LEVEL || gamemap < 1)
+    return "";
+  if (gamemode == shareware || gamemode == registered || gamemode == retail) {
+    int i = (gameepisode - 1) * 9 + gamemap - 1;
+    if (gameepisode >= 1 && gamemap <= 9 && i < (int)(sizeof(mapnames) / sizeof(*mapnames)))
+      name = mapnames[i];
+  } else if (gamemission == pack_rux) {
+    if (gamemap <= 32)
+      name = mapnamest[gamemap - 1];
+  } else if (gamemission == pack_kast) {
+    if (gamemap <= 32)
+      name = mapnamesp[gamemap - 1];
+  } else if (gamemap <= 33) {
+    name = mapnames2[gamemap - 1];
+  }
+  // This mission names its maps by the first episode's names.
+  if (gamemission == quop)
+    name = gamemap <= (int)(sizeof(mapnames) / sizeof(*mapnames)) ? mapnames[gamemap - 1] : NULL;
+  return name && *name ? *name : "";
+}
+
+static void HU_SetText(hu_textline_t *t, const char *text)
+{
+  HUlib_clearTextLine(t);
+  while (*text)
+    HUlib_addCharToTextLine(t, *text++);
+}
+
+void HU_Stop(void)
+{
+  headsupactive = vfalse;
+}
+
+void HU_Start(void)
+{
+  if (nodrawers)
+    return;
+  if (headsupactive)
+    HU_Stop();
+
+  plr = &players[displayplayer];
+  custom_message_p = &custom_message[displayplayer];
+
+  const int h = hu_font['A' - HU_FONTSTART].height;
+  const int coordx = 320 - 13 * hu_font2['A' - HU_FONTSTART].width;
+  HUlib_initTextLine(&w_title, 0, 167 - hu_font[0].height, hu_font, HU_FONTSTART, hudcolor_titl,
+                     VPT_ALIGN_LEFT_BOTTOM);
+  HUlib_initTextLine(&w_coordx, coordx, h + 1, hu_font, HU_FONTSTART, hudcolor_xyco, VPT_ALIGN_RIGHT_TOP);
+  HUlib_initTextLine(&w_coordy, coordx, 2 * (h + 1), hu_font, HU_FONTSTART, hudcolor_xyco,
+                     VPT_ALIGN_RIGHT_TOP);
+  HUlib_initTextLine(&w_coordz, coordx, 3 * (h + 1), hu_font, HU_FONTSTART, hudcolor_xyco,
+                     VPT_ALIGN_RIGHT_TOP);
+  HUlib_initTextLine(&w_map_monsters, 0, h + 1, hu_font, HU_FONTSTART, hudcolor_mapstat_title,
+                     VPT_ALIGN_LEFT_TOP);
+  HUlib_initTextLine(&w_map_secrets, 0, 2 * (h + 1), hu_font, HU_FONTSTART, hudcolor_mapstat_title,
+                     VPT_ALIGN_LEFT_TOP);
+  HUlib_initTextLine(&w_map_items, 0, 3 * (h + 1), hu_font, HU_FONTSTART, hudcolor_mapstat_title,
+                     VPT_ALIGN_LEFT_TOP);
+  HUlib_initTextLine(&w_map_time, 0, 5 * (h + 1), hu_font, HU_FONTSTART, hudcolor_mapstat_time,
+                     VPT_ALIGN_LEFT_TOP);
+  HUlib_initTextLine(&w_map_totaltime, 0, 6 * (h + 1), hu_font, HU_FONTSTART, hudcolor_mapstat_time,
+                     VPT_ALIGN_LEFT_TOP);
+  HUlib_initTextLine(&w_precache, 16, 186, hu_font, HU_FONTSTART, CR_RED, VPT_ALIGN_LEFT_BOTTOM);
+  // A custom message sits in the middle of the view above the status bar.
+  HUlib_initTextLine(&w_custom_message, 0, (ST_Y - h) / 2, hu_font, HU_FONTSTART, CR_RED, VPT_STRETCH);
+
+  if (hud_msg_lines > HU_MAXMESSAGES)
+    hud_msg_lines = HU_MAXMESSAGES;
+
+  HU_SetText(&w_title, HU_LevelTitle());
+
+  HU_init_crosshair();
+  headsupactive = vtrue;
+
+  static vboolean layouts_read;
+  if (!layouts_read) {
+    HU_LoadHUDDefs();
+    layouts_read = vtrue;
+  }
+  HU_MoveHud(vtrue);
+}
+
+vboolean HU_Responder(event_t *)
+{
+  return vfalse;
+}
+
+vboolean HU_ChatActive(void)
+{
+  return vfalse;
+}
+
+void HU_DeactivateChat(void) {}
+
+// ---------------------------------------------------------------------------
+// The custom messages
+// ---------------------------------------------------------------------------
 
 custom_message_t custom_message[MAXPLAYERS];
 custom_message_t *custom_message_p = &custom_message[0];
 
-vboolean SetCustomMessage(int plr, const char *msg, int delay, int ticks, int cm, int sfx)
+vboolean SetCustomMessage(int plr_num, const char *msg, int delay, int ticks, int cm, int sfx)
 {
-  if (plr < 0 || plr >= MAXPLAYERS || !msg || ticks < 0 || sfx < 0 || sfx >= NUMSFX || cm < 0 ||
+  if (plr_num < 0 || plr_num >= MAXPLAYERS || !msg || ticks < 0 || sfx < 0 || sfx >= NUMSFX || cm < 0 ||
       cm >= CR_LIMIT)
     return vfalse;
 
   if (delay > 0) {
     message_thinker_t *message = (message_thinker_t *)Z_Calloc(1, sizeof(*message), PU_LEVEL, NULL);
     message->thinker.function = T_ShowMessage;
-    message->plr = plr;
+    message->plr = plr_num;
     message->delay = delay;
     message->msg.ticks = ticks;
     message->msg.cm = cm;
@@ -238,11 +355,14 @@ vboolean SetCustomMessage(int plr, const char *msg, int delay, int ticks, int cm
     return vtrue;
   }
 
-  custom_message_t *m = &custom_message[plr];
+  custom_message_t *m = &custom_message[plr_num];
   m->ticks = ticks;
   m->cm = cm;
   m->sfx = sfx;
   m->msg = msg;
+  // Only the player who sees the message hears it; sound 0 is none.
+  if (plr_num == displayplayer && sfx > 0 && ticks > 0)
+    S_StartSound(NULL, sfx);
   return vtrue;
 }
 
@@ -255,6 +375,255 @@ void T_ShowMessage(void *thinker)
                    message->msg.sfx);
   P_RemoveThinker(&message->thinker);
 }
+
+// A message shows while its tics last; they run out with the game's tics,
+// drawn or not, so the crosshair it hides comes back on time.
+void HU_Ticker(void)
+{
+  for (int i = 0; i < MAXPLAYERS; i++)
+    if (custom_message[i].ticks > 0)
+      custom_message[i].ticks--;
+}
+
+// ---------------------------------------------------------------------------
+// The crosshair
+// ---------------------------------------------------------------------------
+
+crosshair_t crosshair = {-1, 0, 0, VPT_TRANS, 0, 0, 0, -1, 0.0f, 0.0f};
+const char *crosshair_nam[HU_CROSSHAIRS] = {NULL, "CROSS1", "CROSS2", "CROSS3"};
+const char *crosshair_str[HU_CROSSHAIRS + 1] = {"none", "cross", "angle", "dot", NULL};
+
+static const char *HU_CrosshairName(void)
+{
+  return hudadd_crosshair > 0 && hudadd_crosshair < HU_CROSSHAIRS ? crosshair_nam[hudadd_crosshair] : NULL;
+}
+
+void HU_init_crosshair(void)
+{
+  crosshair.lump = -1;
+  const char *name = HU_CrosshairName();
+  if (!name)
+    return;
+  crosshair.lump = W_CheckNumForName(name, ns_global);
+  if (crosshair.lump < 0)
+    return;
+  crosshair.w = R_NumPatchWidth(crosshair.lump);
+  crosshair.h = R_NumPatchHeight(crosshair.lump);
+  crosshair.flags = VPT_TRANS;
+  if (hudadd_crosshair_scale)
+    crosshair.flags |= VPT_STRETCH;
+}
+
+int HU_GetHealthColor(int health, int def)
+{
+  if (health < health_red)
+    return CR_RED;
+  if (health < health_yellow)
+    return CR_GOLD;
+  if (health <= health_green)
+    return CR_GREEN;
+  return def;
+}
+
+// The aimed-at thing, as the player's own aim would find it. The trace runs
+// between tics, so it must leave the world as it found it: the aim's result
+// is put back, and the first engine's intercepts overflow (which wrote into
+// the game's memory) is not emulated for it.
+static void HU_FindCrosshairTarget(int *cm)
+{
+  mobj_t *mo = plr->mo;
+  if (!mo)
+    return;
+  mobj_t *saved_target = linetarget;
+  fixed_t saved_range = attackrange;
+  overrun_param_t saved_overflow = overflows[OVERFLOW_INTERCEPT];
+  overflows[OVERFLOW_INTERCEPT].warn = 0;
+  overflows[OVERFLOW_INTERCEPT].emulate = 0;
+  overflows[OVERFLOW_INTERCEPT].footer_emulate = 0;
+
+  P_AimLineAttack(mo, mo->angle, 16 * 64 * FRACUNIT, 0);
+  mobj_t *target = linetarget;
+
+  overflows[OVERFLOW_INTERCEPT] = saved_overflow;
+  linetarget = saved_target;
+  attackrange = saved_range;
+
+  if (target && !(target->flags & MF_SHADOW)) {
+    crosshair.target_x = target->x;
+    crosshair.target_y = target->y;
+    crosshair.target_z = target->z + target->height / 2 + target->height / 8;
+    crosshair.target_sprite = target->sprite;
+    if (hudadd_crosshair_target)
+      *cm = hudadd_crosshair_target_color;
+  }
+}
+
+// Where a locked-on crosshair goes: the target projected through the view,
+// held inside the view window vertically.
+static void SetCrosshairTarget(void)
+{
+  crosshair.target_screen_x = 0.0f;
+  crosshair.target_screen_y = 0.0f;
+  if (!hudadd_crosshair_lock_target || crosshair.target_sprite < 0)
+    return;
+
+  // The OpenGL renderer's units: 128 map units.
+  const float scale = 8388608.0f;
+  float winx, winy, winz;
+  if (!R_Project(-(float)crosshair.target_x / scale, (float)crosshair.target_z / scale,
+                 (float)crosshair.target_y / scale, &winx, &winy, &winz))
+    return;
+  if (V_GetMode() != VID_MODEGL)
+    winy += (float)(viewheight / 2 - centery);
+
+  const stretch_param_t *params = &stretch_params[crosshair.flags & VPT_ALIGN_MASK];
+  int hh = crosshair.h;
+  if (hudadd_crosshair_scale)
+    hh = crosshair.h * params->video->height / 200;
+  const int top = SCREENHEIGHT - viewwindowy;
+  const int bottom = top - viewheight + hh;
+  if (winy < bottom)
+    winy = (float)bottom;
+  else if (winy > top)
+    winy = (float)top;
+
+  if (!hudadd_crosshair_scale) {
+    crosshair.target_screen_x = winx;
+    crosshair.target_screen_y = SCREENHEIGHT - winy;
+  } else {
+    crosshair.target_screen_x = (winx - params->deltax1) * 320.0f / params->video->width;
+    crosshair.target_screen_y = 200 - (winy - params->deltay1) * 200.0f / params->video->height;
+  }
+}
+
+void HU_draw_crosshair(void)
+{
+  crosshair.target_sprite = -1;
+  if (!HU_CrosshairName() || crosshair.lump < 0 || custom_message_p->ticks > 0 ||
+      (automapmode & am_active) || menuactive || paused || !plr || plr->readyweapon == wp_fist ||
+      plr->readyweapon == wp_chainsaw)
+    return;
+
+  int cm = hudadd_crosshair_health ? HU_GetHealthColor(plr->health, CR_BLUE2) : hudadd_crosshair_color;
+  if (hudadd_crosshair_target || hudadd_crosshair_lock_target)
+    HU_FindCrosshairTarget(&cm);
+  SetCrosshairTarget();
+
+  patch_translation_e flags = (patch_translation_e)crosshair.flags;
+  if (crosshair.target_screen_x != 0) {
+    V_DrawNumPatchPrecise(crosshair.target_screen_x, crosshair.target_screen_y, 0, crosshair.lump, cm, flags);
+    return;
+  }
+  const vboolean fullheight = viewheight == SCREENHEIGHT;
+  int x, y;
+  if (hudadd_crosshair_scale) {
+    x = (320 - crosshair.w) / 2;
+    y = ((fullheight ? 200 : ST_Y) - crosshair.h) / 2;
+  } else {
+    x = (SCREENWIDTH - crosshair.w) / 2;
+    y = (SCREENHEIGHT - (fullheight ? 0 : ST_SCALED_HEIGHT) - crosshair.h) / 2;
+  }
+  V_DrawNumPatch(x, y, 0, crosshair.lump, cm, flags);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+// ---------------------------------------------------------------------------
+
+static void HU_FormatTime(char *buf, size_t size, int tics)
+{
+  int t = tics / 35;  // 35 tics a second
+  snprintf(buf, size, "%02d:%02d:%02d", t / 3600, (t % 3600) / 60, t % 60);
+}
+
+static void HU_DrawAutomapLines(void)
+{
+  if (!(automapmode & am_overlay) || viewheight != SCREENHEIGHT)
+    HUlib_drawTextLine(&w_title, vfalse);
+
+  char buf[80];
+  if (map_point_coordinates) {
+    if (realframe && plr->mo) {
+      snprintf(buf, sizeof(buf), "X: %-5d", plr->mo->x >> FRACBITS);
+      HU_SetText(&w_coordx, buf);
+      snprintf(buf, sizeof(buf), "Y: %-5d", plr->mo->y >> FRACBITS);
+      HU_SetText(&w_coordy, buf);
+      snprintf(buf, sizeof(buf), "Z: %-5d", plr->mo->z >> FRACBITS);
+      HU_SetText(&w_coordz, buf);
+    }
+    HUlib_drawTextLine(&w_coordx, vfalse);
+    HUlib_drawTextLine(&w_coordy, vfalse);
+    HUlib_drawTextLine(&w_coordz, vfalse);
+  }
+
+  if (map_level_stat) {
+    const player_t *p = &players[consoleplayer];
+    const char value = (char)('0' + hudcolor_mapstat_value);
+    snprintf(buf, sizeof(buf), "Monsters: \033%c%d/%d", value, p->killcount - p->resurectedkillcount,
+             totalkills);
+    HU_SetText(&w_map_monsters, buf);
+    HUlib_drawTextLine(&w_map_monsters, vfalse);
+    snprintf(buf, sizeof(buf), "Secrets: \033%c%d/%d", value, p->secretcount, totalsecret);
+    HU_SetText(&w_map_secrets, buf);
+    HUlib_drawTextLine(&w_map_secrets, vfalse);
+    snprintf(buf, sizeof(buf), "Items: \033%c%d/%d", value, p->itemcount, totalitems);
+    HU_SetText(&w_map_items, buf);
+    HUlib_drawTextLine(&w_map_items, vfalse);
+    HU_FormatTime(buf, sizeof(buf), leveltime);
+    HU_SetText(&w_map_time, buf);
+    HUlib_drawTextLine(&w_map_time, vfalse);
+    if (totalleveltimes > 0) {
+      HU_FormatTime(buf, sizeof(buf), totalleveltimes + leveltime);
+      HU_SetText(&w_map_totaltime, buf);
+      HUlib_drawTextLine(&w_map_totaltime, vfalse);
+    }
+  }
+}
+
+static void HU_DrawCustomMessage(void)
+{
+  const custom_message_t *m = custom_message_p;
+  if (m->ticks <= 0 || !m->msg)
+    return;
+  HU_SetText(&w_custom_message, m->msg);
+  w_custom_message.cm = m->cm;
+  HUlib_setTextXCenter(&w_custom_message);
+  HUlib_drawTextLine(&w_custom_message, vfalse);
+}
+
+void HU_Drawer(void)
+{
+  if (nodrawers || !headsupactive || menuactive == mnact_full || gamestate != GS_LEVEL)
+    return;
+
+  if (automapmode & am_active)
+    HU_DrawAutomapLines();
+
+  // The alternative layouts and the tracers draw here over a full view.
+  if (hud_num > 0 && hud_displayed && viewheight == SCREENHEIGHT &&
+      (!(automapmode & am_active) || (automapmode & am_overlay)))
+    HU_MoveHud(vfalse);
+
+  HU_DrawCustomMessage();
+  HU_Erase();
+  if (hudadd_crosshair)
+    HU_draw_crosshair();
+}
+
+void HU_Erase(void)
+{
+  if (headsupactive)
+    HUlib_eraseTextLine(&w_title);
+}
+
+// ---------------------------------------------------------------------------
+// The alternative layouts: stand-ins until the layouts are built. No layout
+// is read, so none is ever applied or cycled.
+// ---------------------------------------------------------------------------
+
+void HU_LoadHUDDefs(void) {}
+void HU_NextHud(void) {}
+void HU_MoveHud(int) {}
 
 // --- The demo progress bar
 

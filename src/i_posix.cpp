@@ -9,7 +9,11 @@
 #include <cstring>
 #include <ctime>
 
+#include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -81,3 +85,74 @@ void IP_SleepMs(unsigned ms)
 }
 
 const char *IP_ErrorText(int err) { return strerror(err); }
+
+bool IP_Spawn3(char *const argv[], ip_process_t *proc)
+{
+  int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  bool have_actions = false, have_attr = false;
+  int rc = 0;
+  pid_t pid = -1;
+
+  if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) {
+    rc = errno;
+    goto fail;
+  }
+  if ((rc = posix_spawn_file_actions_init(&actions)))
+    goto fail;
+  have_actions = true;
+  // The child's ends become its standard handles; dup2 clears close-on-exec
+  // on the copies only.
+  if ((rc = posix_spawn_file_actions_adddup2(&actions, in[0], 0)) ||
+      (rc = posix_spawn_file_actions_adddup2(&actions, out[1], 1)) ||
+      (rc = posix_spawn_file_actions_adddup2(&actions, err[1], 2)))
+    goto fail;
+  if ((rc = posix_spawnattr_init(&attr)))
+    goto fail;
+  have_attr = true;
+  {
+    sigset_t defaults, mask;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigemptyset(&mask);
+    if ((rc = posix_spawnattr_setsigdefault(&attr, &defaults)) ||
+        (rc = posix_spawnattr_setsigmask(&attr, &mask)) || (rc = posix_spawnattr_setpgroup(&attr, 0)) ||
+        (rc = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF |
+                                                  POSIX_SPAWN_SETSIGMASK)))
+      goto fail;
+  }
+  if ((rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv, environ)))
+    goto fail;
+
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  proc->pid = pid;
+  proc->in_fd = in[1];
+  proc->out_fd = out[0];
+  proc->err_fd = err[0];
+  return true;
+
+fail:
+  if (have_actions)
+    posix_spawn_file_actions_destroy(&actions);
+  if (have_attr)
+    posix_spawnattr_destroy(&attr);
+  for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+    if (fd >= 0)
+      close(fd);
+  errno = rc;
+  return false;
+}
+
+int IP_WaitProcess(int pid)
+{
+  int status;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR)
+      return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}

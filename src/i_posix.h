@@ -27,4 +27,20 @@ void IP_SleepMs(unsigned ms);
 // The system's text for an error number.
 const char *IP_ErrorText(int err);
 
+// A program started with three pipes: its standard input, which we write,
+// and its standard output and error, which we read. The descriptors are ours
+// and close on exec, so no other child inherits them.
+typedef struct {
+  int pid;
+  int in_fd, out_fd, err_fd;
+} ip_process_t;
+
+// Starts argv[0] (looked up on PATH; argv ends with a null) with no shell in
+// between, in a process group of its own, so that a terminal's interrupt
+// reaches only us, and with the default handling of every signal we ignore.
+// False, with errno set and nothing left open, when it cannot be started.
+bool IP_Spawn3(char *const argv[], ip_process_t *proc);
+// Waits for a started program to end; its exit status, or -1.
+int IP_WaitProcess(int pid);
+
 #endif

@@ -15,10 +15,4 @@ void M_General(int) {}
 void M_Compat(int) {}
 vboolean M_SetupResponder(event_t *, int) { return vfalse; }
 
-void M_ChangeSpeed(void) {}
-void M_ChangeMaxViewPitch(void) {}
-void M_ChangeMouseInvert(void) {}
-void M_ChangeSpriteClip(void) {}
-void M_ChangeAllowZellColormaps(void) {}
-void M_ChangeInterlacedScanning(void) {}
 void M_ChangeDemoSmoothTurns(void) {}

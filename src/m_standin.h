@@ -26,12 +26,6 @@ void M_Compat(int choice);
 vboolean M_SetupResponder(event_t *ev, int ch);
 
 // Setting appliers run once by the menus' start-up.
-void M_ChangeSpeed(void);
-void M_ChangeMaxViewPitch(void);
-void M_ChangeMouseInvert(void);
-void M_ChangeSpriteClip(void);
-void M_ChangeAllowZellColormaps(void);
-void M_ChangeInterlacedScanning(void);
 void M_ChangeDemoSmoothTurns(void);
 
 #endif

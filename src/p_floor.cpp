@@ -163,39 +163,31 @@ void T_MoveFloor(floormove_t *floor)
   if (res != pastdest)
     return;
 
-  if (floor->direction == 1) {
-    switch (floor->type) {
-    case donutRaise:
+  // What arrives changes the sector: the donut's ring and the change kinds
+  // going up, the lowering change and the change kinds going down.
+  const vboolean moved = floor->direction == 1 || floor->direction == -1;
+  switch (floor->type) {
+  case donutRaise:
+    if (floor->direction == 1) {
       sector->special = (short)floor->newspecial;
       sector->floorpic = floor->texture;
-      break;
-    case genFloorChgT:
-    case genFloorChg0:
+    }
+    break;
+  case lowerAndChange:
+  case genFloorChgT:
+  case genFloorChg0:
+    if (floor->type == lowerAndChange ? floor->direction == -1 : moved) {
       sector->special = (short)floor->newspecial;
       sector->oldspecial = (short)floor->oldspecial;
       sector->floorpic = floor->texture;
-      break;
-    case genFloorChg:
-      sector->floorpic = floor->texture;
-      break;
-    default:
-      break;
     }
-  } else if (floor->direction == -1) {
-    switch (floor->type) {
-    case lowerAndChange:
-    case genFloorChgT:
-    case genFloorChg0:
-      sector->special = (short)floor->newspecial;
-      sector->oldspecial = (short)floor->oldspecial;
+    break;
+  case genFloorChg:
+    if (moved)
       sector->floorpic = floor->texture;
-      break;
-    case genFloorChg:
-      sector->floorpic = floor->texture;
-      break;
-    default:
-      break;
-    }
+    break;
+  default:
+    break;
   }
   sector->floordata = NULL;
   P_RemoveThinker(&floor->thinker);

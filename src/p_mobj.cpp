@@ -60,8 +60,9 @@ mobj_t *P_SpawnMobj(fixed_t x, fixed_t y, fixed_t z, mobjtype_t type)
 
   mobj->lastlook = (int16_t)(P_Random(pr_lastlook) % MAXPLAYERS);
 
-  // The spawn state is entered without its action.
-  state_t *st = &states[info->spawnstate];
+  // The spawn state is entered without its action; a patched one outside
+  // the table is none.
+  state_t *st = &states[(uint32_t)info->spawnstate < NUMSTATES ? info->spawnstate : S_NULL];
   mobj->state = st;
   mobj->tics = st->tics;
   mobj->sprite = st->sprite;
@@ -105,8 +106,22 @@ mobj_t *P_SpawnMobj(fixed_t x, fixed_t y, fixed_t z, mobjtype_t type)
 static statenum_t seenstate_tab[NUMSTATES];
 static int recursion;
 
+// A state number outside the table (from a patched row) ends the object as
+// S_NULL does.
+static statenum_t valid_state(statenum_t state)
+{
+  return (uint32_t)state < NUMSTATES ? state : S_NULL;
+}
+
+// Actions may set states, their own object's too; a patched state that sets
+// itself from its own action would nest without end.
+#define MAX_STATE_NESTING 256
+
 vboolean P_SetMobjState(mobj_t *mobj, statenum_t state)
 {
+  if (recursion >= MAX_STATE_NESTING)
+    return vtrue;
+  state = valid_state(state);
   statenum_t *seenstate = seenstate_tab;
   statenum_t tempstate[NUMSTATES];
   // An action that changes some object's state while a chain is followed
@@ -132,8 +147,8 @@ vboolean P_SetMobjState(mobj_t *mobj, statenum_t state)
     mobj->frame = st->frame;
     if (st->action.acp1)
       st->action.acp1(mobj);
-    seenstate[state] = (statenum_t)(st->nextstate + 1);
-    state = st->nextstate;
+    state = valid_state(st->nextstate);
+    seenstate[st - states] = (statenum_t)(state + 1);
   } while (!mobj->tics && !seenstate[state]);
 
   if (ret && !mobj->tics)

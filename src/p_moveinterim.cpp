@@ -19,10 +19,3 @@
 
 void CheckLinesCrossTracer(line_t *) {}
 void ClearLinesCrossTracer(void) {}
-
-// --- view pitch
-
-void CheckPitch(angle_t *pitch)
-{
-  *pitch &= 0xFFFF0000u;
-}

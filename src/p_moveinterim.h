@@ -1,5 +1,5 @@
 // The neighbours that movement calls but that are not built yet: the
-// screens' line tracer and the view pitch. Each
+// screens' line tracer. Each
 // declaration moves to its own
 // module's header, and its stand-in body out of p_moveinterim.cpp, when that
 // module is built.
@@ -21,8 +21,5 @@ extern int validcount;
 // The screens' line tracer.
 void CheckLinesCrossTracer(line_t *line);
 void ClearLinesCrossTracer(void);
-
-// View pitch.
-void CheckPitch(angle_t *pitch);
 
 #endif

@@ -33,6 +33,7 @@
 #include "m_configvars.h"
 #include "m_misc.h"
 #include "p_blockmap.h"
+#include "p_enemy.h"
 #include "p_heights.h"
 #include "p_ident.h"
 #include "p_map.h"

@@ -134,90 +134,84 @@ sector_t *getNextSector(line_t *line, sector_t *sec)
   return line->frontsector;
 }
 
-fixed_t P_FindLowestFloorSurrounding(sector_t *sec)
+static fixed_t PlaneOf(const sector_t *sec, vboolean ceiling)
 {
-  fixed_t floor = sec->floorheight;
+  return ceiling ? sec->ceilingheight : sec->floorheight;
+}
+
+// The highest (or lowest) floor (or ceiling) among the neighbours, or
+// `start` when none passes it.
+static fixed_t Surrounding(sector_t *sec, vboolean ceiling, vboolean highest, fixed_t start)
+{
+  fixed_t height = start;
   for (int i = 0; i < sec->linecount; i++) {
     const sector_t *other = getNextSector(sec->lines[i], sec);
-    if (other && other->floorheight < floor)
-      floor = other->floorheight;
+    if (!other)
+      continue;
+    fixed_t h = PlaneOf(other, ceiling);
+    if (highest ? h > height : h < height)
+      height = h;
   }
-  return floor;
+  return height;
+}
+
+// The neighbour floor (or ceiling) nearest to `currentheight` above (or
+// below) it; `currentheight` itself when there is none, and *found false.
+static fixed_t Nearest(sector_t *sec, vboolean ceiling, vboolean above, fixed_t currentheight,
+                       vboolean *found)
+{
+  fixed_t height = currentheight;
+  *found = vfalse;
+  for (int i = 0; i < sec->linecount; i++) {
+    const sector_t *other = getNextSector(sec->lines[i], sec);
+    if (!other)
+      continue;
+    fixed_t h = PlaneOf(other, ceiling);
+    if ((above ? h > currentheight : h < currentheight) &&
+        (!*found || (above ? h < height : h > height))) {
+      height = h;
+      *found = vtrue;
+    }
+  }
+  return height;
+}
+
+fixed_t P_FindLowestFloorSurrounding(sector_t *sec)
+{
+  return Surrounding(sec, vfalse, vfalse, sec->floorheight);
 }
 
 fixed_t P_FindHighestFloorSurrounding(sector_t *sec)
 {
-  fixed_t floor = comp[comp_model] ? -500 * FRACUNIT : -32000 * FRACUNIT;
-  for (int i = 0; i < sec->linecount; i++) {
-    const sector_t *other = getNextSector(sec->lines[i], sec);
-    if (other && other->floorheight > floor)
-      floor = other->floorheight;
-  }
-  return floor;
+  return Surrounding(sec, vfalse, vtrue, comp[comp_model] ? -500 * FRACUNIT : -32000 * FRACUNIT);
 }
 
 fixed_t P_FindLowestCeilingSurrounding(sector_t *sec)
 {
-  fixed_t height = comp[comp_model] ? INT_MAX : 32000 * FRACUNIT;
-  for (int i = 0; i < sec->linecount; i++) {
-    const sector_t *other = getNextSector(sec->lines[i], sec);
-    if (other && other->ceilingheight < height)
-      height = other->ceilingheight;
-  }
-  return height;
+  return Surrounding(sec, vtrue, vfalse, comp[comp_model] ? INT_MAX : 32000 * FRACUNIT);
 }
 
 fixed_t P_FindHighestCeilingSurrounding(sector_t *sec)
 {
-  fixed_t height = comp[comp_model] ? 0 : -32000 * FRACUNIT;
-  for (int i = 0; i < sec->linecount; i++) {
-    const sector_t *other = getNextSector(sec->lines[i], sec);
-    if (other && other->ceilingheight > height)
-      height = other->ceilingheight;
-  }
-  return height;
+  return Surrounding(sec, vtrue, vtrue, comp[comp_model] ? 0 : -32000 * FRACUNIT);
 }
 
 fixed_t P_FindNextLowestFloor(sector_t *sec, fixed_t currentheight)
 {
-  fixed_t height = currentheight;
-  vboolean found = vfalse;
-  for (int i = 0; i < sec->linecount; i++) {
-    const sector_t *other = getNextSector(sec->lines[i], sec);
-    if (other && other->floorheight < currentheight && (!found || other->floorheight > height)) {
-      height = other->floorheight;
-      found = vtrue;
-    }
-  }
-  return height;
+  vboolean found;
+  return Nearest(sec, vfalse, vfalse, currentheight, &found);
 }
 
 fixed_t P_FindNextLowestCeiling(sector_t *sec, fixed_t currentheight)
 {
-  fixed_t height = currentheight;
-  vboolean found = vfalse;
-  for (int i = 0; i < sec->linecount; i++) {
-    const sector_t *other = getNextSector(sec->lines[i], sec);
-    if (other && other->ceilingheight < currentheight && (!found || other->ceilingheight > height)) {
-      height = other->ceilingheight;
-      found = vtrue;
-    }
-  }
-  return height;
+  vboolean found;
+  return Nearest(sec, vtrue, vfalse, currentheight, &found);
 }
 
 fixed_t P_FindNextHighestCeiling(sector_t *sec, fixed_t currentheight)
 {
-  fixed_t height = currentheight;
-  vboolean found = vfalse;
-  for (int i = 0; i < sec->linecount; i++) {
-    const sector_t *other = getNextSector(sec->lines[i], sec);
-    if (other && other->ceilingheight > currentheight && (!found || other->ceilingheight < height)) {
-      height = other->ceilingheight;
-      found = vtrue;
-    }
-  }
-  return height;
+  vboolean found;
+  return Nearest(sec, vtrue, vtrue, currentheight, &found);
 }
 
 // The first engine kept the higher neighbours in a fixed list of 20 on the
@@ -228,19 +222,9 @@ fixed_t P_FindNextHighestFloor(sector_t *sec, fixed_t currentheight)
 {
   if (compatibility_level > wirplan_compatibility ||
       turvel_comp[ZC_FORCE_ZELL_FINDNEXTHIGHESTFLOOR].state) {
-    for (int i = 0; i < sec->linecount; i++) {
-      const sector_t *other = getNextSector(sec->lines[i], sec);
-      if (!other || other->floorheight <= currentheight)
-        continue;
-      fixed_t height = other->floorheight;
-      while (++i < sec->linecount) {
-        other = getNextSector(sec->lines[i], sec);
-        if (other && other->floorheight < height && other->floorheight > currentheight)
-          height = other->floorheight;
-      }
-      return height;
-    }
-    return compatibility_level == vorn_12_compatibility ? 0 : currentheight;
+    vboolean found;
+    fixed_t height = Nearest(sec, vfalse, vtrue, currentheight, &found);
+    return found || compatibility_level != vorn_12_compatibility ? height : 0;
   }
 
   static int *heightlist;
@@ -464,56 +448,53 @@ static vboolean DeadPlayer(const mobj_t *thing)
 
 typedef int (*genaction_t)(line_t *line);
 
-// The generalised action of a walked or shot line, after the range's rules
-// for monsters and tags; NULL when refused. gun: the crusher range counts,
-// and lifts need no tag.
-static genaction_t GenAction(line_t *line, mobj_t *thing, vboolean gun)
+typedef enum { GEN_WALK, GEN_USE, GEN_SHOOT } gentrigger_e;
+
+// The generalised action of a walked, used or shot line after the range's
+// rules for monsters, keys and tags; NULL when refused. Walking sets off no
+// crusher; pushed kinds (used, acting on the sector behind) and shot lifts
+// need no tag.
+static genaction_t GenAction(line_t *line, mobj_t *thing, gentrigger_e how)
 {
   const int special = line->special;
-  const vboolean tagok = line->tag || ZeroTagTolerated();
+  vboolean tagok = line->tag || ZeroTagTolerated() || (how == GEN_USE && (special & 6) == 6);
+  genaction_t action;
+  vboolean monsters;
   if (special >= GenFloorBase) {
-    if (!thing->player && ((special & FloorChange) || !(special & FloorModel)))
-      return NULL;
-    return tagok ? EV_DoGenFloor : NULL;
-  }
-  if (special >= GenCeilingBase) {
-    if (!thing->player && ((special & CeilingChange) || !(special & CeilingModel)))
-      return NULL;
-    return tagok ? EV_DoGenCeiling : NULL;
-  }
-  if (special >= GenDoorBase) {
-    if (!thing->player && (!(special & DoorMonster) || (line->flags & ML_SECRET)))
-      return NULL;
-    return tagok ? EV_DoGenDoor : NULL;
-  }
-  if (special >= GenLockedBase) {
-    int trigger = special & TriggerType;
+    action = EV_DoGenFloor;
+    monsters = !(special & FloorChange) && (special & FloorModel);
+  } else if (special >= GenCeilingBase) {
+    action = EV_DoGenCeiling;
+    monsters = !(special & CeilingChange) && (special & CeilingModel);
+  } else if (special >= GenDoorBase) {
+    action = EV_DoGenDoor;
+    monsters = (special & DoorMonster) && !(line->flags & ML_SECRET);
+  } else if (special >= GenLockedBase) {
+    const int trigger = special & TriggerType;
     if (!thing->player)
       return NULL;
-    if (gun ? trigger != GunOnce && trigger != GunMany : trigger != WalkOnce && trigger != WalkMany)
+    if ((how == GEN_WALK && trigger != WalkOnce && trigger != WalkMany) ||
+        (how == GEN_SHOOT && trigger != GunOnce && trigger != GunMany))
       return NULL;
     if (!P_CanUnlockGenDoor(line, thing->player))
       return NULL;
-    if (gun && !tagok)
+    return how == GEN_WALK || tagok ? EV_DoGenLockedDoor : NULL;
+  } else if (special >= GenLiftBase) {
+    action = EV_DoGenLift;
+    monsters = (special & LiftMonster) != 0;
+    tagok |= how == GEN_SHOOT;
+  } else if (special >= GenStairsBase) {
+    action = EV_DoGenStairs;
+    monsters = (special & StairMonster) != 0;
+  } else {
+    if (how == GEN_WALK)
       return NULL;
-    return EV_DoGenLockedDoor;
+    action = EV_DoGenCrusher;
+    monsters = (special & CrusherMonster) != 0;
   }
-  if (special >= GenLiftBase) {
-    if (!thing->player && !(special & LiftMonster))
-      return NULL;
-    return gun || tagok ? EV_DoGenLift : NULL;
-  }
-  if (special >= GenStairsBase) {
-    if (!thing->player && !(special & StairMonster))
-      return NULL;
-    return tagok ? EV_DoGenStairs : NULL;
-  }
-  // Crushers are not set off by walking.
-  if (!gun)
+  if (!thing->player && !monsters)
     return NULL;
-  if (!thing->player && !(special & CrusherMonster))
-    return NULL;
-  return tagok ? EV_DoGenCrusher : NULL;
+  return tagok ? action : NULL;
 }
 
 // The classic walk triggers, at every level. once: the line is used up by a
@@ -747,7 +728,7 @@ void P_CrossSpecialLine(line_t *line, int side, mobj_t *thing)
   }
 
   if (compatibility_level > wirplan_compatibility && line->special >= GenCrusherBase) {
-    genaction_t action = GenAction(line, thing, vfalse);
+    genaction_t action = GenAction(line, thing, GEN_WALK);
     if (!action)
       return;
     switch (line->special & TriggerType) {
@@ -961,43 +942,10 @@ vboolean P_UseSpecialLine(mobj_t *thing, line_t *line, int side)
     return vfalse;
 
   if (compatibility_level > wirplan_compatibility && line->special >= GenCrusherBase) {
-    const int special = line->special;
-    const int trigger = special & TriggerType;
-    // Pushed kinds act on the sector behind the line and need no tag.
-    const vboolean tagok = line->tag || ZeroTagTolerated() || (special & 6) == 6;
-    genaction_t action;
-    if (special >= GenFloorBase) {
-      if (!thing->player && ((special & FloorChange) || !(special & FloorModel)))
-        return vfalse;
-      action = EV_DoGenFloor;
-    } else if (special >= GenCeilingBase) {
-      if (!thing->player && ((special & CeilingChange) || !(special & CeilingModel)))
-        return vfalse;
-      action = EV_DoGenCeiling;
-    } else if (special >= GenDoorBase) {
-      if (!thing->player && (!(special & DoorMonster) || (line->flags & ML_SECRET)))
-        return vfalse;
-      action = EV_DoGenDoor;
-    } else if (special >= GenLockedBase) {
-      if (!thing->player || !P_CanUnlockGenDoor(line, thing->player))
-        return vfalse;
-      action = EV_DoGenLockedDoor;
-    } else if (special >= GenLiftBase) {
-      if (!thing->player && !(special & LiftMonster))
-        return vfalse;
-      action = EV_DoGenLift;
-    } else if (special >= GenStairsBase) {
-      if (!thing->player && !(special & StairMonster))
-        return vfalse;
-      action = EV_DoGenStairs;
-    } else {
-      if (!thing->player && !(special & CrusherMonster))
-        return vfalse;
-      action = EV_DoGenCrusher;
-    }
-    if (!tagok)
+    genaction_t action = GenAction(line, thing, GEN_USE);
+    if (!action)
       return vfalse;
-    switch (trigger) {
+    switch (line->special & TriggerType) {
     case PushOnce:
       if (!side && action(line))
         line->special = 0;
@@ -1043,7 +991,7 @@ vboolean P_UseSpecialLine(mobj_t *thing, line_t *line, int side)
 void P_ShootSpecialLine(mobj_t *thing, line_t *line)
 {
   if (compatibility_level > wirplan_compatibility && line->special >= GenCrusherBase) {
-    genaction_t action = GenAction(line, thing, vtrue);
+    genaction_t action = GenAction(line, thing, GEN_SHOOT);
     if (!action)
       return;
     switch (line->special & TriggerType) {

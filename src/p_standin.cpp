@@ -3,8 +3,6 @@
 
 #include "p_standin.h"
 
-void P_SpawnBrainTargets(void) {}
-
 void CheckGivenDamageTracer(mobj_t *, int) {}
 void CheckThingsPickupTracer(mobj_t *) {}
 void TracerClearStarts(void) {}

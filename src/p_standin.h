@@ -15,9 +15,6 @@
 #include "r_sky.h"
 #include "vtypes.h"
 
-// Bosses (p_enemy): no brain targets.
-void P_SpawnBrainTargets(void);
-
 // Script functions of the message queue (p_user).
 
 // Tracers (screens): nothing is traced.

@@ -4,8 +4,6 @@
 #include "r_standin.h"
 
 int gl_use_stencil;
-float render_fovy = 64.0f;
-float render_ratio = 1.6f;
 float gl_shadows_maxradius = 64.0f;
 void glq_InitDrawScene(void) {}
 void glq_StartDrawScene(void) {}
@@ -34,3 +32,11 @@ void glq_DrawWeapon(int, struct vissprite_s *, int) {}
 
 int gl_seamless;
 void glq_UpdateSplitData(sector_t *) {}
+void glq_InitVertexData(void) {}
+void glq_CleanVertexData(void) {}
+
+int gl_drawskys = skytype_standard;
+float gl_sprite_offset, gl_spriteclip_threshold_f;
+int gl_zell_colormaps = -1;
+void glq_FlushTextures(void) {}
+void glq_Precache(void) {}

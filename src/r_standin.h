@@ -14,7 +14,6 @@ struct vissprite_s;
 
 // OpenGL scene, clipper, walls, planes, sprites and weapon.
 extern int gl_use_stencil;
-extern float render_fovy, render_ratio;
 extern float gl_shadows_maxradius;
 void glq_InitDrawScene(void);
 void glq_StartDrawScene(void);
@@ -32,8 +31,26 @@ sector_t *GetBestFake(sector_t *sector, int ceiling, int validcount);
 void glq_ProjectSprite(mobj_t *thing);
 void glq_DrawWeapon(int lump, struct vissprite_s *vis, int lightlevel);
 
-// OpenGL seamless walls: a sector's wall splits follow its heights.
+// OpenGL seamless walls: a sector's wall splits follow its heights; their
+// shared vertex data.
 extern int gl_seamless;
 void glq_UpdateSplitData(sector_t *sector);
+void glq_InitVertexData(void);
+void glq_CleanVertexData(void);
+
+// The sky mode in effect ("gl_skymode" chooses it, auto follows mouse look).
+enum { skytype_auto, skytype_none, skytype_standard, skytype_skydome, skytype_screen };
+extern int gl_drawskys;
+
+// Sprite clipping into the floor.
+enum { spriteclip_const, spriteclip_always, spriteclip_smart };
+extern float gl_sprite_offset, gl_spriteclip_threshold_f;
+
+// The classic light maps on textures; -1 until first set.
+extern int gl_zell_colormaps;
+
+// The texture cache: drop every texture; load what the level needs.
+void glq_FlushTextures(void);
+void glq_Precache(void);
 
 #endif

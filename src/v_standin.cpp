@@ -13,6 +13,7 @@ void R_InitMeltRes(void) {}
 
 int render_screen_multiply = 1;
 int screen_multiply = 1;
+int interlaced_scanning_requires_clearing;
 // Plain pixel repetition, enough to fill a window made larger by the factor.
 void R_ProcessScreenMultiply(byte *src, byte *dest, int depth, int pitch_src, int pitch_dest)
 {
@@ -25,13 +26,7 @@ void R_ProcessScreenMultiply(byte *src, byte *dest, int depth, int pitch_src, in
   }
 }
 
-int st_palette;
-int render_precise;
-void ST_SetResolution(void) {}
 void AM_SetResolution(void) {}
-void I_CaptureFinish(void) {}
-void M_ChangeFOV(void) {}
-void M_ChangeRenderPrecise(void) {}
 
 
 
@@ -75,4 +70,8 @@ void glq_DrawLine(int x0, int y0, int x1, int y1, int colour)
 void glq_DrawLine_f(float x0, float y0, float x1, float y1, int colour)
 {
   (void)x0, (void)y0, (void)x1, (void)y1, (void)colour;
+}
+const byte *glq_ReadScreen(void)
+{
+  return NULL;
 }

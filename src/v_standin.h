@@ -1,6 +1,6 @@
 // The neighbours that the video layer and the platform layer call but that are
-// not built yet: the melt wipe's buffers, the status bar,
-// automap, menus, sound, capture and the OpenGL renderer. Each declaration moves to its own module's header, and its
+// not built yet: the melt wipe's buffers, the automap and the OpenGL
+// renderer. Each declaration moves to its own module's header, and its
 // stand-in body out of v_standin.cpp, when that module is built.
 #ifndef V_STANDIN_H
 #define V_STANDIN_H
@@ -11,7 +11,9 @@
 #include "d_deh.h"
 #include "g_state.h"
 #include "gl_main.h"
+#include "i_capture.h"
 #include "m_menu.h"
+#include "m_settings.h"
 #include "m_settings.h"
 #include "p_walkcam.h"
 #include "r_draw.h"
@@ -32,19 +34,15 @@
 // The melt wipe's per-resolution buffers.
 void R_InitMeltRes(void);
 
-// Screen multiply.
+// Screen multiply; while interlaced_scanning_requires_clearing is non-zero it
+// clears the frame first.
 extern int render_screen_multiply;
 extern int screen_multiply;
+extern int interlaced_scanning_requires_clearing;
 void R_ProcessScreenMultiply(byte *src, byte *dest, int depth, int pitch_src, int pitch_dest);
 
-// Screens, sound, capture and settings.
-extern int st_palette;
-extern int render_precise;
-void ST_SetResolution(void);
+// The automap.
 void AM_SetResolution(void);
-void I_CaptureFinish(void);
-void M_ChangeFOV(void);
-void M_ChangeRenderPrecise(void);
 
 // The OpenGL renderer.
 extern int gl_vsync;
@@ -64,5 +62,8 @@ void glq_DrawNumPatch(int x, int y, int lump, int cm, patch_translation_e flags)
 void glq_DrawNumPatch_f(float x, float y, int lump, int cm, patch_translation_e flags);
 void glq_DrawLine(int x0, int y0, int x1, int y1, int colour);
 void glq_DrawLine_f(float x0, float y0, float x1, float y1, int colour);
+// The OpenGL frame read back as packed RGB rows of the window, top first;
+// null until the renderer exists.
+const byte *glq_ReadScreen(void);
 
 #endif

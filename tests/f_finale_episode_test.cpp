@@ -63,6 +63,8 @@ struct EpisodeFinaleTest : ::testing::Test {
     G_Compatibility();
     RS_RunTics(1);
     G_ExitLevel();
+    RS_RunTics(1);
+    ASSERT_TRUE(RS_LeaveIntermission());
     for (int i = 0; i < 5 && gamestate != GS_FINALE; i++)
       RS_RunTics(1);
     ASSERT_EQ(gamestate, GS_FINALE);

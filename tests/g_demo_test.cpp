@@ -753,8 +753,11 @@ TEST(DemoBinary, ADemoThroughTwoMapsWritesTheStatisticsOfBoth)
       "line 512,0 512,256 special=52\n"
       "thing 1 64,128 angle=0\n";
   std::string wad = WriteMapWad(dir + "/two.wad", {{"MAP01", hall}, {"MAP02", hall}});
+  // Between the maps use is pressed twice: once to finish the intermission's
+  // counters, once to go on.
   std::string demo = WriteDemoScript(dir + "/two.lmp", "complevel 17\ntic 50 0 0 0 x40\ntic 0 0 0 0 x3\n"
-                                                       "tic 50 0 0 0 x40\n");
+                                                       "tic 0 0 0 2\ntic 0 0 0 0\ntic 0 0 0 2\n"
+                                                       "tic 0 0 0 0 x12\ntic 50 0 0 0 x40\n");
   RunResult r = RunProgram(Engine(dir, {"-file", wad, "-playdemo", demo, "-levelstat"}), {}, dir, 60);
   if (r.out.find("FINISHED: MAP01") == std::string::npos)
     GTEST_SKIP() << "a walk-over exit ends no level yet: it comes with the line specials";

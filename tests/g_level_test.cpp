@@ -12,6 +12,7 @@
 
 #include "am_map.h"
 #include "d_player.h"
+#include "d_ticcmd.h"
 #include "g_demo.h"
 #include "g_compat.h"
 #include "g_game.h"
@@ -42,6 +43,17 @@ struct LevelTest : ::testing::Test {
     G_Ticker();
     gametic++;
   }
+  // Presses use, tic by tic, until the intermission gives way to a level:
+  // once to finish its counters, once more to go on.
+  void LeaveIntermission()
+  {
+    for (int i = 0; i < 200 && gamestate == GS_INTERMISSION; i++) {
+      players[0].cmd.buttons = i % 2 ? 0 : BT_USE;
+      Tic();
+    }
+    players[0].cmd.buttons = 0;
+    ASSERT_EQ(gamestate, GS_LEVEL);
+  }
 };
 
 TEST_F(LevelTest, ExitLeadsThroughTheIntermissionToTheNextMap)
@@ -55,14 +67,17 @@ TEST_F(LevelTest, ExitLeadsThroughTheIntermissionToTheNextMap)
   EXPECT_EQ(leveltime, 35);
 
   G_ExitLevel();
-  Tic();  // the level ends; the intermission's first tic ends it at once
+  Tic();  // the level ends and the intermission starts
+  EXPECT_EQ(gamestate, GS_INTERMISSION);
   EXPECT_EQ(wminfo.last, 0);
   EXPECT_EQ(wminfo.next, 1);
   EXPECT_EQ(wminfo.plyr[0].stime, 35);
   EXPECT_EQ(totalleveltimes, 35);
-  EXPECT_EQ(gameaction, ga_worlddone);
-  Tic();
-  EXPECT_EQ(gamestate, GS_LEVEL);
+  // It waits for nobody's key but the players'.
+  for (int i = 0; i < 300; i++)
+    Tic();
+  EXPECT_EQ(gamestate, GS_INTERMISSION);
+  LeaveIntermission();
   EXPECT_EQ(gamemap, 2);
   EXPECT_EQ(leveltime, 1);
   ASSERT_NE(players[0].mo, nullptr);
@@ -85,7 +100,7 @@ TEST_F(LevelTest, LevelStatisticsFileHoldsEveryFinishedLevel)
   G_ExitLevel();
   Tic();
   std::string first = ReadFileText(dir + "/levelstat.txt");
-  Tic();  // MAP02
+  LeaveIntermission();  // MAP02
   int kills2 = totalkills, items2 = totalitems, secrets2 = totalsecret;
   leveltime = 71;  // 0:02.03; the total adds whole seconds only
   G_ExitLevel();
@@ -127,6 +142,8 @@ TEST_F(LevelTest, NextMapRules)
     {retail, vorn, 4, 9, vfalse, 0, 2},
     {registered, vorn, 1, 4, vfalse, 0, 4},
   };
+  // The episode kind's intermission pictures.
+  LoadLevelWads({std::string(OSTREL_BUILD_DIR) + "/ostrel-sample-ep.wad"});
   for (const Case &c : cases) {
     PrepareGame();
     gamemode = c.mode;

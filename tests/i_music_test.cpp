@@ -570,14 +570,10 @@ RunResult RunLevel(const std::string &dir, const std::vector<std::string> &extra
 // Effects at volume 0: what the file holds is the music alone.
 const char kQuietEffects[] = "sfx_volume 0\n";
 
-// By default FluidSynth comes first, and the default SoundFont is not here.
 TEST(MusicEngine, ALevelTrackPlaysOnTheOplPlayer)
 {
   std::string dir = MakeTempDir();
   RunResult r = RunLevel(dir, {}, kQuietEffects);
-  size_t warning = r.out.find("fl_init: error loading soundfont QorGM6mb.sf2\n");
-  EXPECT_NE(warning, std::string::npos) << r.out;
-  EXPECT_GT(r.out.find("Exp_RegisterSongEx: Using player opl2 synth player\n"), warning) << r.out;
   EXPECT_NE(r.out.find("Exp_RegisterSongEx: Using player opl2 synth player\n"), std::string::npos) << r.out;
   std::vector<int16_t> s = ReadRaw(dir + "/out.raw");
   ASSERT_GT(s.size(), 22050u * 2) << "a second or more of output";
@@ -598,6 +594,11 @@ TEST(MusicEngine, TracksPlayOnEachPlayer)
     {2, {"-file", kStreams}, "", {"Exp_RegisterSongEx: Using player mad mp3 player\n"}},
     {3, {"-file", kStreams}, "", {"Exp_RegisterSongEx: Using player dumb tracker player\n"}},
     {1, {}, font, {"Exp_RegisterSongEx: Using player fluidsynth midi player\n"}},
+    // By default FluidSynth comes first, and its default SoundFont is not here.
+    {1,
+     {},
+     "",
+     {"fl_init: error loading soundfont QorGM6mb.sf2\n", "Exp_RegisterSongEx: Using player opl2 synth player\n"}},
     // No MIDI output here: the next in the order plays.
     {2, {}, font + "snd_midiplayer \"portmidi\"\n",
      {"portmidiplayer: No output devices available\n",

@@ -18,6 +18,7 @@
 #include "m_argv.h"
 #include "test_support.h"
 #include "v_palette.h"
+#include "st_stuff.h"
 #include "v_standin.h"
 #include "v_video.h"
 #include "video_data.h"

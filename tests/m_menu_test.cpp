@@ -21,6 +21,7 @@
 #include "g_game.h"
 #include "g_level.h"
 #include "g_save.h"
+#include "d_title.h"
 #include "g_state.h"
 #include "game_support.h"
 #include "hu_stuff.h"
@@ -817,6 +818,7 @@ TEST_P(MenuGoldenTest, MatchesItsPicture)
   gamemode = commercial;
   compatibility_level = best_compatibility;
   gamestate = GS_DEMOSCREEN;
+  D_SetPageName("TITLEPIC");  // the menus open over the title page
   basesavegame = Z_Strdup(MakeTempDir().c_str(), PU_STATIC, NULL);
   M_Init();
   gametic = 1;
@@ -829,15 +831,15 @@ TEST_P(MenuGoldenTest, MatchesItsPicture)
 }
 
 const MenuGolden menu_goldens[] = {
-  {"menu_main", "escape", 320, 200, "95aff788eed451c7eae31e72c02531d6"},
-  {"menu_sound", "escape,down,return,up,return", 320, 200, "6f74c8138d0851a6ae64f801fc96ec5f"},
-  {"menu_quit", "f10", 320, 200, "7cc5739dc00e810bd25f7826eda0a03e"},
-  {"menu_load", "escape,down,down,return", 320, 200, "d7dbaab28be54ddc6b0a8c799bb6cdf2"},
+  {"menu_main", "escape", 320, 200, "08eca8bb18f1fd2c1709ef9549d38ae3"},
+  {"menu_sound", "escape,down,return,up,return", 320, 200, "535f6c0ab30a7e8fd98f6d93c72004cf"},
+  {"menu_quit", "f10", 320, 200, "c8324a925626bcbaf9a2d3200977300f"},
+  {"menu_load", "escape,down,down,return", 320, 200, "2edb631b45017f30b81395be0584f952"},
   {"menu_keys", "f1", 320, 200, "d4a4a638c3aabe737c6ec087db2a000e"},
-  {"menu_main_wide", "escape", 1280, 720, "f8904316563e73b854d28b7c6cda11ba"},
-  {"menu_sound_wide", "escape,down,return,up,return", 1280, 720, "15efc7b0826757e81fb6421202a06cdc"},
-  {"menu_quit_wide", "f10", 1280, 720, "798d5bdefce2b0bf46bdec14b0d1c588"},
-  {"menu_load_wide", "escape,down,down,return", 1280, 720, "9139e19f2910af90606a47f19c63315f"},
+  {"menu_main_wide", "escape", 1280, 720, "a80d5029b8e9491a9847f1f942547001"},
+  {"menu_sound_wide", "escape,down,return,up,return", 1280, 720, "0f6e8233760ee828af595d1b63b38712"},
+  {"menu_quit_wide", "f10", 1280, 720, "141ab4d0a7f89c1e8aa399adbcf1cd95"},
+  {"menu_load_wide", "escape,down,down,return", 1280, 720, "385459f33c8d8c29dd7e71cf0f81a5e7"},
   {"menu_keys_wide", "f1", 1280, 720, "1b10f034936ac5179bef841c1215a7cb"},
 };
 

@@ -360,7 +360,8 @@ TEST(SampleData, DrawnMapsHaveEveryFeature)
 TEST(SampleData, TheGeneratorIsDeterministic)
 {
   std::string dir = MakeTempDir();
-  RunResult r = RunProgram({std::string(OSTREL_BUILD_DIR) + "/tools/mksample", dir + "/again.wad",
+  RunResult r = RunProgram({std::string(OSTREL_BUILD_DIR) + "/tools/mksample", "--demos",
+                            std::string(OSTREL_SOURCE_DIR) + "/tools/demos/title", dir + "/again.wad",
                             std::string(OSTREL_SOURCE_DIR) + "/tools/maps"});
   ASSERT_EQ(0, r.status) << r.out;
   EXPECT_TRUE(ReadFileText(dir + "/again.wad") == ReadFileText(kSample));

@@ -47,13 +47,7 @@ void Start(void)
 // Sets off a line with the special and tag as if the player walked over it.
 void Cross(int special, int tag)
 {
-  line_t line = {};
-  line.special = (short)special;
-  line.tag = (short)tag;
-  line.frontsector = line.backsector = &sectors[0];
-  P_MapStart();
-  P_CrossSpecialLine(&line, 0, SimBody());
-  P_MapEnd();
+  SimTriggerLine(special, tag, SimBody());
 }
 
 ceiling_t *Mover(int tag)

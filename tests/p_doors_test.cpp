@@ -143,6 +143,32 @@ TEST(Doors, APlayerReversesItsDoorAMonsterOnlyReopensIt)
   EXPECT_EQ(Door()->ceilingdata, nullptr);
 }
 
+TEST(Doors, AHuntingMonsterOpensTheDoorInItsWay)
+{
+  // A zombieman in room B hunting the player in room A, the door shut
+  // between them: the player never uses it.
+  Start(best_compatibility);
+  SimPlayer()->cheats |= CF_GODMODE;
+  mobj_t *monster = SimSpawn(MT_POSSESSED, 420, 128);
+  monster->angle = ANG180;
+  P_SetTarget(&monster->target, SimBody());
+  P_MapStart();
+  P_SetMobjState(monster, (statenum_t)monster->info->seestate);
+  P_MapEnd();
+  int opened_at = 0;
+  for (int tic = 1; tic <= 350 && !opened_at; tic++) {
+    SimTic(kStand);
+    if (Door()->ceilingdata)
+      opened_at = tic;
+  }
+  ASSERT_NE(opened_at, 0);
+  EXPECT_EQ(DoorMover()->type, normal);
+  EXPECT_EQ(DoorMover()->direction, 1);
+  // It goes on as a normal door: open, wait, close.
+  SimTics(62, kStand);
+  EXPECT_EQ(Door()->ceilingheight, Units(124));
+}
+
 int DoorsOn(const sector_t *sec)
 {
   int n = 0;

@@ -56,13 +56,7 @@ int Light(int x, int y)
 
 void Cross(int special, int tag)
 {
-  line_t line = {};
-  line.special = (short)special;
-  line.tag = (short)tag;
-  line.frontsector = line.backsector = &sectors[0];
-  P_MapStart();
-  P_CrossSpecialLine(&line, 0, SimBody());
-  P_MapEnd();
+  SimTriggerLine(special, tag, SimBody());
 }
 
 TEST(LightLines, TaggedSectorsTakeTheirLevelsCompModelCarriesTheFirst)

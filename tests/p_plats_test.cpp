@@ -65,21 +65,6 @@ plat_t *Plat(int tag)
   return (plat_t *)SimTaggedSector(tag)->floordata;
 }
 
-// Sets off a line with the special and tag as the thing crossing or using it.
-void Trigger(int special, int tag, mobj_t *thing, bool use = false)
-{
-  line_t line = {};
-  line.special = (short)special;
-  line.tag = (short)tag;
-  line.sidenum[1] = NO_INDEX;
-  line.frontsector = line.backsector = &sectors[0];
-  P_MapStart();
-  if (use)
-    P_UseSpecialLine(thing, &line, 0);
-  else
-    P_CrossSpecialLine(&line, 0, thing);
-  P_MapEnd();
-}
 
 TEST(Lifts, ALiftWalkedOntoGoesDownWaitsAndComesBack)
 {
@@ -112,7 +97,7 @@ TEST(Lifts, ALiftComingUpOntoAMonsterGoesBackDownAndWaits)
   SimStart(kLifts, best_compatibility);
   SimHearSounds();
   mobj_t *monster = SimSpawn(MT_POSSESSED, 288, 128);
-  Trigger(88, 2, monster);  // monsters may set off lifts
+  SimTriggerLine(88, 2, monster);  // monsters may set off lifts
   ASSERT_NE(Plat(2), nullptr);
   SimTics(40, kStand);
   ASSERT_EQ(Lift()->floorheight, Units(-64));
@@ -146,7 +131,7 @@ TEST(Platforms, PerpetualPlatformsDrawOnceEachAndPauseAndRestart)
   int first = P_Random(pr_plats) & 1, second = P_Random(pr_plats) & 1;
   rng = saved;
   uint32_t before = rng.seed[pr_plats];
-  Trigger(87, 3, SimBody());
+  SimTriggerLine(87, 3, SimBody());
   EXPECT_EQ(SimDrawsSince(pr_plats, before), 2);
   sector_t *p1 = R_PointInSubsector(Units(45), Units(40))->sector;
   sector_t *p2 = R_PointInSubsector(Units(145), Units(40))->sector;
@@ -161,7 +146,7 @@ TEST(Platforms, PerpetualPlatformsDrawOnceEachAndPauseAndRestart)
   plat_t *plat = (plat_t *)p1->floordata;
   SimTics(140, kStand);
   plat_e was = plat->status;
-  Trigger(89, 3, SimBody());  // stop
+  SimTriggerLine(89, 3, SimBody());  // stop
   EXPECT_EQ(plat->status, in_stasis);
   EXPECT_EQ(plat->oldstatus, was);
   EXPECT_EQ(plat->thinker.function, nullptr);
@@ -171,7 +156,7 @@ TEST(Platforms, PerpetualPlatformsDrawOnceEachAndPauseAndRestart)
   SimTics(300, kStand);
   EXPECT_EQ(p1->floorheight, held);
   EXPECT_EQ(plat->count, count);
-  Trigger(87, 3, SimBody());
+  SimTriggerLine(87, 3, SimBody());
   EXPECT_EQ(SimDrawsSince(pr_plats, before), 0);
   EXPECT_EQ(plat->status, was);
   // It goes on for ever between its two ends.
@@ -192,7 +177,7 @@ TEST(Platforms, TheTogglePlatformJumpsInOneTicAndPauses)
   sector_t *t = SimTaggedSector(6);
   for (int use = 0; use < 3; use++) {
     SCOPED_TRACE(use);
-    Trigger(211, 6, SimBody(), true);
+    SimTriggerLine(211, 6, SimBody(), true);
     SimTic(kStand);
     EXPECT_EQ(t->floorheight, use % 2 ? Units(64) : Units(160));
     ASSERT_NE(Plat(6), nullptr);
@@ -220,7 +205,7 @@ TEST(Platforms, AChangePlatformWithNowhereHigherEndsInItsFirstTic)
     SimStart(kLifts, c.level);
     SimHearSounds();
     sector_t *ledge = SimTaggedSector(7);
-    Trigger(22, 7, SimBody());
+    SimTriggerLine(22, 7, SimBody());
     EXPECT_EQ(ledge->special, 0);
     EXPECT_EQ(ledge->floorpic, sectors[0].floorpic);  // the front sector's flat
     SimTic(kStand);
@@ -235,16 +220,16 @@ TEST(Platforms, AChangePlatformWithNowhereHigherEndsInItsFirstTic)
 TEST(Lifts, AWaitingLiftPausedResumesItsCountdown)
 {
   SimStart(kLifts, best_compatibility);
-  Trigger(88, 2, SimBody());
+  SimTriggerLine(88, 2, SimBody());
   SimTics(33 + 50, kStand);  // at the bottom, 50 tics into its wait
   plat_t *plat = Plat(2);
   ASSERT_EQ(plat->status, waiting);
   ASSERT_EQ(plat->count, 55);
-  Trigger(89, 2, SimBody());
+  SimTriggerLine(89, 2, SimBody());
   EXPECT_EQ(plat->oldstatus, waiting);
   SimTics(500, kStand);
   EXPECT_EQ(plat->count, 55);
-  Trigger(87, 2, SimBody());  // a perpetual line of the tag wakes it
+  SimTriggerLine(87, 2, SimBody());  // a perpetual line of the tag wakes it
   EXPECT_EQ(Plat(2), plat);
   SimTics(54, kStand);
   EXPECT_EQ(plat->status, waiting);

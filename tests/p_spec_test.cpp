@@ -375,6 +375,42 @@ TEST(Dispatch, WhoMaySetOffWhatAtWhichLevel)
   }
 }
 
+TEST(Dispatch, GeneralisedRangesRefuseAUseByTheirRules)
+{
+  // The actions are not built yet; what shows is whether the use was taken.
+  struct {
+    const char *what;
+    int special, tag;
+    bool monster;
+    vboolean taken;
+  } cases[] = {
+      {"floor S1", 0x6000 | SwitchOnce, 1, false, vtrue},
+      {"floor S1 tag 0", 0x6000 | SwitchOnce, 0, false, vfalse},
+      {"floor S1, monster", 0x6000 | SwitchOnce, 1, true, vfalse},
+      {"floor S1 model, monster", 0x6000 | 0x20 | SwitchOnce, 1, true, vtrue},
+      {"floor S1 model and change, monster", 0x6000 | 0x20 | 0x400 | SwitchOnce, 1, true, vfalse},
+      {"floor walked, used", 0x6000 | WalkOnce, 1, false, vfalse},
+      {"door pushed tag 0", 0x3C00 | PushMany, 0, false, vtrue},
+      {"door pushed, monster", 0x3C00 | PushMany, 0, true, vfalse},
+      {"door pushed, monster bit", 0x3C00 | 0x80 | PushMany, 0, true, vtrue},
+      {"locked door, monster", 0x3800 | PushOnce, 0, true, vfalse},
+      {"lift SR, monster", 0x3400 | SwitchMany, 1, true, vfalse},
+      {"lift SR, monster bit", 0x3400 | 0x20 | SwitchMany, 1, true, vtrue},
+      {"crusher S1, monster", 0x2F80 | SwitchOnce, 1, true, vfalse},
+      {"crusher S1, monster bit", 0x2F80 | 0x20 | SwitchOnce, 1, true, vtrue},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    SimStart(kDispatch, best_compatibility);
+    mobj_t *who = c.monster ? SimSpawn(MT_POSSESSED, 280, 256) : SimBody();
+    EXPECT_EQ(SimTriggerLine(c.special, c.tag, who, true), c.taken);
+  }
+  // At levels 0-6 they are no specials at all: a use is taken and does
+  // nothing.
+  SimStart(kDispatch, wirplan_compatibility);
+  EXPECT_EQ(SimTriggerLine(0x6000 | WalkOnce, 1, SimBody(), true), vtrue);
+}
+
 TEST(Dispatch, AOnceOnlyLineOnABusySectorStaysArmedAboveLevelSix)
 {
   for (int level : {0, 6, 7, 17}) {

@@ -1,6 +1,6 @@
 // mksample: generates the sample main data file.
 //
-//   mksample OUTPUT MAPDIR [EPISODE-OUTPUT]
+//   mksample [--demos DEMODIR] OUTPUT MAPDIR [EPISODE-OUTPUT]
 //
 // An IWAD of the second game's kind (30 maps named MAP01..MAP30, which is what
 // identifies that game mode), and with EPISODE-OUTPUT a second IWAD of the
@@ -12,10 +12,12 @@
 // pictures (fonts, status bar, menus, intermission, full screens) and the
 // sprites of the player, monsters, items and effects (mksample_art), the
 // drawn maps MAPDIR/map01.txt.. (text form, see mapbuilder.h) and generated
-// ones (mksample_maps) up to MAP30.
+// ones (mksample_maps) up to MAP30. With DEMODIR the IWAD also holds the
+// title loop's demos DEMO1..DEMO4, built from DEMODIR/demo1.txt.. by the demo
+// writer (demowriter.h, the library of tools/mkdemo).
 //
 // Lump order: PLAYPAL, COLORMAP, SWITCHES, ANIMATED, the end page ENVORN
-// (endpage.cpp), the maps, the sound effects, GENMIDI and the music,
+// (endpage.cpp), the maps, the demos, the sound effects, GENMIDI and the music,
 // TEXTURE1, PNAMES, the wall patches, the screen pictures, the sprites
 // between S_START and S_END, the (empty) extra colormap range, and the
 // flats between F_START and F_END.
@@ -24,6 +26,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "demowriter.h"
 #include "endpage.h"
 #include "mapbuilder.h"
 #include "mksample_art.h"
@@ -88,8 +91,33 @@ static int AddMaps(ww_wad_t *wad, const std::string &mapdir, bool episodes)
   return drawn;
 }
 
+// The title demos DEMO1..DEMO4 from their scripts; false with a message.
+static bool AddDemos(ww_wad_t *wad, const std::string &demodir)
+{
+  for (int n = 1; n <= 4; n++) {
+    std::string path = demodir + "/demo" + std::to_string(n) + ".txt", script, err;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f) {
+      fprintf(stderr, "mksample: cannot read %s\n", path.c_str());
+      return false;
+    }
+    char buf[4096];
+    size_t got;
+    while ((got = fread(buf, 1, sizeof(buf), f)) > 0)
+      script.append(buf, got);
+    fclose(f);
+    std::vector<uint8_t> demo;
+    if (!DW_Build(script, &demo, &err)) {
+      fprintf(stderr, "mksample: %s: %s\n", path.c_str(), err.c_str());
+      return false;
+    }
+    WW_AddLump(wad, "DEMO" + std::to_string(n), demo);
+  }
+  return true;
+}
+
 static bool WriteSample(const sa_art_t &art, const std::string &output, const std::string &mapdir,
-                        bool episodes)
+                        const std::string &demodir, bool episodes)
 {
   ww_wad_t wad;
   WW_Init(&wad, "IWAD");
@@ -103,6 +131,8 @@ static bool WriteSample(const sa_art_t &art, const std::string &output, const st
   int drawn = AddMaps(&wad, mapdir, episodes);
   if (drawn < 0)
     return false;
+  if (!demodir.empty() && !AddDemos(&wad, demodir))
+    return false;
 
   SG_AddEffectLumps(&wad);
   AddMusicLumps(&wad);
@@ -112,6 +142,9 @@ static bool WriteSample(const sa_art_t &art, const std::string &output, const st
     WW_AddLump(&wad, p.name, SA_PictureLump(p.pic));
   for (const sa_named_picture_t &p : art.graphics)
     WW_AddLump(&wad, p.name, SA_PictureLump(p.pic));
+  if (episodes)
+    for (const sa_named_picture_t &p : art.episode_graphics)
+      WW_AddLump(&wad, p.name, SA_PictureLump(p.pic));
   WW_AddMarker(&wad, "S_START");
   for (const sa_named_picture_t &p : art.sprites)
     WW_AddLump(&wad, p.name, SA_PictureLump(p.pic));
@@ -135,15 +168,22 @@ static bool WriteSample(const sa_art_t &art, const std::string &output, const st
 
 int main(int argc, char **argv)
 {
+  std::string demodir;
+  if (argc > 2 && std::string(argv[1]) == "--demos") {
+    demodir = argv[2];
+    argc -= 2;
+    argv += 2;
+  }
   if (argc != 3 && argc != 4) {
-    fprintf(stderr, "usage: mksample OUTPUT MAPDIR [EPISODE-OUTPUT]\n");
+    fprintf(stderr, "usage: mksample [--demos DEMODIR] OUTPUT MAPDIR [EPISODE-OUTPUT]\n");
     return 2;
   }
   sa_art_t art;
   SA_MakeArt(&art);
-  if (!WriteSample(art, argv[1], argv[2], false))
+  // The title demos play the second game's maps: only its sample has them.
+  if (!WriteSample(art, argv[1], argv[2], demodir, false))
     return 1;
-  if (argc == 4 && !WriteSample(art, argv[3], argv[2], true))
+  if (argc == 4 && !WriteSample(art, argv[3], argv[2], "", true))
     return 1;
   return 0;
 }

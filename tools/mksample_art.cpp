@@ -390,6 +390,9 @@ static void MakeFlats(sa_art_t *art)
   art->flats.push_back(Flat("RROCK07", ORANGE, 0.2, 0.4, 0, 68));
   art->flats.push_back(Flat("RROCK17", PURPLE, 0.2, 0.4, 0, 69));
   art->flats.push_back(Flat("RROCK19", GRAY, 0.2, 0.4, 0, 70));
+  // The view border's fill: the second game's, and the first game's.
+  art->flats.push_back(Flat("GRNROCK", DARKGREEN, 0.35, 0.3, 0, 71));
+  art->flats.push_back(Flat("FLOOR7_2", BROWN, 0.4, 0.25, 16, 72));
 }
 
 // ---------------------------------------------------------------------------
@@ -586,14 +589,20 @@ static void MakeStatusBar(sa_art_t *art)
   AddGraphic(art, "STTPRCNT", TextPicture("%", 2, RED));
   AddGraphic(art, "STTMINUS", TextPicture("-", 2, RED));
 
-  // Keys: blue, yellow, red cards, then the skulls.
+  // Keys: blue, yellow, red cards, then the skulls, then card and skull of
+  // a colour together.
   const int keyramps[3] = {BLUE, YELLOW, RED};
-  for (int k = 0; k < 6; k++) {
+  for (int k = 0; k < 9; k++) {
     sa_picture_t key = Blank(7, 7);
-    if (k < 3)
-      FillRect(&key, 1, 0, 6, 7, Shade(keyramps[k], 0.2));
-    else
-      Disc(&key, 3.5, 3.5, 3.5, 3.5, keyramps[k - 3], 0.1, 0.5);
+    int ramp = keyramps[k % 3];
+    if (k < 3) {
+      FillRect(&key, 1, 0, 6, 7, Shade(ramp, 0.2));
+    } else if (k < 6) {
+      Disc(&key, 3.5, 3.5, 3.5, 3.5, ramp, 0.1, 0.5);
+    } else {
+      FillRect(&key, 0, 0, 3, 7, Shade(ramp, 0.2));
+      Disc(&key, 5, 3.5, 2, 3.5, ramp, 0.1, 0.5);
+    }
     Put(&key, 2, 2, Shade(GRAY, 0.95));
     Put(&key, 4, 2, Shade(GRAY, 0.95));
     AddGraphic(art, "STKEYS" + std::to_string(k), key);
@@ -618,6 +627,27 @@ static void MakeStatusBar(sa_art_t *art)
   }
   AddGraphic(art, "STFGOD0", Face(0, 1, FACE_GOD));
   AddGraphic(art, "STFDEAD0", Face(4, 1, FACE_DEAD));
+
+  // The bevel around a view smaller than the screen: edges 8 pixels thick,
+  // lit from the top left, and the corners where they meet.
+  auto bevel = [](int w, int h, bool light) {
+    sa_picture_t p = Blank(w, h);
+    FillRect(&p, 0, 0, w, h, Shade(GRAY, light ? 0.35 : 0.8));
+    return p;
+  };
+  AddGraphic(art, "brdr_t", bevel(8, 8, false));
+  AddGraphic(art, "brdr_b", bevel(8, 8, true));
+  AddGraphic(art, "brdr_l", bevel(8, 8, false));
+  AddGraphic(art, "brdr_r", bevel(8, 8, true));
+  AddGraphic(art, "brdr_tl", bevel(8, 8, false));
+  sa_picture_t tr = bevel(8, 8, false), bl = bevel(8, 8, false);
+  for (int i = 0; i < 8; i++) {
+    FillRect(&tr, 8 - i, i, 8, i + 1, Shade(GRAY, 0.35));
+    FillRect(&bl, i, 8 - i, i + 1, 8, Shade(GRAY, 0.35));
+  }
+  AddGraphic(art, "brdr_tr", tr);
+  AddGraphic(art, "brdr_bl", bl);
+  AddGraphic(art, "brdr_br", bevel(8, 8, true));
 }
 
 static void MakeFonts(sa_art_t *art)
@@ -718,18 +748,19 @@ static void MakeHudPictures(sa_art_t *art)
     FillRect(&vest, 4, 0, 8, 3, Shade(GRAY, 0.9));
     AddGraphic(art, "HUDARM" + std::to_string(a), vest);
   }
-  // Crosshairs, centred on their offsets: a cross, an angle, a dot.
+  // Crosshairs: a cross, an angle, a dot. The display centres them by their
+  // size, so they carry no offsets.
   sa_picture_t cross = Blank(9, 9);
   FillRect(&cross, 4, 0, 5, 9, Shade(RED, 0.0));
   FillRect(&cross, 0, 4, 9, 5, Shade(RED, 0.0));
-  AddGraphic(art, "CROSS1", cross, 4, 4);
+  AddGraphic(art, "CROSS1", cross);
   sa_picture_t angle = Blank(9, 9);
   for (int i = 0; i < 5; i++)
     Put(&angle, i, 4 + i, Shade(RED, 0.0)), Put(&angle, 8 - i, 4 + i, Shade(RED, 0.0));
-  AddGraphic(art, "CROSS2", angle, 4, 4);
+  AddGraphic(art, "CROSS2", angle);
   sa_picture_t dot = Blank(3, 3);
   FillRect(&dot, 0, 0, 3, 3, Shade(RED, 0.0));
-  AddGraphic(art, "CROSS3", dot, 1, 1);
+  AddGraphic(art, "CROSS3", dot);
   // The message box: nine pieces by row (upper, centre, lower) and column.
   for (int r = 0; r < 3; r++)
     for (int c = 0; c < 3; c++) {
@@ -770,6 +801,29 @@ static void MakeIntermission(sa_art_t *art)
   AddGraphic(art, "WISPLAT", splat, 6, 6);
   for (int e = 0; e < 3; e++)
     AddGraphic(art, Num("WIMAP%d", e), Backdrop(e == 0 ? DARKGREEN : e == 1 ? BROWN : RED, "", "", 70 + e));
+
+  // Only the episode kind has the first game's level names and the
+  // animations of its three episode maps: a flickering light per animation,
+  // brighter frame by frame (the second episode's lone frames are lit doors).
+  for (int e = 0; e < 3; e++)
+    for (int m = 0; m < 9; m++) {
+      sa_picture_t name = TextPicture("E" + std::to_string(e + 1) + "M" + std::to_string(m + 1), 2, RED);
+      art->episode_graphics.push_back({Num("WILV%d", e) + std::to_string(m), name});
+    }
+  static const int counts[3] = {10, 8, 6};
+  static const int ramps[3] = {YELLOW, ORANGE, CYAN};
+  for (int e = 0; e < 3; e++)
+    for (int a = 0; a < counts[e]; a++) {
+      int frames = e == 1 && a < 7 ? 1 : 3;
+      for (int f = 0; f < frames; f++) {
+        sa_picture_t light = Blank(16, 16);
+        FillRect(&light, 0, 0, 16, 16, Shade(GRAY, 0.9));
+        Disc(&light, 8, 8, 3 + 2 * f, 3 + 2 * f, ramps[e], 0.0, 0.6);
+        char name[40];
+        snprintf(name, sizeof(name), "WIA%d%.2d%.2d", e, a, f);
+        art->episode_graphics.push_back({name, light});
+      }
+    }
 }
 
 static void MakeFullScreens(sa_art_t *art)

@@ -54,6 +54,7 @@ struct sa_anim_t {
 
 struct sa_art_t {
   std::vector<sa_named_picture_t> graphics;      // screen pictures (global namespace)
+  std::vector<sa_named_picture_t> episode_graphics;  // those of the episode kind only
   std::vector<sa_named_picture_t> patches;       // wall patches, in PNAMES order
   std::vector<sa_named_picture_t> sprites;       // between S_START and S_END
   std::vector<sa_texture_t> textures;            // TEXTURE1 order; the first is never drawn

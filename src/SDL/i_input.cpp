@@ -12,6 +12,7 @@
 #include "m_argv.h"
 #include "s_sound.h"
 #include "v_palette.h"
+#include "st_stuff.h"
 #include "v_standin.h"
 #include "v_video.h"
 

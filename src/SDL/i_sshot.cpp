@@ -1,6 +1,7 @@
-// Screenshots: the presented picture written as a PNG file.
-// The pixels come from the window surface; the OpenGL read-back is not there
-// yet, so in the OpenGL modes a screenshot reports failure.
+// Screenshots: the presented picture written as a PNG file, and grabbed as
+// packed RGB for video capture. The pixels come from the window surface; the
+// OpenGL read-back is not there yet, so in the OpenGL modes a screenshot
+// reports failure and a grab gives nothing.
 
 #include "i_sshot.h"
 
@@ -14,6 +15,7 @@
 
 #include "i_video.h"
 #include "lprintf.h"
+#include "v_standin.h"
 #include "v_video.h"
 #include "z_zone.h"
 
@@ -109,6 +111,19 @@ static void I_SurfacePixel(const SDL_PixelFormat *fmt, const byte *p, byte *out)
   out[2] = (byte)(((pixel & fmt->Bmask) >> fmt->Bshift) << fmt->Bloss);
 }
 
+// Converts the top-left width x height pixels of a locked surface into
+// packed RGB, row by row by the pitch: a surface's rows may be padded.
+static void I_SurfaceToRGB(const SDL_Surface *surface, byte *rgb, int width, int height, int out_width)
+{
+  const SDL_PixelFormat *fmt = surface->format;
+  for (int y = 0; y < height; y++) {
+    const byte *row = (const byte *)surface->pixels + (size_t)y * surface->pitch;
+    byte *out = rgb + (size_t)y * out_width * 3;
+    for (int x = 0; x < width; x++)
+      I_SurfacePixel(fmt, row + (size_t)x * fmt->BytesPerPixel, out + x * 3);
+  }
+}
+
 int I_ScreenShot(const char *fname)
 {
   if (V_GetMode() == VID_MODEGL || vid_8ingl.enabled)
@@ -123,18 +138,39 @@ int I_ScreenShot(const char *fname)
     Z_Free(rgb);
     return -1;
   }
-  // Row by row by the pitch: a surface's rows may be padded.
-  const SDL_PixelFormat *fmt = surface->format;
-  for (int y = 0; y < height; y++) {
-    const byte *row = (const byte *)surface->pixels + (size_t)y * surface->pitch;
-    byte *out = rgb + (size_t)y * width * 3;
-    for (int x = 0; x < width; x++)
-      I_SurfacePixel(fmt, row + (size_t)x * fmt->BytesPerPixel, out + x * 3);
-  }
+  I_SurfaceToRGB(surface, rgb, width, height, width);
   if (SDL_MUSTLOCK(surface))
     SDL_UnlockSurface(surface);
 
   int result = I_WritePNG(fname, rgb, width, height);
   Z_Free(rgb);
   return result;
+}
+
+const byte *I_GrabScreen(void)
+{
+  static byte *grab;
+  static size_t grab_size;
+
+  if (V_GetMode() == VID_MODEGL || vid_8ingl.enabled)
+    return glq_ReadScreen();
+  if (REAL_SCREENWIDTH <= 0 || REAL_SCREENHEIGHT <= 0)
+    return NULL;
+  size_t need = (size_t)REAL_SCREENWIDTH * REAL_SCREENHEIGHT * 3;
+  if (!grab || grab_size < need) {
+    Z_Free(grab);
+    grab = (byte *)Z_Calloc(need, 1, PU_STATIC, NULL);
+    grab_size = need;
+  }
+  SDL_Surface *surface = screen;
+  if (!surface || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) < 0))
+    return grab;
+  // The capture's frame size is the window's; a surface of another size
+  // gives what it has and never more.
+  int width = surface->w < REAL_SCREENWIDTH ? surface->w : REAL_SCREENWIDTH;
+  int height = surface->h < REAL_SCREENHEIGHT ? surface->h : REAL_SCREENHEIGHT;
+  I_SurfaceToRGB(surface, grab, width, height, REAL_SCREENWIDTH);
+  if (SDL_MUSTLOCK(surface))
+    SDL_UnlockSurface(surface);
+  return grab;
 }

@@ -1,4 +1,5 @@
-// Screenshots: the presented picture written as a PNG file.
+// Screenshots: the presented picture written as a PNG file, and the same
+// picture grabbed for video capture.
 #ifndef I_SSHOT_H
 #define I_SSHOT_H
 
@@ -10,5 +11,11 @@ int I_ScreenShot(const char *fname);
 // Writes width x height packed RGB pixels, top row first, as a PNG file with
 // a tIME chunk; 0 on success, -1 on failure.
 int I_WritePNG(const char *fname, const byte *rgb, int width, int height);
+
+// The presented frame as REAL_SCREENWIDTH x REAL_SCREENHEIGHT packed RGB
+// pixels, top row first, in a buffer of this module kept between calls; null
+// in the OpenGL modes until their read-back exists. When the window surface
+// cannot be read the previous frame is returned.
+const byte *I_GrabScreen(void);
 
 #endif

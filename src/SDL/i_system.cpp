@@ -12,6 +12,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include <SDL_thread.h>
+
 #include "g_demo.h"
 #include "g_demoex.h"
 #include "g_state.h"
@@ -23,12 +25,35 @@
 #include "m_random.h"
 #include "txt_main.h"
 #include "w_wad.h"
+#include "z_zone.h"
 
 int has_exited;
 volatile int exiting_on_signal;
 int process_priority;
 int process_affinity_mask;
 int showenvorn;
+
+struct i_thread_s {
+  SDL_Thread *thread;
+};
+
+i_thread_t *I_StartThread(int (*fn)(void *), void *data)
+{
+  SDL_Thread *t = SDL_CreateThread(fn, data);
+  if (!t)
+    return NULL;
+  i_thread_t *thread = (i_thread_t *)Z_Malloc(sizeof(*thread), PU_STATIC, NULL);
+  thread->thread = t;
+  return thread;
+}
+
+void I_WaitThread(i_thread_t *thread)
+{
+  if (!thread)
+    return;
+  SDL_WaitThread(thread->thread, NULL);
+  Z_Free(thread);
+}
 
 void I_SafeExit(int rc)
 {

@@ -34,6 +34,12 @@ void I_RegisterFirstExitHandler(void);
 void I_SetAffinityMask(void);
 void I_SetProcessPriority(void);
 
+// A thread of the platform library running fn(data); null when it cannot
+// start. I_WaitThread waits for it to end and forgets it.
+typedef struct i_thread_s i_thread_t;
+i_thread_t *I_StartThread(int (*fn)(void *), void *data);
+void I_WaitThread(i_thread_t *thread);
+
 void PrintVer(void);
 char *I_GetVersionString(char *buf, size_t sz);
 char *I_SigString(char *buf, size_t sz, int signum);

@@ -28,6 +28,7 @@
 #include "m_argv.h"
 #include "r_smp.h"
 #include "v_palette.h"
+#include "st_stuff.h"
 #include "v_standin.h"
 #include "w_wad.h"
 #include "v_video.h"

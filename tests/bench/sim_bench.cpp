@@ -3,17 +3,20 @@
 //
 // The maps are MAP02 of the sample data with its own things and a crowd of
 // extra monsters, and the level-scale benchmark map (tools/benchmap.h) with
-// its hundreds of things; a player runs a scripted round, or stands and
-// shoots into the crowd. Until monsters think for themselves, they are kept
-// moving by shoves every few tics, so that the movement, collision and
-// sector-node code carries the load it carries in play. On the busy map the
-// sectors move too: its doors and lifts are set off again whenever they
-// rest, and a share of its other sectors carry perpetual platforms,
-// crushers and light effects.
+// its hundreds of things. The crowd thinks for itself: monsters of several
+// kinds, a quarter of them friends of the player above level 10, hunt the
+// player (who cannot die) and each other, at level 17 and at level 9; the
+// fallen are replaced every 350 tics, so that it keeps its size. The player
+// runs a scripted round, or stands and shoots into the crowd. On the busy map
+// the sectors move too: its doors and lifts are set off again whenever they
+// rest, and a share of its other sectors carry perpetual platforms, crushers
+// and light effects.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <set>
+#include <vector>
 
 #include "benchmap.h"
 #include "d_items.h"
@@ -48,9 +51,14 @@ struct Lcg {
   }
 };
 
+// The kinds of the crowd, in turn.
+const mobjtype_t kCrowd[] = {MT_TROOP,  MT_POSSESSED, MT_SHOTGUY, MT_SERGEANT, MT_HEAD,
+                             MT_CHAINGUY, MT_UNDEAD,  MT_KNIGHT,  MT_SKULL,    MT_BABY};
+
 // Adds up to `want` monsters at free spots of the level, or of the level
-// within `near` units of the player when it is not 0.
-int AddCrowd(int want, Lcg *rng, int near = 0)
+// within `near` units of the player when it is not 0; above level 10 every
+// fourth is a friend of the player. Their identifiers go to `ids`.
+int AddCrowd(int want, Lcg *rng, int near, std::set<uint32_t> *ids)
 {
   fixed_t x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
   for (int i = 0; i < numvertexes; i++) {
@@ -71,38 +79,69 @@ int AddCrowd(int want, Lcg *rng, int near = 0)
   for (int tries = 0; tries < want * 20 && added < want; tries++) {
     fixed_t x = x0 + (fixed_t)rng->Next((x1 - x0) >> FRACBITS) * FRACUNIT;
     fixed_t y = y0 + (fixed_t)rng->Next((y1 - y0) >> FRACBITS) * FRACUNIT;
-    mobj_t *mo = P_SpawnMobj(x, y, ONFLOORZ, MT_TROOP);
-    if (P_CheckPosition(mo, x, y) && tmceilingz - tmfloorz >= mo->height && tmfloorz == mo->z)
-      added++;
-    else
+    mobjtype_t kind = kCrowd[rng->Next(sizeof(kCrowd) / sizeof(kCrowd[0]))];
+    mobj_t *mo = P_SpawnMobj(x, y, ONFLOORZ, kind);
+    if (!P_CheckPosition(mo, x, y) || tmceilingz - tmfloorz < mo->height || tmfloorz != mo->z) {
       P_RemoveMobj(mo);
+      continue;
+    }
+    mo->angle = (angle_t)rng->Next(8) * ANG45;
+    if (compatibility_level > parnix_1_compatibility && rng->Next(4) == 0) {
+      if (mo->flags & MF_COUNTKILL)
+        totallive--;
+      mo->flags |= MF_FRIEND;
+      P_UpdateThinker(&mo->thinker);
+    }
+    ids->insert(mo->id);
+    added++;
   }
   P_MapEnd();
   return added;
 }
 
-void Shove(Lcg *rng)
-{
-  for (thinker_t *th = thinkerclasscap[th_all].next; th != &thinkerclasscap[th_all]; th = th->next) {
-    if (th->function != P_MobjThinker)
-      continue;
-    mobj_t *mo = (mobj_t *)th;
-    if (!(mo->flags & MF_COUNTKILL) || mo == players[consoleplayer].mo || rng->Next(8))
-      continue;
-    mo->momx = (rng->Next(17) - 8) * FRACUNIT;
-    mo->momy = (rng->Next(17) - 8) * FRACUNIT;
-  }
-}
+// The crowd at its size: the fallen are cleared away and replaced, so that
+// neither the crowd nor its corpses grow with the run's length.
+struct Crowd {
+  int want, near;
+  int size = 0, fallen = 0;
+  std::set<uint32_t> ids;
 
-void StartMap(int map)
+  void Fill(Lcg *rng)
+  {
+    std::vector<mobj_t *> dead;
+    std::set<uint32_t> seen;
+    for (thinker_t *th = thinkerclasscap[th_all].next; th != &thinkerclasscap[th_all]; th = th->next) {
+      mobj_t *mo = (mobj_t *)th;
+      if (th->function != P_MobjThinker || !ids.count(mo->id))
+        continue;
+      seen.insert(mo->id);
+      if (mo->health <= 0)
+        dead.push_back(mo);
+    }
+    P_MapStart();
+    for (mobj_t *mo : dead) {
+      seen.erase(mo->id);
+      P_RemoveMobj(mo);
+    }
+    P_MapEnd();
+    fallen += (int)(ids.size() - seen.size());
+    ids = seen;
+    AddCrowd(want - (int)ids.size(), rng, near, &ids);
+    size = (int)ids.size();
+  }
+};
+
+void StartMap(int map, int level = best_compatibility)
 {
   ResetGameState();
   LoadLevelWads({BenchWadPath()});
-  default_compatibility_level = best_compatibility;
+  default_compatibility_level = level;
   G_ReloadDefaults();
   rngseed = 1993;
   playeringame[0] = vtrue;
   G_InitNew(sk_hard, 1, map);
+  // The run must not end: the player fights on whatever hits it.
+  players[consoleplayer].cheats |= CF_GODMODE;
 }
 
 // Tags of the sectors the bench gives movers of their own.
@@ -153,14 +192,14 @@ void RestartDoorsAndLifts(void)
   P_MapEnd();
 }
 
-void RunTics(benchmark::State &state, Lcg *rng, bool movers = false)
+void RunTics(benchmark::State &state, Lcg *rng, Crowd *crowd, bool movers = false)
 {
   int tic = 0;
   for (auto _ : state) {
     if (movers && !(tic & 63))
       RestartDoorsAndLifts();
-    if (!(tic & 3))
-      Shove(rng);
+    if (crowd && tic % 350 == 349)
+      crowd->Fill(rng);
     ticcmd_t cmd = {};
     cmd.forwardmove = 50;
     cmd.angleturn = (tic / 35) & 1 ? 320 : -160;
@@ -171,14 +210,17 @@ void RunTics(benchmark::State &state, Lcg *rng, bool movers = false)
   state.counters["tics/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
 
+// Arguments: the crowd's size, the compatibility level.
 void BM_SimulationTics(benchmark::State &state)
 {
-  StartMap(2);
+  StartMap(2, (int)state.range(1));
   Lcg rng = {12345};
-  int crowd = AddCrowd((int)state.range(0), &rng);
+  Crowd crowd = {(int)state.range(0), 0, 0, 0, {}};
+  crowd.Fill(&rng);
   StartMovers();
-  RunTics(state, &rng, true);
-  state.counters["crowd"] = crowd;
+  RunTics(state, &rng, &crowd, true);
+  state.counters["crowd"] = crowd.size;
+  state.counters["fallen"] = crowd.fallen;
 }
 
 // The benchmark map as it is drawn: its own things only.
@@ -189,42 +231,28 @@ void BM_BenchMapTics(benchmark::State &state)
   int things = 0;
   for (thinker_t *th = thinkerclasscap[th_all].next; th != &thinkerclasscap[th_all]; th = th->next)
     things += th->function == P_MobjThinker;
-  RunTics(state, &rng);
+  RunTics(state, &rng, nullptr);
   state.counters["things"] = things;
-}
-
-int Alive(void)
-{
-  int alive = 0;
-  for (thinker_t *th = thinkerclasscap[th_all].next; th != &thinkerclasscap[th_all]; th = th->next)
-    if (th->function == P_MobjThinker && (((mobj_t *)th)->flags & MF_COUNTKILL) &&
-        ((mobj_t *)th)->health > 0)
-      alive++;
-  return alive;
 }
 
 // The player turning on the spot and shooting into the crowd: chaingun,
 // shotguns, rockets and plasma in turn, ammunition topped up every tic, fire
 // let go for two tics in 32 (the rocket launcher wants a fresh press). The
-// crowd stands within 1024 units of the player; the fallen are replaced every
-// 350 tics, so that it keeps its size.
+// crowd stands within 1024 units of the player.
 void BM_ShootingIntoTheCrowd(benchmark::State &state)
 {
   static const weapontype_t cycle[] = {wp_chaingun, wp_shotgun, wp_missile, wp_plasma,
                                        wp_supershotgun};
   StartMap(2);
   Lcg rng = {12345};
-  int want = (int)state.range(0);
-  int crowd = AddCrowd(want, &rng, 1024);
+  Crowd crowd = {(int)state.range(0), 1024, 0, 0, {}};
+  crowd.Fill(&rng);
   player_t *p = &players[consoleplayer];
-  p->cheats |= CF_GODMODE;  // splash from close range must not end the run
   for (weapontype_t w : cycle)
     p->weaponowned[w] = vtrue;
 
-  int tic = 0, kills = 0;
+  int tic = 0;
   for (auto _ : state) {
-    if (!(tic & 3))
-      Shove(&rng);
     for (int a = 0; a < NUMAMMO; a++)
       p->ammo[a] = p->maxammo[a];
     ticcmd_t cmd = {};
@@ -235,19 +263,18 @@ void BM_ShootingIntoTheCrowd(benchmark::State &state)
       cmd.buttons |= BT_CHANGE | cycle[(tic / 350) % 5] << BT_WEAPONSHIFT;
     p->cmd = cmd;
     N_RunTic();
-    if (tic % 350 == 349) {
-      int alive = Alive();
-      kills += crowd - alive;
-      crowd = alive + AddCrowd(want - alive, &rng, 1024);
-    }
+    if (tic % 350 == 349)
+      crowd.Fill(&rng);
     tic++;
   }
   state.counters["tics/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
-  state.counters["crowd"] = want;
-  state.counters["kills"] = kills;
+  state.counters["crowd"] = crowd.want;
+  state.counters["fallen"] = crowd.fallen;
 }
 
-BENCHMARK(BM_SimulationTics)->Arg(0)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SimulationTics)
+    ->ArgsProduct({{0, 100, 400}, {best_compatibility, zell_202_compatibility}})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShootingIntoTheCrowd)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BenchMapTics)->Unit(benchmark::kMicrosecond);
 

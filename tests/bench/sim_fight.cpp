@@ -1,7 +1,10 @@
 // sim_fight: one duel per weapon and monster kind on a map from the map
 // builder, every tic driven by a tic command (tests/support/fight_support.h).
-// Prints a line per tic, the game tic and the MD5 of the world dump, and a
-// closing table of the duels; exits with 1 when a duel did not end in a kill.
+// Then the boss-brain room: cubes bring monsters, the fighter kills the
+// brain, and its death ends the level. Prints a line per tic, the game tic
+// and the MD5 of the world dump, and a closing table of the duels and a line
+// for the brain room; exits with 1 when a duel did not end in a kill or the
+// brain room did not end the level.
 //
 //   sim_fight [-complevel N] [-checksum FILE]
 //             [-writecmds FILE | -readcmds FILE | -record DEMO | -playdemo DEMO]
@@ -163,6 +166,8 @@ int main(int argc, char **argv)
 
   if (!checksum.empty())
     P_RecordChecksum(checksum.c_str());
+  fight_brain_t brain;
+  options.brain = &brain;
   options.on_tic = [](int tic, const std::string &md5) { printf("%6d %s\n", tic, md5.c_str()); };
   std::vector<fight_duel_t> duels = Fight_Run(options);
   if (!record.empty()) {
@@ -189,6 +194,12 @@ int main(int argc, char **argv)
   if (duels.size() != expected)
     failed++;
   printf("%zu duels, %d failed\n", duels.size(), failed);
+  // The brain room: the cubes bring monsters, and its death ends the level.
+  bool brain_ok = brain.ran && brain.brought > 0 && brain.killed_tic && brain.ended;
+  printf("brain room: %d tics, %d monsters brought, brain killed at %d, level %s%s\n", brain.tics,
+         brain.brought, brain.killed_tic, brain.ended ? "ended" : "not ended",
+         brain_ok ? "" : "  FAILED");
+  failed += !brain_ok;
 
   if (!writecmds.empty() && !WriteCommands(writecmds, recorded)) {
     fprintf(stderr, "sim_fight: cannot write %s\n", writecmds.c_str());

@@ -1,8 +1,12 @@
 // Fuzz target: play a fuzzed map with fuzzed tic commands and fuzzed table
 // values. A map that loads is played up to 300 tics with every weapon in
 // hand and full ammunition, and line of sight is checked between its objects
-// every fourth tic: whatever the map, the commands or the values patches may
-// set, the simulation must neither crash nor read out of bounds.
+// every fourth tic; its monsters wake, hear the shots, chase, fight each
+// other and the player, raise the dead, spit lost souls, and the boss brain
+// spits cubes. Whatever the map, the commands or the values patches may set
+// (the states and sounds of the object types, the states' durations, next
+// states, actions and parameters), the simulation must neither crash nor read
+// out of bounds.
 //
 // The input:
 //   byte 0     compatibility level (modulo 18)
@@ -36,6 +40,7 @@
 #include "lprintf.h"
 #include "m_random.h"
 #include "mapbuilder.h"
+#include "p_action.h"
 #include "p_inter.h"
 #include "p_map.h"
 #include "p_pspr.h"
@@ -75,6 +80,15 @@ thing 2011 200,300
 thing 2018 220,220
 thing 2001 150,150
 thing 8 160,200
+thing 64 850,150 angle=180
+thing 71 950,350 angle=180
+thing 3001 300,300 angle=0 flags=friend
+thing 3002 400,800 flags=ambush
+thing 66 100,900 angle=0
+thing 89 450,950 angle=270
+thing 87 150,650
+thing 87 350,600
+thing 88 480,1000
 )";
 
 struct FatalError {};
@@ -119,7 +133,7 @@ int32_t Le32(const uint8_t *p)
 // they consult.
 void Patch(int table, int row, int field, int32_t value)
 {
-  switch (table % 8) {
+  switch (table % 10) {
   case 0: {
     mobjinfo_t *m = &mobjinfo[row % NUMMOBJTYPES];
     int32_t *cells[] = {&m->mass, &m->speed, &m->damage, &m->painchance, &m->spawnhealth,
@@ -153,9 +167,47 @@ void Patch(int table, int row, int field, int32_t value)
   case 6:
     monsters_infight = value & 1;
     break;
-  default:
+  case 7:
     bfgcells = value;
     break;
+  case 8: {
+    // Any state: what the "Frame" and "Pointer" blocks of a patch set.
+    state_t *st = &states[(row + 256 * (field >> 3)) % NUMSTATES];
+    switch (field & 7) {
+    case 0:
+      st->tics = value;
+      break;
+    case 1:
+      st->misc1 = value;
+      break;
+    case 2:
+      st->misc2 = value;
+      break;
+    case 3:
+      st->nextstate = (statenum_t)value;
+      break;
+    default: {
+      static const actionf_p1 actions[] = {
+        A_Die,      A_Detonate,  A_Mushroom, A_Spawn,     A_Turn,       A_Face,      A_Scratch,
+        A_PlaySound, A_RandomJump, A_LineEffect, A_Look,   A_Chase,      A_VileChase, A_Fire,
+        A_PainDie,  A_SkullAttack, A_BrainSpit, A_SpawnFly, A_BossDeath, A_Tracer,    A_FaceTarget,
+      };
+      st->action = actions[(uint32_t)value % (sizeof(actions) / sizeof(actions[0]))];
+      break;
+    }
+    }
+    break;
+  }
+  default: {
+    // An object type's states and sounds, unchecked as a patch's "Thing"
+    // block writes them.
+    mobjinfo_t *m = &mobjinfo[row % NUMMOBJTYPES];
+    int32_t *cells[] = {&m->spawnstate,  &m->seestate,    &m->meleestate, &m->missilestate,
+                        &m->painstate,   &m->deathstate,  &m->raisestate, &m->seesound,
+                        &m->attacksound, &m->activesound, &m->painsound,  &m->deathsound};
+    *cells[field % 12] = value;
+    break;
+  }
   }
 }
 

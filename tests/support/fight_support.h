@@ -34,6 +34,16 @@ struct fight_duel_t {
   mobjtype_t drop;     // the item the monster dropped, NUMMOBJTYPES for none
 };
 
+// The boss-brain room after the duels: its spitter wakes, cubes fly to two
+// spots and bring monsters; the fighter kills the brain once they came.
+struct fight_brain_t {
+  bool ran;
+  int tics;        // tics the room ran
+  int brought;     // monsters the cubes brought
+  int killed_tic;  // the room's tic the brain died, 0 if it did not
+  bool ended;      // the brain's death ended the level
+};
+
 struct fight_options_t {
   int complevel = 17;
   std::vector<weapontype_t> weapons;  // empty: every weapon
@@ -46,6 +56,8 @@ struct fight_options_t {
   std::vector<ticcmd_t> *record = nullptr;
   // Called after every tic with the game tic and the MD5 of the world dump.
   std::function<void(int tic, const std::string &md5)> on_tic;
+  // When set, the boss-brain room runs after the duels and is reported here.
+  fight_brain_t *brain = nullptr;
   // Called once the game has started, before the first tic (a demo
   // recording begins here).
   std::function<void()> on_start;

@@ -43,6 +43,7 @@
 #include "r_plane.h"
 #include "r_smp.h"
 #include "r_things.h"
+#include "st_stuff.h"
 #include "v_palette.h"
 #include "v_patch.h"
 #include "v_standin.h"
@@ -169,6 +170,7 @@ void RS_InitRenderer(void)
   V_SetPalette(0);
   nodrawers = vfalse;
   HU_Init();
+  ST_Init();
 }
 
 void RS_SetResolution(int width, int height)
@@ -356,6 +358,18 @@ void RS_RunTics(int n)
   nodrawers = vtrue;
   D_RunHeadless(n);
   nodrawers = !drawing;
+}
+
+bool RS_LeaveIntermission(void)
+{
+  for (int i = 0; i < 100 && gamestate == GS_INTERMISSION; i++) {
+    PostKey(ev_keydown, key_use);
+    RS_RunTics(1);
+    PostKey(ev_keyup, key_use);
+    if (gamestate == GS_INTERMISSION)
+      RS_RunTics(1);
+  }
+  return gamestate != GS_INTERMISSION;
 }
 
 void RS_RenderFrame(void)

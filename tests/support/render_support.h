@@ -69,6 +69,10 @@ bool RS_PostKeys(const std::string &names, std::string *err);
 int RS_KeyCode(const std::string &name);
 // Runs n game tics, each built from the input as the main loop builds it.
 void RS_RunTics(int n);
+// Presses use, one tic down and one up, until the intermission gives way
+// (its counters finished, then on to what follows); false when it did not
+// within 100 presses. The key is left up.
+bool RS_LeaveIntermission(void);
 // Draws one whole frame into screen 0 (cleared first) through the frame
 // composer: the view, the status bar, the heads-up display and the menus.
 void RS_RenderFrame(void);

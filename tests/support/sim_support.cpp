@@ -19,6 +19,7 @@
 #include "m_random.h"
 #include "p_ceilng.h"
 #include "p_doors.h"
+#include "p_enemy.h"
 #include "p_floor.h"
 #include "p_lights.h"
 #include "p_map.h"
@@ -26,6 +27,7 @@
 #include "p_pspr.h"
 #include "p_scroll.h"
 #include "p_setup.h"
+#include "p_spec.h"
 #include "p_switch.h"
 #include "p_tick.h"
 #include "s_sound.h"
@@ -133,6 +135,23 @@ mobj_t *SimSpawn(mobjtype_t type, int x, int y, fixed_t z)
   return mo;
 }
 
+vboolean SimTriggerLine(int special, int tag, mobj_t *thing, bool use)
+{
+  line_t line = {};
+  line.special = (short)special;
+  line.tag = (short)tag;
+  line.sidenum[1] = NO_INDEX;
+  line.frontsector = line.backsector = &sectors[0];
+  vboolean result = vtrue;
+  P_MapStart();
+  if (use)
+    result = P_UseSpecialLine(thing, &line, 0);
+  else
+    P_CrossSpecialLine(&line, 0, thing);
+  P_MapEnd();
+  return result;
+}
+
 std::vector<mobj_t *> SimFind(mobjtype_t type)
 {
   std::vector<mobj_t *> found;
@@ -170,11 +189,13 @@ std::string SimDump(void)
     const mobj_t *mo = (const mobj_t *)th;
     snprintf(line, sizeof(line),
              "mobj %u type %d state %d tics %d pos %d %d %d mom %d %d %d angle %u flags %" PRIx64
-             " if %d gear %d health %d target %u tracer %u lastenemy %u reaction %d threshold %d\n",
+             " if %d gear %d health %d target %u tracer %u lastenemy %u reaction %d threshold %d"
+             " movedir %d movecount %d strafe %d pursue %d lastlook %d\n",
              mo->id, mo->type, StateOf(mo->state), mo->tics, mo->x, mo->y, mo->z, mo->momx,
              mo->momy, mo->momz, mo->angle, mo->flags, mo->intflags, mo->gear, mo->health,
              IdOf(mo->target), IdOf(mo->tracer), IdOf(mo->lastenemy), mo->reactiontime,
-             mo->threshold);
+             mo->threshold, mo->movedir, mo->movecount, mo->strafecount, mo->pursuecount,
+             mo->lastlook);
     out += line;
   }
   for (int i = 0; i < MAXPLAYERS; i++) {
@@ -215,15 +236,15 @@ std::string SimDump(void)
     out += line;
   }
   // The moving parts of the map: heights, flats, lights, specials and flat
-  // offsets, wall offsets, and the movers.
+  // offsets, wall offsets, and the movers; and what each sector heard.
   for (int i = 0; i < numsectors; i++) {
     const sector_t *sec = &sectors[i];
     snprintf(line, sizeof(line),
              "sector %d floor %d ceiling %d flats %d %d light %d special %d %d floorofs %d %d "
-             "ceilingofs %d %d\n",
+             "ceilingofs %d %d soundtarget %u traversed %d\n",
              i, sec->floorheight, sec->ceilingheight, sec->floorpic, sec->ceilingpic,
              sec->lightlevel, sec->special, sec->oldspecial, sec->floor_xoffs, sec->floor_yoffs,
-             sec->ceiling_xoffs, sec->ceiling_yoffs);
+             sec->ceiling_xoffs, sec->ceiling_yoffs, IdOf(sec->soundtarget), sec->soundtraversed);
     out += line;
   }
   for (int i = 0; i < numsides; i++) {
@@ -247,6 +268,9 @@ std::string SimDump(void)
       out += " " + std::to_string(a->istexture ? texturetranslation[p] : flattranslation[p]);
     out += "\n";
   }
+  snprintf(line, sizeof(line), "brain easy %d targeton %d targets %d\n", brain.easy,
+           brain.targeton, numbraintargets);
+  out += line;
   snprintf(line, sizeof(line), "totallive %d leveltime %d rnd %d %d\n", totallive, leveltime,
            rng.rndindex, rng.prndindex);
   out += line;

@@ -69,6 +69,11 @@ mobj_t *SimBody(void);
 // Spawns an object on the floor (or at z when given) at whole-unit (x, y).
 mobj_t *SimSpawn(mobjtype_t type, int x, int y, fixed_t z = INT32_MIN);
 
+// Sets off a special with a tag as the thing crossing a line from its front
+// (or using it, with `use`); the line lies nowhere on the map, its both
+// sides facing sector 0. Returns the use's answer, true for a crossing.
+vboolean SimTriggerLine(int special, int tag, mobj_t *thing, bool use = false);
+
 // The live objects of a type, in thinker order.
 std::vector<mobj_t *> SimFind(mobjtype_t type);
 
@@ -76,17 +81,19 @@ std::vector<mobj_t *> SimFind(mobjtype_t type);
 sector_t *SimTaggedSector(int tag);
 
 // The world as text: one line per object in thinker order (with the ids of
-// its target, tracer and last enemy, 0 for none), one per player in the game
-// (view, sprites, weapons, ammunition, armour, powers, counters), one per
-// sector (heights, flats, light, special, flat offsets), one per side
-// (texture offsets), one per mover, scroller, pusher and friction thinker in
-// thinker order (SimMoverDump), one per pressed button and per animation
-// (the translations of its pictures), then the live-monster count, the level
-// time and the random-number state.
+// its target, tracer and last enemy, 0 for none, and its chase counters), one
+// per player in the game (view, sprites, weapons, ammunition, armour, powers,
+// counters), one per sector (heights, flats, light, special, flat offsets,
+// what it heard), one per side (texture offsets), one per mover, scroller,
+// pusher and friction thinker in thinker order (SimMoverDump), one per
+// pressed button and per animation (the translations of its pictures), the
+// boss brain, then the live-monster count, the level time and the
+// random-number state.
 std::string SimDump(void);
 // A mover's fields as one line ("door ...", "ceiling ...", "plat ...",
 // "floor ...", "elevator ...", "light ...", "scroll ...", "pusher ...",
-// "friction ..." kinds), sector by number; empty for other thinkers. A paused mover is told by its list entry.
+// "friction ..." kinds), sector by number; empty for other thinkers. A
+// paused mover is told by its list entry.
 std::string SimMoverDump(const thinker_t *th);
 
 // Effects are mixed without a device from now on and every sound started is

@@ -10,6 +10,7 @@
 #include "m_argv.h"
 #include "mapbuilder.h"
 #include "palettegen.h"
+#include "picture_lumps.h"
 #include "tables.h"
 #include "w_wad.h"
 #include "z_zone.h"
@@ -73,6 +74,37 @@ void AddPictureTables(ww_wad_t *wad)
   WW_AddMarker(wad, "F_END");
 }
 
+void AddStatusBarPictures(ww_wad_t *wad)
+{
+  std::vector<std::string> names = {"STTPRCNT", "STTMINUS", "STARMS", "STFB0", "STBAR", "STFGOD0", "STFDEAD0",
+                                    "brdr_t", "brdr_b", "brdr_l", "brdr_r", "brdr_tl", "brdr_tr", "brdr_bl",
+                                    "brdr_br"};
+  char name[16];
+  for (int i = 0; i < 10; i++) {
+    for (const char *f : {"STTNUM%d", "STYSNUM%d"}) {
+      snprintf(name, sizeof(name), f, i);
+      names.push_back(name);
+    }
+  }
+  for (int i = 0; i < 9; i++) {
+    snprintf(name, sizeof(name), "STKEYS%d", i);
+    names.push_back(name);
+  }
+  for (int i = 2; i < 8; i++) {
+    snprintf(name, sizeof(name), "STGNUM%d", i);
+    names.push_back(name);
+  }
+  for (int p = 0; p < 5; p++) {
+    for (const char *f : {"STFST%d0", "STFST%d1", "STFST%d2", "STFTR%d0", "STFTL%d0", "STFOUCH%d", "STFEVL%d",
+                          "STFKILL%d"}) {
+      snprintf(name, sizeof(name), f, p);
+      names.push_back(name);
+    }
+  }
+  for (const std::string &n : names)
+    WW_AddLump(wad, n, SolidPicture(n == "STBAR" ? 320 : 4, n == "STBAR" ? 32 : 4, 96));
+}
+
 // A room with the first player's start, built once.
 static const mb_level_t &CensusRoom(void)
 {
@@ -92,7 +124,8 @@ static const mb_level_t &CensusRoom(void)
   return level;
 }
 
-std::string WriteCensusWad(const std::string &dir, const std::string &name, const std::string &mode)
+std::string WriteCensusWad(const std::string &dir, const std::string &name, const std::string &mode,
+                           const std::vector<ww_lump_t> &extra)
 {
   ww_wad_t wad;
   WW_Init(&wad, "IWAD");
@@ -111,6 +144,9 @@ std::string WriteCensusWad(const std::string &dir, const std::string &name, cons
     }
   }
   AddPictureTables(&wad);
+  AddStatusBarPictures(&wad);
+  for (const ww_lump_t &l : extra)
+    wad.lumps.push_back(l);
   return WriteWad(dir + "/" + name, wad);
 }
 

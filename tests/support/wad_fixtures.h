@@ -21,9 +21,15 @@ void AddCensusMaps(ww_wad_t *wad, const std::string &mode);
 // sprites, the placeholder flat; and empty switch and animation tables.
 void AddPictureTables(ww_wad_t *wad);
 
+// Every picture the status bar loads at start-up (its digits, keys, faces,
+// backgrounds and the view border's pieces), each a small solid block.
+void AddStatusBarPictures(ww_wad_t *wad);
+
 // An "IWAD" holding the census maps of a mode (each a room with the first
-// player's start) and the least picture tables, at dir/name.
-std::string WriteCensusWad(const std::string &dir, const std::string &name, const std::string &mode);
+// player's start), the least picture tables and the status bar's pictures,
+// at dir/name; `extra` lumps follow them.
+std::string WriteCensusWad(const std::string &dir, const std::string &name, const std::string &mode,
+                           const std::vector<ww_lump_t> &extra = {});
 
 // Loads the built ostrel.wad as the only resource file and reads the
 // trigonometric tables from it, for tests of code that uses them.
