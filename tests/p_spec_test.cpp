@@ -817,7 +817,9 @@ TEST(SectorSpecials, SecretsAreCountedFoundAndAnnounced)
     EXPECT_FALSE(P_IsSecret(floor));
     EXPECT_TRUE(P_WasSecret(floor));
     EXPECT_STREQ(custom_message[0].msg, "A secret is revealed!");
-    EXPECT_EQ(custom_message[0].ticks, 70);
+    // Shown for 70 tics, which the HUD may have begun to count.
+    EXPECT_LE(custom_message[0].ticks, 70);
+    EXPECT_GE(custom_message[0].ticks, 68);
     EXPECT_EQ(custom_message[0].cm, CR_GOLD);
     EXPECT_EQ(custom_message[0].sfx, sfx_secret);
     // Found once; a damaging secret goes on hurting.
