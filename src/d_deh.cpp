@@ -359,6 +359,46 @@ static vboolean deh_nextline(DEHFILE *fpin, char *buf)
   return *buf != 0;
 }
 
+// A block's first line, copied where its further lines are read.
+static void deh_startblock(char *buf, const char *line)
+{
+  strncpy(buf, line, DEH_BUFFERMAX - 1);
+  buf[DEH_BUFFERMAX - 1] = 0;
+}
+
+// The next "key = value" line of a block into key and value (and the kind
+// deh_GetData gives); false at the block's end. A line without "=" is
+// logged and skipped.
+static vboolean deh_nextpair(DEHFILE *fpin, FILE *log, char *buf, char *key, int64_t *value, char **strval,
+                             int *kind = NULL)
+{
+  while (deh_nextline(fpin, buf)) {
+    int k = deh_GetData(buf, key, value, strval);
+    if (k) {
+      if (kind)
+        *kind = k;
+      return vtrue;
+    }
+    deh_log(log, "Bad data pair in '%s'\n", buf);
+  }
+  return vfalse;
+}
+
+// The header "Name N" of a numbered block: N, logged, and whether it is
+// below count ("Bad ... number" otherwise, and the block changes nothing).
+static vboolean deh_numberedblock(FILE *log, const char *buf, const char *title, const char *noun, int count,
+                                  int *indexnum)
+{
+  char word[DEH_MAXKEYLEN + 1] = "";
+  *indexnum = 0;
+  sscanf(buf, "%31s %i", word, indexnum);
+  deh_log(log, "Processing %s at index %d: %s\n", title, *indexnum, word);
+  if (*indexnum >= 0 && *indexnum < count)
+    return vtrue;
+  deh_log(log, "Bad %s number %d of %d\n", noun, *indexnum, count);
+  return vfalse;
+}
+
 // A value that indexes a table, or is dropped.
 static vboolean deh_inrange(FILE *log, const char *key, int64_t value, int64_t lo, int64_t hi)
 {
@@ -681,8 +721,7 @@ static void deh_procThing(DEHFILE *fpin, FILE *log, char *line)
 {
   char inbuffer[DEH_BUFFERMAX], key[DEH_MAXKEYLEN + 1];
   int indexnum = 0;
-  strncpy(inbuffer, line, DEH_BUFFERMAX - 1);
-  inbuffer[DEH_BUFFERMAX - 1] = 0;
+  deh_startblock(inbuffer, line);
   deh_log(log, "Thing line: '%s'\n", inbuffer);
   int count = sscanf(inbuffer, "%31s %i", key, &indexnum);
   deh_log(log, "count=%d, Thing %d\n", count, indexnum);
@@ -690,14 +729,10 @@ static void deh_procThing(DEHFILE *fpin, FILE *log, char *line)
   const int ix = indexnum - 1;
   const vboolean valid = count == 2 && ix >= 0 && ix < NUMMOBJTYPES;
 
-  while (deh_nextline(fpin, inbuffer)) {
-    int64_t value;
-    char *strval;
-    int kind = deh_GetData(inbuffer, key, &value, &strval);
-    if (!kind) {
-      deh_log(log, "Bad data pair in '%s'\n", inbuffer);
-      continue;
-    }
+  int64_t value;
+  char *strval;
+  int kind;
+  while (deh_nextpair(fpin, log, inbuffer, key, &value, &strval, &kind)) {
     for (int ix2 = 0; ix2 < DEH_MOBJINFOMAX; ix2++) {
       if (deh_strcasecmp(key, deh_mobjinfo[ix2]))
         continue;
@@ -748,21 +783,12 @@ static void deh_procThing(DEHFILE *fpin, FILE *log, char *line)
 static void deh_procFrame(DEHFILE *fpin, FILE *log, char *line)
 {
   char inbuffer[DEH_BUFFERMAX], key[DEH_MAXKEYLEN + 1];
-  int indexnum = 0;
-  strncpy(inbuffer, line, DEH_BUFFERMAX - 1);
-  inbuffer[DEH_BUFFERMAX - 1] = 0;
-  sscanf(inbuffer, "%31s %i", key, &indexnum);
-  deh_log(log, "Processing Frame at index %d: %s\n", indexnum, key);
-  const vboolean valid = indexnum >= 0 && indexnum < NUMSTATES;
-  if (!valid)
-    deh_log(log, "Bad frame number %d of %d\n", indexnum, NUMSTATES);
+  int indexnum;
+  deh_startblock(inbuffer, line);
+  const vboolean valid = deh_numberedblock(log, inbuffer, "Frame", "frame", NUMSTATES, &indexnum);
 
-  while (deh_nextline(fpin, inbuffer)) {
-    int64_t value;
-    if (!deh_GetData(inbuffer, key, &value, NULL)) {
-      deh_log(log, "Bad data pair in '%s'\n", inbuffer);
-      continue;
-    }
+  int64_t value;
+  while (deh_nextpair(fpin, log, inbuffer, key, &value, NULL)) {
     if (!valid)
       continue;
     state_t *st = &states[indexnum];
@@ -808,8 +834,7 @@ static void deh_procPointer(DEHFILE *fpin, FILE *log, char *line)
 {
   char inbuffer[DEH_BUFFERMAX], key[DEH_MAXKEYLEN + 1];
   int indexnum = 0;
-  strncpy(inbuffer, line, DEH_BUFFERMAX - 1);
-  inbuffer[DEH_BUFFERMAX - 1] = 0;
+  deh_startblock(inbuffer, line);
   // "Pointer N (Frame S)": the state in parentheses is the one changed.
   if (sscanf(inbuffer, "%*s %*i (%31s %i)", key, &indexnum) != 2) {
     deh_log(log, "Bad data pair in '%s'\n", inbuffer);
@@ -821,12 +846,8 @@ static void deh_procPointer(DEHFILE *fpin, FILE *log, char *line)
     return;
   }
 
-  while (deh_nextline(fpin, inbuffer)) {
-    int64_t value;
-    if (!deh_GetData(inbuffer, key, &value, NULL)) {
-      deh_log(log, "Bad data pair in '%s'\n", inbuffer);
-      continue;
-    }
+  int64_t value;
+  while (deh_nextpair(fpin, log, inbuffer, key, &value, NULL)) {
     if (value < 0 || value >= NUMSTATES) {
       deh_log(log, "Bad pointer number %llu of %d\n", (unsigned long long)value, NUMSTATES);
       return;
@@ -847,21 +868,12 @@ static void deh_procPointer(DEHFILE *fpin, FILE *log, char *line)
 static void deh_procSounds(DEHFILE *fpin, FILE *log, char *line)
 {
   char inbuffer[DEH_BUFFERMAX], key[DEH_MAXKEYLEN + 1];
-  int indexnum = 0;
-  strncpy(inbuffer, line, DEH_BUFFERMAX - 1);
-  inbuffer[DEH_BUFFERMAX - 1] = 0;
-  sscanf(inbuffer, "%31s %i", key, &indexnum);
-  deh_log(log, "Processing Sounds at index %d: %s\n", indexnum, key);
-  const vboolean valid = indexnum >= 0 && indexnum < NUMSFX;
-  if (!valid)
-    deh_log(log, "Bad sound number %d of %d\n", indexnum, NUMSFX);
+  int indexnum;
+  deh_startblock(inbuffer, line);
+  const vboolean valid = deh_numberedblock(log, inbuffer, "Sounds", "sound", NUMSFX, &indexnum);
 
-  while (deh_nextline(fpin, inbuffer)) {
-    int64_t value;
-    if (!deh_GetData(inbuffer, key, &value, NULL)) {
-      deh_log(log, "Bad data pair in '%s'\n", inbuffer);
-      continue;
-    }
+  int64_t value;
+  while (deh_nextpair(fpin, log, inbuffer, key, &value, NULL)) {
     if (!valid)
       continue;
     sfxinfo_t *sfx = &S_sfx[indexnum];
@@ -890,21 +902,12 @@ static void deh_procSounds(DEHFILE *fpin, FILE *log, char *line)
 static void deh_procAmmo(DEHFILE *fpin, FILE *log, char *line)
 {
   char inbuffer[DEH_BUFFERMAX], key[DEH_MAXKEYLEN + 1];
-  int indexnum = 0;
-  strncpy(inbuffer, line, DEH_BUFFERMAX - 1);
-  inbuffer[DEH_BUFFERMAX - 1] = 0;
-  sscanf(inbuffer, "%31s %i", key, &indexnum);
-  deh_log(log, "Processing Ammo at index %d: %s\n", indexnum, key);
-  const vboolean valid = indexnum >= 0 && indexnum < NUMAMMO;
-  if (!valid)
-    deh_log(log, "Bad ammo number %d of %d\n", indexnum, NUMAMMO);
+  int indexnum;
+  deh_startblock(inbuffer, line);
+  const vboolean valid = deh_numberedblock(log, inbuffer, "Ammo", "ammo", NUMAMMO, &indexnum);
 
-  while (deh_nextline(fpin, inbuffer)) {
-    int64_t value;
-    if (!deh_GetData(inbuffer, key, &value, NULL)) {
-      deh_log(log, "Bad data pair in '%s'\n", inbuffer);
-      continue;
-    }
+  int64_t value;
+  while (deh_nextpair(fpin, log, inbuffer, key, &value, NULL)) {
     if (!valid)
       continue;
     if (!deh_strcasecmp(key, "Max ammo"))
@@ -919,21 +922,12 @@ static void deh_procAmmo(DEHFILE *fpin, FILE *log, char *line)
 static void deh_procWeapon(DEHFILE *fpin, FILE *log, char *line)
 {
   char inbuffer[DEH_BUFFERMAX], key[DEH_MAXKEYLEN + 1];
-  int indexnum = 0;
-  strncpy(inbuffer, line, DEH_BUFFERMAX - 1);
-  inbuffer[DEH_BUFFERMAX - 1] = 0;
-  sscanf(inbuffer, "%31s %i", key, &indexnum);
-  deh_log(log, "Processing Weapon at index %d: %s\n", indexnum, key);
-  const vboolean valid = indexnum >= 0 && indexnum < NUMWEAPONS;
-  if (!valid)
-    deh_log(log, "Bad weapon number %d of %d\n", indexnum, NUMWEAPONS);
+  int indexnum;
+  deh_startblock(inbuffer, line);
+  const vboolean valid = deh_numberedblock(log, inbuffer, "Weapon", "weapon", NUMWEAPONS, &indexnum);
 
-  while (deh_nextline(fpin, inbuffer)) {
-    int64_t value;
-    if (!deh_GetData(inbuffer, key, &value, NULL)) {
-      deh_log(log, "Bad data pair in '%s'\n", inbuffer);
-      continue;
-    }
+  int64_t value;
+  while (deh_nextpair(fpin, log, inbuffer, key, &value, NULL)) {
     if (!valid)
       continue;
     weaponinfo_t *w = &weaponinfo[indexnum];
@@ -968,8 +962,7 @@ static void deh_procSprite(DEHFILE *fpin, FILE *log, char *line)
 {
   char inbuffer[DEH_BUFFERMAX], key[DEH_MAXKEYLEN + 1];
   int indexnum = 0;
-  strncpy(inbuffer, line, DEH_BUFFERMAX - 1);
-  inbuffer[DEH_BUFFERMAX - 1] = 0;
+  deh_startblock(inbuffer, line);
   sscanf(inbuffer, "%31s %i", key, &indexnum);
   deh_log(log, "Ignoring Sprite offset change at index %d: %s\n", indexnum, key);
   while (deh_nextline(fpin, inbuffer))
@@ -979,18 +972,13 @@ static void deh_procSprite(DEHFILE *fpin, FILE *log, char *line)
 static void deh_procCheat(DEHFILE *fpin, FILE *log, char *line)
 {
   char inbuffer[DEH_BUFFERMAX], key[DEH_MAXKEYLEN + 1];
-  strncpy(inbuffer, line, DEH_BUFFERMAX - 1);
-  inbuffer[DEH_BUFFERMAX - 1] = 0;
+  deh_startblock(inbuffer, line);
   deh_log(log, "Processing Cheat: %s\n", inbuffer);
   const vboolean apply = deh_apply_cheats && !M_CheckParm("-nocheats");
 
-  while (deh_nextline(fpin, inbuffer)) {
-    int64_t value;
-    char *strval;
-    if (!deh_GetData(inbuffer, key, &value, &strval)) {
-      deh_log(log, "Bad data pair in '%s'\n", inbuffer);
-      continue;
-    }
+  int64_t value;
+  char *strval;
+  while (deh_nextpair(fpin, log, inbuffer, key, &value, &strval)) {
     // The classic editor ends codes with a byte 0xFF.
     char *end = strchr(strval, '\xFF');
     if (end)
@@ -1011,8 +999,7 @@ static void deh_procCheat(DEHFILE *fpin, FILE *log, char *line)
 static void deh_procMisc(DEHFILE *fpin, FILE *log, char *line)
 {
   char inbuffer[DEH_BUFFERMAX], key[DEH_MAXKEYLEN + 1];
-  strncpy(inbuffer, line, DEH_BUFFERMAX - 1);
-  inbuffer[DEH_BUFFERMAX - 1] = 0;
+  deh_startblock(inbuffer, line);
 
   struct {
     const char *key;
@@ -1036,12 +1023,8 @@ static void deh_procMisc(DEHFILE *fpin, FILE *log, char *line)
     {"BFG Cells/Shot", &bfgcells, NULL},
   };
 
-  while (deh_nextline(fpin, inbuffer)) {
-    int64_t value;
-    if (!deh_GetData(inbuffer, key, &value, NULL)) {
-      deh_log(log, "Bad data pair in '%s'\n", inbuffer);
-      continue;
-    }
+  int64_t value;
+  while (deh_nextpair(fpin, log, inbuffer, key, &value, NULL)) {
     deh_log(log, "Processing Misc item '%s'\n", key);
     vboolean found = vfalse;
     for (const auto &item : items)
@@ -1073,8 +1056,7 @@ static vboolean text_renamed_sprite[NUMSPRITES], text_renamed_sfx[NUMSFX], text_
 static void deh_procText(DEHFILE *fpin, FILE *log, char *line)
 {
   char inbuffer[DEH_TEXTMAX], key[DEH_MAXKEYLEN + 1];
-  strncpy(inbuffer, line, DEH_BUFFERMAX - 1);
-  inbuffer[DEH_BUFFERMAX - 1] = 0;
+  deh_startblock(inbuffer, line);
 
   if (includenotext) {
     deh_log(log, "Skipped text block because of notext directive\n");
@@ -1231,8 +1213,7 @@ static void deh_procStrings(DEHFILE *fpin, FILE *log, char *line)
   if (!holdstring)
     holdstring = (char *)Z_Malloc(maxstrlen, PU_STATIC, NULL);
   *holdstring = 0;
-  strncpy(inbuffer, line, DEH_BUFFERMAX - 1);
-  inbuffer[DEH_BUFFERMAX - 1] = 0;
+  deh_startblock(inbuffer, line);
 
   while (!dehfeof(fpin) && *inbuffer) {
     if (!dehfgets(inbuffer, sizeof(inbuffer), fpin))
@@ -1278,8 +1259,7 @@ static void deh_procPars(DEHFILE *fpin, FILE *log, char *line)
 {
   char inbuffer[DEH_BUFFERMAX], key[DEH_MAXKEYLEN + 1];
   int indexnum = 0;
-  strncpy(inbuffer, line, DEH_BUFFERMAX - 1);
-  inbuffer[DEH_BUFFERMAX - 1] = 0;
+  deh_startblock(inbuffer, line);
   sscanf(inbuffer, "%31s %i", key, &indexnum);
   deh_log(log, "Processing Par value at index %d: %s\n", indexnum, key);
 
@@ -1313,8 +1293,7 @@ static void deh_procQpxCodePointers(DEHFILE *fpin, FILE *log, char *line)
 {
   char inbuffer[DEH_BUFFERMAX], key[DEH_MAXKEYLEN + 1], mnemonic[DEH_MAXKEYLEN + 1];
   char ptr[DEH_MAXKEYLEN + 4];
-  strncpy(inbuffer, line, DEH_BUFFERMAX - 1);
-  inbuffer[DEH_BUFFERMAX - 1] = 0;
+  deh_startblock(inbuffer, line);
 
   while (deh_nextline(fpin, inbuffer)) {
     int indexnum;
@@ -1345,8 +1324,7 @@ static void deh_procQpxCodePointers(DEHFILE *fpin, FILE *log, char *line)
 static void deh_procHelperThing(DEHFILE *fpin, FILE *log, char *line)
 {
   char inbuffer[DEH_BUFFERMAX], key[DEH_MAXKEYLEN + 1];
-  strncpy(inbuffer, line, DEH_BUFFERMAX - 1);
-  inbuffer[DEH_BUFFERMAX - 1] = 0;
+  deh_startblock(inbuffer, line);
 
   while (deh_nextline(fpin, inbuffer)) {
     int64_t value;
@@ -1366,8 +1344,7 @@ static void deh_procRenames(DEHFILE *fpin, FILE *log, char *line, const char *wh
                             char *const *startup, int first, int count, const char **(*name_at)(int))
 {
   char inbuffer[DEH_BUFFERMAX], key[DEH_MAXKEYLEN + 1];
-  strncpy(inbuffer, line, DEH_BUFFERMAX - 1);
-  inbuffer[DEH_BUFFERMAX - 1] = 0;
+  deh_startblock(inbuffer, line);
 
   while (deh_nextline(fpin, inbuffer)) {
     if (*inbuffer == '#')

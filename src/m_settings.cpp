@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "g_game.h"
+#include "gl_texture.h"
 #include "m_argv.h"
 #include "m_configvars.h"
 #include "m_menu.h"

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "g_state.h"
+#include "gl_main.h"
 #include "p_setup.h"
 #include "r_data.h"
 #include "r_drawflush.h"

@@ -106,6 +106,12 @@ static bool CheckIfPatch(int lump, rawpatch_t *raw)
   return CheckPatchColumns(raw);
 }
 
+vboolean R_IsPatchLump(int lump)
+{
+  rawpatch_t raw;
+  return lump >= 0 && lump < numlumps && CheckIfPatch(lump, &raw);
+}
+
 static const char *LumpName(int lump)
 {
   return W_GetLumpInfoByNum(lump)->name;

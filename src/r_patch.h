@@ -70,6 +70,10 @@ void R_UnlockPatchNum(int lump);
 const rpatch_t *R_CacheTextureCompositePatchNum(int texture);
 void R_UnlockTextureCompositePatchNum(int texture);
 
+// Whether a lump is a picture the cache can convert (the cache's own
+// functions stop with a fatal error on one that is not).
+vboolean R_IsPatchLump(int lump);
+
 int R_NumPatchWidth(int lump);
 int R_NumPatchHeight(int lump);
 

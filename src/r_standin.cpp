@@ -3,7 +3,6 @@
 
 #include "r_standin.h"
 
-int gl_use_stencil;
 float gl_shadows_maxradius = 64.0f;
 void glq_InitDrawScene(void) {}
 void glq_StartDrawScene(void) {}
@@ -28,7 +27,6 @@ sector_t *GetBestFake(sector_t *, int, int)
   return nullptr;
 }
 void glq_ProjectSprite(mobj_t *) {}
-void glq_DrawWeapon(int, struct vissprite_s *, int) {}
 
 int gl_seamless;
 void glq_UpdateSplitData(sector_t *) {}
@@ -37,6 +35,3 @@ void glq_CleanVertexData(void) {}
 
 int gl_drawskys = skytype_standard;
 float gl_sprite_offset, gl_spriteclip_threshold_f;
-int gl_zell_colormaps = -1;
-void glq_FlushTextures(void) {}
-void glq_Precache(void) {}

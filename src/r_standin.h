@@ -13,7 +13,6 @@ struct visplane;
 struct vissprite_s;
 
 // OpenGL scene, clipper, walls, planes, sprites and weapon.
-extern int gl_use_stencil;
 extern float gl_shadows_maxradius;
 void glq_InitDrawScene(void);
 void glq_StartDrawScene(void);
@@ -29,7 +28,6 @@ void glq_AddWall(seg_t *seg);
 void glq_AddPlane(int subsectornum, struct visplane *floor, struct visplane *ceiling);
 sector_t *GetBestFake(sector_t *sector, int ceiling, int validcount);
 void glq_ProjectSprite(mobj_t *thing);
-void glq_DrawWeapon(int lump, struct vissprite_s *vis, int lightlevel);
 
 // OpenGL seamless walls: a sector's wall splits follow its heights; their
 // shared vertex data.
@@ -46,11 +44,5 @@ extern int gl_drawskys;
 enum { spriteclip_const, spriteclip_always, spriteclip_smart };
 extern float gl_sprite_offset, gl_spriteclip_threshold_f;
 
-// The classic light maps on textures; -1 until first set.
-extern int gl_zell_colormaps;
-
-// The texture cache: drop every texture; load what the level needs.
-void glq_FlushTextures(void);
-void glq_Precache(void);
 
 #endif

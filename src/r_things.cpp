@@ -16,6 +16,7 @@
 #include "d_main.h"
 #include "g_compat.h"
 #include "g_state.h"
+#include "gl_2d.h"
 #include "gl_main.h"
 #include "i_timer.h"
 #include "i_video.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "g_game.h"
+#include "gl_texture.h"
 #include "m_configvars.h"
 #include "m_settings.h"
 #include "r_main.h"

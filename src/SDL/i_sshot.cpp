@@ -1,7 +1,7 @@
 // Screenshots: the presented picture written as a PNG file, and grabbed as
-// packed RGB for video capture. The pixels come from the window surface; the
-// OpenGL read-back is not there yet, so in the OpenGL modes a screenshot
-// reports failure and a grab gives nothing.
+// packed RGB for video capture. In the OpenGL modes the pixels come from the
+// OpenGL renderer's read-back of the presented frame, otherwise from the
+// window surface.
 
 #include "i_sshot.h"
 
@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "gl_2d.h"
 #include "i_video.h"
 #include "lprintf.h"
 #include "v_standin.h"
@@ -126,8 +127,14 @@ static void I_SurfaceToRGB(const SDL_Surface *surface, byte *rgb, int width, int
 
 int I_ScreenShot(const char *fname)
 {
-  if (V_GetMode() == VID_MODEGL || vid_8ingl.enabled)
-    return -1;
+  if (V_GetMode() == VID_MODEGL || vid_8ingl.enabled) {
+    // The read-back is taken before the file is made: without a frame no
+    // empty file is left behind.
+    const byte *rgb = glq_ReadScreen();
+    if (!rgb)
+      return -1;
+    return I_WritePNG(fname, rgb, REAL_SCREENWIDTH, REAL_SCREENHEIGHT);
+  }
   SDL_Surface *surface = screen;
   if (!surface || surface->w <= 0 || surface->h <= 0)
     return -1;

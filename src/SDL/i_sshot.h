@@ -13,9 +13,9 @@ int I_ScreenShot(const char *fname);
 int I_WritePNG(const char *fname, const byte *rgb, int width, int height);
 
 // The presented frame as REAL_SCREENWIDTH x REAL_SCREENHEIGHT packed RGB
-// pixels, top row first, in a buffer of this module kept between calls; null
-// in the OpenGL modes until their read-back exists. When the window surface
-// cannot be read the previous frame is returned.
+// pixels, top row first, in a buffer of this module kept between calls (in
+// the OpenGL modes the read-back's own; null before a frame was presented).
+// When the window surface cannot be read the previous frame is returned.
 const byte *I_GrabScreen(void);
 
 #endif

@@ -47,6 +47,7 @@ int use_fullscreen;
 int use_doublebuffer = 1;
 int use_gl_surface;
 int gl_colorbuffer_bits = 32;
+int gl_vsync = 1;
 int gl_depthbuffer_bits = 24;
 const char *sdl_videodriver = "default";
 const char *sdl_video_window_pos = "center";

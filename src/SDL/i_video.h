@@ -37,6 +37,7 @@ extern int use_fullscreen;      // the user's choice
 extern int use_doublebuffer;
 extern int use_gl_surface;
 extern int gl_colorbuffer_bits;
+extern int gl_vsync;  // "gl_vsync": swaps wait for the display
 extern int gl_depthbuffer_bits;
 extern const char *sdl_videodriver;
 extern const char *sdl_video_window_pos;

@@ -4,7 +4,7 @@
 //   render_view [-iwad FILE] [-file PWAD]... [-warp MAP] [-width W] [-height H]
 //               [-x X -y Y] [-angle DEG] [-pitch DEG] [-eye HEIGHT] [-weapon STATE]
 //               [-nothings 1] [-frames N] [-smp 1] [-blocks N] [-keys K1,K2,...]
-//               [-tics N] [-o OUT.png]
+//               [-tics N] [-vidmode gl] [-use_gl_surface 1] [-o OUT.png]
 //
 // Positions are map units; the angle is 0 east, 90 north; a positive pitch
 // looks down. The eye is HEIGHT (41) above the floor under it; without -x
@@ -22,6 +22,11 @@
 // (platform key names: escape, down, return, y, f1 ...), the tics run, and
 // the whole frame is drawn through the frame composer, the menus and screens
 // over the view; -blocks sets the screen size (3..11).
+//
+// "-vidmode gl" draws through the OpenGL renderer and "-use_gl_surface 1"
+// shows the software frame through OpenGL, each in a window on a private X
+// server, read back from the presented frame; without an OpenGL context the
+// program says "no OpenGL context: " and why, and ends with status 3.
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,7 +42,7 @@ static void Usage(void)
           "usage: render_view [-iwad FILE] [-file PWAD]... [-warp MAP] [-width W] [-height H]\n"
           "                   [-x X -y Y] [-angle DEG] [-pitch DEG] [-eye HEIGHT] [-weapon STATE]\n"
           "                   [-nothings 1] [-frames N] [-smp 1] [-blocks N] [-keys K1,K2,...]\n"
-          "                   [-tics N] [-o OUT.png]\n");
+          "                   [-tics N] [-vidmode gl] [-use_gl_surface 1] [-o OUT.png]\n");
   exit(2);
 }
 
@@ -48,6 +53,7 @@ int main(int argc, char **argv)
   int map = 1, width = 640, height = 480, weapon = 0, frames = 1, tics = 0, blocks = 11;
   double x = 0, y = 0, angle = 0, pitch = 0, eye = 41;
   bool have_x = false, have_y = false, nothings = false, smp = false, frame = false;
+  RS_VideoMode mode = RS_MODE_SOFTWARE;
 
   for (int i = 1; i < argc; i++) {
     const char *a = argv[i];
@@ -88,6 +94,10 @@ int main(int argc, char **argv)
       tics = atoi(v), frame = true;
     else if (!strcmp(a, "-blocks"))
       blocks = atoi(v);
+    else if (!strcmp(a, "-vidmode"))
+      mode = !strcmp(v, "gl") || !strcmp(v, "opengl") ? RS_MODE_GL : RS_MODE_SOFTWARE;
+    else if (!strcmp(a, "-use_gl_surface"))
+      mode = atoi(v) ? RS_MODE_SURFACE : mode;
     else if (!strcmp(a, "-o"))
       out = v;
     else
@@ -100,6 +110,11 @@ int main(int argc, char **argv)
   RS_SetScreenBlocks(blocks);
   RS_SetResolution(width, height);
   RS_LoadData(pwads, iwad);
+  std::string why;
+  if (mode != RS_MODE_SOFTWARE && !RS_SetVideoMode(mode, &why)) {
+    fprintf(stderr, "render_view: %s\n", why.c_str());
+    return 3;
+  }
   RS_StartLevel(map);
   if (nothings)
     RS_RemoveThings();

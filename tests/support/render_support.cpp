@@ -16,6 +16,11 @@
 #include "d_loop.h"
 #include "d_main.h"
 #include "d_player.h"
+#include "gl_2d.h"
+#include "gl_api.h"
+#include "gl_gamma.h"
+#include "gl_main.h"
+#include "gl_texture.h"
 #include "g_game.h"
 #include "g_level.h"
 #include "g_state.h"
@@ -52,12 +57,34 @@
 #include "w_wad.h"
 #include "wad_fixtures.h"
 #include "wadwriter.h"
+#include "xvfb.h"
 
 namespace {
 
 bool data_loaded;
 int screen_blocks = 11;
 std::vector<std::string> loaded_files;
+
+RS_VideoMode video_mode = RS_MODE_SOFTWARE;
+bool window_open;
+// The frame read back in the OpenGL modes, as 0x00RRGGBB.
+std::vector<uint32_t> gl_frame;
+int gl_frame_width, gl_frame_height;
+
+// The settings of the OpenGL modes that decide pixels.
+void PinGLSettings(void)
+{
+  gl_texture_filter = gl_sprite_filter = gl_patch_filter = 0;
+  gl_texture_filter_anisotropic = 0;
+  render_multisampling = 0;
+  gl_ztrick = 0;
+  gl_lightmode_default = 0;
+  gl_hardware_gamma = 0;
+  gl_compatibility = 0;
+  gl_vsync = 0;
+  try_to_reduce_cpu_cache_misses = 0;
+  use_fullscreen = desired_fullscreen = 0;
+}
 
 // The settings that decide pixels.
 void PinSettings(void)
@@ -173,8 +200,27 @@ void RS_InitRenderer(void)
   ST_Init();
 }
 
+static void UpdateWindowMode(int width, int height)
+{
+  static char resolution[32];
+  snprintf(resolution, sizeof(resolution), "%dx%d", width, height);
+  screen_resolution = resolution;
+  default_videomode = video_mode == RS_MODE_GL ? "gl" : "32bit";
+  use_gl_surface = video_mode == RS_MODE_SURFACE;
+  PinSettings();
+  PinGLSettings();
+  if (!screen)
+    I_InitScreenResolution();
+  I_UpdateVideoMode();
+  gl_frame.clear();
+}
+
 void RS_SetResolution(int width, int height)
 {
+  if (window_open) {
+    UpdateWindowMode(width, height);
+    return;
+  }
   PinSettings();
   V_InitMode(VID_MODE32);
   V_FreeScreens();
@@ -261,16 +307,54 @@ void RS_SetWeapon(int state, double sx, double sy)
   players[0].psprites[ps_flash].state = NULL;
 }
 
-void RS_Render(void)
+// Clears the frame about to be drawn to black.
+static void ClearFrame(void)
 {
+  if (V_GetMode() == VID_MODEGL) {
+    glapi.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glapi.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glapi.ClearColor(0.0f, 0.5f, 0.5f, 1.0f);
+    return;
+  }
+  if (!screens[0].data)
+    return;
   for (int y = 0; y < SCREENHEIGHT; y++)
     memset(screens[0].data + (size_t)y * screens[0].byte_pitch, 0, (size_t)SCREENWIDTH * 4);
+}
+
+static bool ReadPresentedFrame(void)
+{
+  const byte *rgb = glq_ReadScreen();
+  gl_frame.clear();
+  if (!rgb)
+    return false;
+  gl_frame_width = REAL_SCREENWIDTH;
+  gl_frame_height = REAL_SCREENHEIGHT;
+  gl_frame.resize((size_t)gl_frame_width * gl_frame_height);
+  for (size_t i = 0; i < gl_frame.size(); i++)
+    gl_frame[i] = (uint32_t)rgb[3 * i] << 16 | (uint32_t)rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
+  return true;
+}
+
+bool RS_PresentAndRead(void)
+{
+  if (!window_open)
+    return false;
+  I_FinishUpdate();
+  return ReadPresentedFrame();
+}
+
+void RS_Render(void)
+{
+  ClearFrame();
   if (setsizeneeded)
     R_ExecuteSetViewSize();
   gametic++;
   R_InterpolateView(&players[0]);
   R_ClearStats();
   R_RenderPlayerView(&players[0]);
+  if (window_open)
+    RS_PresentAndRead();
 }
 
 bool RS_SetDrawingThread(bool on)
@@ -286,6 +370,8 @@ int RS_Height(void) { return SCREENHEIGHT; }
 
 uint32_t RS_Pixel(int x, int y)
 {
+  if (window_open)
+    return gl_frame.empty() ? 0 : gl_frame[(size_t)y * gl_frame_width + x];
   const uint32_t *row = (const uint32_t *)(screens[0].data + (size_t)y * screens[0].byte_pitch);
   return row[x] & 0xFFFFFF;
 }
@@ -294,8 +380,15 @@ std::string RS_MD5(void)
 {
   MD5Context ctx;
   MD5Init(&ctx);
-  for (int y = 0; y < SCREENHEIGHT; y++)
-    MD5Update(&ctx, screens[0].data + (size_t)y * screens[0].byte_pitch, (size_t)SCREENWIDTH * 4);
+  if (window_open) {
+    // The same bytes as the software frame's: 0x00RRGGBB words, little-endian.
+    std::vector<uint32_t> frame = gl_frame;
+    frame.resize((size_t)SCREENWIDTH * SCREENHEIGHT);
+    MD5Update(&ctx, (const unsigned char *)frame.data(), frame.size() * 4);
+  } else {
+    for (int y = 0; y < SCREENHEIGHT; y++)
+      MD5Update(&ctx, screens[0].data + (size_t)y * screens[0].byte_pitch, (size_t)SCREENWIDTH * 4);
+  }
   unsigned char digest[16];
   MD5Final(digest, &ctx);
   char hex[33];
@@ -374,8 +467,7 @@ bool RS_LeaveIntermission(void)
 
 void RS_RenderFrame(void)
 {
-  for (int y = 0; y < SCREENHEIGHT; y++)
-    memset(screens[0].data + (size_t)y * screens[0].byte_pitch, 0, (size_t)SCREENWIDTH * 4);
+  ClearFrame();
   if (setsizeneeded)
     R_ExecuteSetViewSize();
   // Nothing of a level is drawn before its first tic.
@@ -383,7 +475,11 @@ void RS_RenderFrame(void)
     gametic++;
   nodrawers = vfalse;
   render_wipescreen = 0;  // a melt would wait for a clock that stands still
+  // Without the melt a frame that changes the game state is not presented.
+  wipegamestate = gamestate;
   D_Display();
+  if (window_open)
+    ReadPresentedFrame();
 }
 
 bool RS_ReadPNG(const std::string &path, int *width, int *height, std::vector<uint32_t> *pixels)
@@ -404,15 +500,9 @@ bool RS_ReadPNG(const std::string &path, int *width, int *height, std::vector<ui
   return true;
 }
 
-void RS_ExpectGolden(const std::string &name, const std::string &md5)
+// The frame against a kept picture and its MD5.
+static void ExpectKeptPicture(const std::string &name, const std::string &path, const std::string &md5)
 {
-  const std::string path = std::string(OSTREL_SOURCE_DIR) + "/tests/golden/" + name + ".png";
-  const std::string now = RS_MD5();
-  if (getenv("OSTREL_UPDATE_GOLDEN")) {
-    EXPECT_TRUE(RS_WritePNG(path)) << path;
-    printf("golden %s %s\n", name.c_str(), now.c_str());
-    return;
-  }
   int w = 0, h = 0;
   std::vector<uint32_t> kept;
   ASSERT_TRUE(RS_ReadPNG(path, &w, &h, &kept)) << path;
@@ -427,5 +517,200 @@ void RS_ExpectGolden(const std::string &name, const std::string &md5)
     RS_WritePNG(out);
     ADD_FAILURE() << name << ": " << differ << " pixels differ from the kept picture; this frame is " << out;
   }
-  EXPECT_EQ(now, md5) << name;
+  EXPECT_EQ(RS_MD5(), md5) << name;
+}
+
+void RS_ExpectGolden(const std::string &name, const std::string &md5)
+{
+  const std::string path = std::string(OSTREL_SOURCE_DIR) + "/tests/golden/" + name + ".png";
+  if (getenv("OSTREL_UPDATE_GOLDEN")) {
+    EXPECT_TRUE(RS_WritePNG(path)) << path;
+    printf("golden %s %s\n", name.c_str(), RS_MD5().c_str());
+    return;
+  }
+  ExpectKeptPicture(name, path, md5);
+}
+
+//
+// The OpenGL modes
+//
+
+const std::string &RS_Display(void)
+{
+  static std::string display;
+  static bool tried;
+  if (!tried) {
+    tried = true;
+    // A child process of a test takes its parent's server; else one of our
+    // own, large enough for the 1920x1080 window of the benchmarks.
+    if (const char *d = getenv("OSTREL_TEST_DISPLAY"))
+      display = d;
+    else
+      display = StartXvfb(2048, 1280);
+  }
+  return display;
+}
+
+static void CloseWindow(void)
+{
+  if (!window_open)
+    return;
+  if (V_GetMode() == VID_MODEGL) {
+    glq_CleanMemory();
+    glq_CleanStaticMemory();
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  screen = NULL;
+  vid_8ingl.enabled = 0;
+  vid_8ingl.screen = vid_8ingl.surface = NULL;
+  vid_8ingl.texid = 0;
+  vid_8ingl.pboids[0] = vid_8ingl.pboids[1] = 0;
+  for (screeninfo_t &s : screens)
+    if (s.not_on_heap) {
+      s.data = NULL;
+      s.not_on_heap = vfalse;
+    }
+  window_open = false;
+  gl_frame.clear();
+}
+
+// Whether SDL can make an OpenGL window on the display at all.
+static bool ProbeContext(std::string *why)
+{
+  const std::string &display = RS_Display();
+  if (display.empty()) {
+    *why = "no OpenGL context: no private X server (Xvfb) could be started";
+    return false;
+  }
+  setenv("DISPLAY", display.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) {
+    *why = std::string("no OpenGL context: SDL video: ") + SDL_GetError();
+    return false;
+  }
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  if (!SDL_SetVideoMode(64, 64, 32, SDL_OPENGL)) {
+    *why = std::string("no OpenGL context: ") + SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  typedef const GLubyte *(APIENTRY * get_string_f)(GLenum);
+  get_string_f get_string = (get_string_f)SDL_GL_GetProcAddress("glGetString");
+  if (!get_string || !get_string(GL_VERSION)) {
+    *why = "no OpenGL context: the context reports no GL_VERSION";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  return true;
+}
+
+bool RS_SetVideoMode(RS_VideoMode mode, std::string *why)
+{
+  std::string reason;
+  if (!why)
+    why = &reason;
+  const int width = SCREENWIDTH > 0 ? SCREENWIDTH : 320, height = SCREENHEIGHT > 0 ? SCREENHEIGHT : 200;
+  if (mode == RS_MODE_SOFTWARE) {
+    CloseWindow();
+    video_mode = mode;
+    RS_SetResolution(width, height);
+    return true;
+  }
+  if (!window_open && !ProbeContext(why))
+    return false;
+  video_mode = mode;
+  window_open = true;
+  UpdateWindowMode(width, height);
+  return true;
+}
+
+RS_VideoMode RS_GetVideoMode(void)
+{
+  return video_mode;
+}
+
+std::string RS_GLVersion(void)
+{
+  if (!window_open || !glq_APILoaded())
+    return "";
+  const GLubyte *v = glapi.GetString(GL_VERSION);
+  return v ? (const char *)v : "";
+}
+
+// A PNG with the GL_VERSION in a text chunk.
+static bool WriteGLGolden(const std::string &path, const std::string &version)
+{
+  FILE *f = fopen(path.c_str(), "wb");
+  if (!f)
+    return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
+  png_infop info = png ? png_create_info_struct(png) : NULL;
+  bool ok = png && info && !setjmp(png_jmpbuf(png));
+  if (ok) {
+    png_init_io(png, f);
+    png_set_IHDR(png, info, (png_uint_32)SCREENWIDTH, (png_uint_32)SCREENHEIGHT, 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_text text = {};
+    text.compression = PNG_TEXT_COMPRESSION_NONE;
+    text.key = (png_charp) "GL_VERSION";
+    text.text = (png_charp)version.c_str();
+    png_set_text(png, info, &text, 1);
+    png_write_info(png, info);
+    std::vector<png_byte> row((size_t)SCREENWIDTH * 3);
+    for (int y = 0; y < SCREENHEIGHT; y++) {
+      for (int x = 0; x < SCREENWIDTH; x++) {
+        uint32_t p = RS_Pixel(x, y);
+        row[3 * x] = (png_byte)(p >> 16);
+        row[3 * x + 1] = (png_byte)(p >> 8);
+        row[3 * x + 2] = (png_byte)p;
+      }
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+  }
+  png_destroy_write_struct(&png, &info);
+  fclose(f);
+  return ok;
+}
+
+// The GL_VERSION text of a kept picture, "" when it has none.
+static std::string GoldenGLVersion(const std::string &path)
+{
+  FILE *f = fopen(path.c_str(), "rb");
+  if (!f)
+    return "";
+  std::string version;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
+  png_infop info = png ? png_create_info_struct(png) : NULL;
+  if (png && info && !setjmp(png_jmpbuf(png))) {
+    png_init_io(png, f);
+    png_read_info(png, info);
+    png_textp texts = NULL;
+    int count = png_get_text(png, info, &texts, NULL);
+    for (int i = 0; i < count; i++)
+      if (!strcmp(texts[i].key, "GL_VERSION"))
+        version = texts[i].text;
+  }
+  png_destroy_read_struct(&png, &info, NULL);
+  fclose(f);
+  return version;
+}
+
+void RS_ExpectGLGolden(const std::string &name, const std::string &md5)
+{
+  const std::string path = std::string(OSTREL_SOURCE_DIR) + "/tests/golden/gl/" + name + ".png";
+  const std::string version = RS_GLVersion();
+  if (getenv("OSTREL_UPDATE_GOLDEN")) {
+    EXPECT_TRUE(WriteGLGolden(path, version)) << path;
+    printf("golden gl/%s %s\n", name.c_str(), RS_MD5().c_str());
+    return;
+  }
+  const std::string kept_version = GoldenGLVersion(path);
+  if (kept_version != version) {
+    printf("%s: the kept picture was drawn under GL_VERSION \"%s\", this context is \"%s\": "
+           "picture and MD5 not compared\n",
+           name.c_str(), kept_version.c_str(), version.c_str());
+    return;
+  }
+  ExpectKeptPicture(name, path, md5);
 }

@@ -91,9 +91,39 @@ bool RS_WritePNG(const std::string &path);
 // The pixels of a PNG as 0x00RRGGBB, rows top first; false when it cannot
 // be read.
 bool RS_ReadPNG(const std::string &path, int *width, int *height, std::vector<uint32_t> *pixels);
+// --- The OpenGL modes
+//
+// By default the harness draws the software frame into screen 0 with no
+// platform at all. The OpenGL modes open a window on a private X server
+// (tests/support/xvfb) through SDL's x11 driver: "gl" draws through the
+// OpenGL renderer, "surface" shows the software frame through OpenGL
+// ("use_gl_surface" 1). Frames are presented as the engine presents them
+// and read back through the renderer's read-back of the presented frame;
+// RS_Pixel, RS_MD5 and the PNG and golden checks then use those pixels.
+// The pixel settings of these modes are pinned too: nearest filters, no
+// anisotropy, multisampling or depth trick, light mode 0.
+enum RS_VideoMode { RS_MODE_SOFTWARE, RS_MODE_GL, RS_MODE_SURFACE };
+// Switches the mode at the current resolution; false when no window with an
+// OpenGL context can be made, *why then beginning "no OpenGL context: ".
+bool RS_SetVideoMode(RS_VideoMode mode, std::string *why);
+RS_VideoMode RS_GetVideoMode(void);
+// The X display of the OpenGL modes, started on first use ("" when none);
+// OSTREL_TEST_DISPLAY in the environment names one to use instead (a test's
+// child processes take their parent's).
+const std::string &RS_Display(void);
+// The GL_VERSION of the window's context ("" in the software mode).
+std::string RS_GLVersion(void);
+// Presents the frame drawn and reads it back (the OpenGL modes; RS_Render
+// and RS_RenderFrame do this themselves). False when nothing was read.
+bool RS_PresentAndRead(void);
+
 // Compares screen 0 with a kept golden picture tests/golden/<name>.png and
 // its MD5; with OSTREL_UPDATE_GOLDEN set in the environment it rewrites the
 // picture instead and prints the MD5 to pin. Reports failures to the test.
 void RS_ExpectGolden(const std::string &name, const std::string &md5);
+// The same for an OpenGL frame, kept in tests/golden/gl/<name>.png with the
+// GL_VERSION it was drawn under in its text. Under another GL_VERSION the
+// picture and MD5 are not compared (the test says so, naming both).
+void RS_ExpectGLGolden(const std::string &name, const std::string &md5);
 
 #endif

@@ -1,0 +1,86 @@
+// Stand-ins for the parts of the OpenGL renderer (and a neighbour of it)
+// that are not built yet: light and fog modes, the sky and sky boxes,
+// detail textures and animation tables, high-resolution replacements and the
+// progress bar, upscaling, shadows, automap icons, the 3-D scene's draw
+// lists and display lists, the level preprocessing and the textured
+// automap; and the switch pairs of the line specials. They keep the calls
+// of the real modules in their places and supply nothing. Each declaration
+// moves to its own module's header, and its body out of gl_standin.cpp,
+// when that module is built.
+#ifndef GL_STANDIN_H
+#define GL_STANDIN_H
+
+#include "r_defs.h"
+#include "vtypes.h"
+
+struct gl_texture_s;
+
+// Light and fog modes.
+extern int gl_lightmode;  // the mode in force
+void glq_InitLightTable(void);
+void M_ChangeLightMode(void);
+void M_ChangeAllowFog(void);
+// Sets the GL colour of an item.
+void glq_StaticLightAlpha(float light, float alpha);
+
+// The sky and sky boxes.
+typedef struct {
+  char name[9];
+  int fliptop;
+  char faces[6][9];
+} box_skybox_t;
+extern box_skybox_t *BoxSkybox_default;
+void glq_InitSky(void);
+void glq_ParseSkybox(void);
+box_skybox_t *R_GetBoxSkybox(int index);
+
+// Detail textures, and the animation tables they hold.
+extern int render_usedetail;
+void glq_InitDetail(void);
+void glq_ParseDetail(void);
+void glq_SetTexDetail(struct gl_texture_s *t);
+
+// A texture or flat animation of the line specials.
+typedef struct {
+  vboolean istexture;
+  int picnum;
+  int basepic;
+  int numpics;
+  int speed;
+} anim_t;
+typedef struct {
+  int index;
+  anim_t *anim;
+} TAnimItemParam;
+extern TAnimItemParam *anim_textures, *anim_flats;
+// The other texture of a side's switch pair, or -1.
+int GetPairForSwitchTexture(side_t *side);
+
+// High-resolution replacements and the progress bar.
+extern unsigned int gl_has_hires;
+vboolean glq_LoadHiresTex(struct gl_texture_s *t, int cm);
+void glq_InitHiRes(void);
+void glq_HiRes_BuildTables(void);
+void glq_PrecacheGUIPatches(void);
+vboolean glq_ProgressStart(void);
+void glq_ProgressUpdate(const char *caption, int done, int total);
+void glq_ProgressEnd(void);
+
+// Upscaling: returns the buffer to upload and its size.
+byte *glq_HQResize(struct gl_texture_s *t, byte *buffer, int width, int height, int *out_width,
+                   int *out_height);
+
+// Shadows and automap icons.
+void glq_InitShadows(void);
+void glq_InitMapPics(void);
+
+// The 3-D scene's draw lists and display lists.
+void glq_ResetDrawInfo(void);
+void glq_CleanDisplayLists(void);
+
+// The level preprocessing and the textured automap.
+extern vboolean gl_preprocessed;
+void glq_PreprocessLevel(void);
+void glq_ResetTexturedAutomap(void);
+
+#endif

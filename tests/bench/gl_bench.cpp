@@ -1,0 +1,138 @@
+// OpenGL benchmark, in a window on a private X server (Mesa's software
+// rasteriser here, so the figures measure the CPU):
+// - BM_Precache: milliseconds of the texture precache of the level-scale
+//   benchmark map (tools/benchmap.h), world textures mipmapped (the
+//   default filters);
+// - BM_MenuOverTitle: frames per second of the main menu over the title
+//   page, drawn headless in software (mode 0) and drawn, presented and kept
+//   for the read-back through OpenGL (mode 1), at 640x480 and 1920x1080;
+// - BM_SoftwareThroughGL: frames per second of presenting a finished
+//   software frame through OpenGL, with pixel buffer objects (pbo:1) and
+//   without (pbo:0), at 640x480 and 1920x1080.
+//
+//   build/tests/bench/gl_bench [--benchmark_filter=...]
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "benchmap.h"
+#include "d_files.h"
+#include "d_title.h"
+#include "g_compat.h"
+#include "g_state.h"
+#include "game_support.h"
+#include "gl_main.h"
+#include "gl_texture.h"
+#include "i_timer.h"
+#include "i_video.h"
+#include "level_support.h"
+#include "m_configvars.h"
+#include "m_menu.h"
+#include "r_main.h"
+#include "render_support.h"
+#include "test_support.h"
+#include "v_palette.h"
+#include "z_zone.h"
+
+namespace {
+
+struct Resolution {
+  int width, height;
+};
+const Resolution resolutions[] = {{640, 480}, {1920, 1080}};
+
+bool OpenMode(RS_VideoMode mode, benchmark::State &state)
+{
+  RS_LoadData({BenchWadPath()});
+  std::string why;
+  if (!RS_SetVideoMode(mode, &why)) {
+    state.SkipWithError(why.c_str());
+    return false;
+  }
+  return true;
+}
+
+void BM_Precache(benchmark::State &state)
+{
+  RS_SetResolution(640, 480);
+  if (!OpenMode(RS_MODE_GL, state))
+    return;
+  gl_texture_filter = 5;
+  gl_sprite_filter = 1;
+  glq_InitTextureParams();
+  RS_StartLevel(BW_MAPNUM);
+  precache = 1;
+  double total_ms = 0;
+  for (auto _ : state) {
+    glq_FlushTextures();
+    unsigned start = I_GetTicks();
+    glq_Precache();
+    total_ms += I_GetTicks() - start;
+  }
+  state.counters["ms"] = total_ms / (double)state.iterations();
+  gl_texture_filter = gl_sprite_filter = 0;
+  glq_InitTextureParams();
+}
+BENCHMARK(BM_Precache)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_MenuOverTitle(benchmark::State &state)
+{
+  const Resolution &r = resolutions[state.range(0)];
+  const bool gl = state.range(1) != 0;
+  RS_SetResolution(r.width, r.height);
+  if (!OpenMode(gl ? RS_MODE_GL : RS_MODE_SOFTWARE, state))
+    return;
+  ResetGameState();
+  gamemode = commercial;
+  compatibility_level = best_compatibility;
+  gamestate = GS_DEMOSCREEN;
+  pagename = "TITLEPIC";
+  static char *saves = Z_Strdup(MakeTempDir().c_str(), PU_STATIC, NULL);
+  basesavegame = saves;
+  M_Init();
+  gametic = 1;
+  std::string err;
+  RS_PostKeys("escape", &err);
+  RS_RenderFrame();  // the pictures' first use
+  for (auto _ : state)
+    RS_RenderFrame();
+  state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+  menuactive = 0;
+}
+BENCHMARK(BM_MenuOverTitle)
+  ->ArgsProduct({{0, 1}, {0, 1}})
+  ->ArgNames({"res", "gl"})
+  ->Unit(benchmark::kMillisecond)
+  ->UseRealTime();
+
+void BM_SoftwareThroughGL(benchmark::State &state)
+{
+  const Resolution &r = resolutions[state.range(0)];
+  gl_arb_pixel_buffer_object_default = (int)state.range(1);
+  RS_SetResolution(r.width, r.height);
+  if (!OpenMode(RS_MODE_SURFACE, state))
+    return;
+  // A new mode, so that the buffer objects follow the setting.
+  RS_SetResolution(r.width, r.height);
+  if ((vid_8ingl.pboids[0] != 0) != (state.range(1) != 0)) {
+    state.SkipWithError("the pixel buffer objects do not follow the setting");
+    return;
+  }
+  RS_StartLevel(BW_MAPNUM);
+  RS_Render();
+  for (auto _ : state)
+    I_FinishUpdate();
+  state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+  gl_arb_pixel_buffer_object_default = 1;
+}
+BENCHMARK(BM_SoftwareThroughGL)
+  ->ArgsProduct({{0, 1}, {0, 1}})
+  ->ArgNames({"res", "pbo"})
+  ->Unit(benchmark::kMillisecond)
+  ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
