@@ -34,12 +34,6 @@ void glq_InitDetail(void) {}
 void glq_ParseDetail(void) {}
 void glq_SetTexDetail(GLTexture *) {}
 
-TAnimItemParam *anim_textures, *anim_flats;
-int GetPairForSwitchTexture(side_t *)
-{
-  return -1;
-}
-
 unsigned int gl_has_hires;
 vboolean glq_LoadHiresTex(GLTexture *, int)
 {
