@@ -86,6 +86,23 @@ static void SectorSound(sector_t *sec, int sfx)
 // 2. Floors and ceilings
 // ---------------------------------------------------------------------------
 
+// What a change kind (zero, flat only, flat and special) takes from its
+// model sector into a mover's specials; false without a model, when
+// nothing changes.
+static vboolean TakeChange(int change, const sector_t *model, int *newspecial, int *oldspecial)
+{
+  if (!model)
+    return vfalse;
+  if (change == FChgZero) {
+    *newspecial = 0;
+    *oldspecial = 0;
+  } else if (change == FChgTyp) {
+    *newspecial = model->special;
+    *oldspecial = model->oldspecial;
+  }
+  return vtrue;
+}
+
 static floormove_t *NewFloor(sector_t *sec, floor_e type)
 {
   floormove_t *floor = (floormove_t *)Z_Calloc(1, sizeof(*floor), PU_LEVSPEC, NULL);
@@ -158,27 +175,27 @@ int EV_DoGenFloor(line_t *line)
         model = target == FtoLnC || target == FtoC
                     ? P_FindModelCeilingSector(floor->floordestheight, secnum)
                     : P_FindModelFloorSector(floor->floordestheight, secnum);
-      if (model) {
+      static const floor_e kinds[4] = {genFloor, genFloorChg0, genFloorChg, genFloorChgT};
+      if (TakeChange(change, model, &floor->newspecial, &floor->oldspecial)) {
         floor->texture = model->floorpic;
-        switch (change) {
-        case FChgZero:
-          floor->newspecial = 0;
-          floor->oldspecial = 0;
-          floor->type = genFloorChg0;
-          break;
-        case FChgTyp:
-          floor->newspecial = model->special;
-          floor->oldspecial = model->oldspecial;
-          floor->type = genFloorChgT;
-          break;
-        case FChgTxt:
-          floor->type = genFloorChg;
-          break;
-        }
+        floor->type = kinds[change];
       }
     }
   }
   return rtn;
+}
+
+static ceiling_t *NewCeiling(sector_t *sec, ceiling_e type)
+{
+  ceiling_t *ceiling = (ceiling_t *)Z_Calloc(1, sizeof(*ceiling), PU_LEVSPEC, NULL);
+  P_AddThinker(&ceiling->thinker);
+  sec->ceilingdata = ceiling;
+  ceiling->thinker.function = (think_t)T_MoveCeiling;
+  ceiling->sector = sec;
+  ceiling->texture = sec->ceilingpic;
+  ceiling->tag = sec->tag;
+  ceiling->type = type;
+  return ceiling;
 }
 
 int EV_DoGenCeiling(line_t *line)
@@ -197,18 +214,11 @@ int EV_DoGenCeiling(line_t *line)
       continue;
     rtn = 1;
     const int secnum = walk.secnum;
-    ceiling_t *ceiling = (ceiling_t *)Z_Calloc(1, sizeof(*ceiling), PU_LEVSPEC, NULL);
-    P_AddThinker(&ceiling->thinker);
-    sec->ceilingdata = ceiling;
-    ceiling->thinker.function = (think_t)T_MoveCeiling;
+    ceiling_t *ceiling = NewCeiling(sec, genCeiling);
     ceiling->crush = crush;
     ceiling->direction = up ? 1 : -1;
-    ceiling->sector = sec;
-    ceiling->texture = sec->ceilingpic;
     ceiling->newspecial = sec->special;
     ceiling->oldspecial = sec->oldspecial;
-    ceiling->tag = sec->tag;
-    ceiling->type = genCeiling;
     ceiling->speed = floor_speeds[Speed(line)];
 
     fixed_t targheight = sec->ceilingheight;
@@ -249,23 +259,10 @@ int EV_DoGenCeiling(line_t *line)
       if (numeric)
         model = target == CtoHnF || target == CtoF ? P_FindModelFloorSector(targheight, secnum)
                                                    : P_FindModelCeilingSector(targheight, secnum);
-      if (model) {
+      static const ceiling_e kinds[4] = {genCeiling, genCeilingChg0, genCeilingChg, genCeilingChgT};
+      if (TakeChange(change, model, &ceiling->newspecial, &ceiling->oldspecial)) {
         ceiling->texture = model->ceilingpic;
-        switch (change) {
-        case CChgZero:
-          ceiling->newspecial = 0;
-          ceiling->oldspecial = 0;
-          ceiling->type = genCeilingChg0;
-          break;
-        case CChgTyp:
-          ceiling->newspecial = model->special;
-          ceiling->oldspecial = model->oldspecial;
-          ceiling->type = genCeilingChgT;
-          break;
-        case CChgTxt:
-          ceiling->type = genCeilingChg;
-          break;
-        }
+        ceiling->type = kinds[change];
       }
     }
     P_AddActiveCeiling(ceiling);
@@ -287,17 +284,10 @@ int EV_DoGenCrusher(line_t *line)
     if (P_SectorActive(ceiling_special, sec))
       continue;
     rtn = 1;
-    ceiling_t *ceiling = (ceiling_t *)Z_Calloc(1, sizeof(*ceiling), PU_LEVSPEC, NULL);
-    P_AddThinker(&ceiling->thinker);
-    sec->ceilingdata = ceiling;
-    ceiling->thinker.function = (think_t)T_MoveCeiling;
+    ceiling_t *ceiling = NewCeiling(sec, (line->special & CrusherSilent) ? genSilentCrusher : genCrusher);
     ceiling->crush = vtrue;
     ceiling->direction = -1;
-    ceiling->sector = sec;
-    ceiling->texture = sec->ceilingpic;
     ceiling->newspecial = sec->special;
-    ceiling->tag = sec->tag;
-    ceiling->type = (line->special & CrusherSilent) ? genSilentCrusher : genCrusher;
     ceiling->topheight = sec->ceilingheight;
     ceiling->bottomheight = sec->floorheight + 8 * FRACUNIT;
     ceiling->speed = floor_speeds[Speed(line)];
