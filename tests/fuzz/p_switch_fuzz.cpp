@@ -2,7 +2,7 @@
 // and flats, then the animation step at a spread of level times. A reader
 // must stay inside its lump and inside each record's names, refuse a bad
 // cycle with its fatal error, and every translation it writes must name a
-// picture of its own cycle.
+// picture of its own cycle (of the last one, where cycles overlap).
 //
 // The input is a mode byte (bits 0-1: shareware, registered, commercial or
 // retail, for the switch episodes), a 16-bit little-endian length, that many
@@ -110,11 +110,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (int t : {0, 1, 7, 8, 35, 1000, 123457, 1 << 30}) {
       leveltime = t;
       P_UpdateAnimations();
-      for (const anim_t *a = anims; a < lastanim; a++) {
+      // Cycles may overlap: a picture belongs to the last cycle that
+      // holds it, since that one writes its translation last.
+      std::vector<bool> seen_tex(numtextures + 1), seen_flat(numflats + 1);
+      for (const anim_t *a = lastanim; a-- > anims;) {
         const int *translation = a->istexture ? texturetranslation : flattranslation;
-        for (int p = a->basepic; p < a->basepic + a->numpics; p++)
+        std::vector<bool> &seen = a->istexture ? seen_tex : seen_flat;
+        for (int p = a->basepic; p < a->basepic + a->numpics; p++) {
+          if (seen[p])
+            continue;
+          seen[p] = true;
           if (translation[p] < a->basepic || translation[p] >= a->basepic + a->numpics)
             abort();
+        }
       }
     }
   } catch (FatalError &) {
