@@ -8,6 +8,7 @@
 #include "m_configvars.h"
 
 int gl_lightmode;
+const char *gl_lightmodes[] = {"krobel", "hobrik", "fog based", "shaders", NULL};
 void glq_InitLightTable(void) {}
 void M_ChangeLightMode(void)
 {
@@ -31,6 +32,7 @@ box_skybox_t *R_GetBoxSkybox(int)
 
 int render_usedetail;
 void glq_InitDetail(void) {}
+void M_ChangeUseDetail(void) {}
 void glq_ParseDetail(void) {}
 void glq_SetTexDetail(GLTexture *) {}
 
@@ -74,3 +76,8 @@ void glq_PreprocessLevel(void)
   gl_preprocessed = vtrue;
 }
 void glq_ResetTexturedAutomap(void) {}
+void glq_ProcessTexturedMap(void) {}
+
+void glq_MapDrawSubsectors(struct player_s *, int, int, fixed_t, fixed_t, int, int, fixed_t) {}
+void glq_DrawMapLines(void) {}
+void glq_DrawNiceThings(int, int, int, int) {}

@@ -9,6 +9,7 @@
 #ifndef GL_STANDIN_H
 #define GL_STANDIN_H
 
+#include "m_fixed.h"
 #include "r_defs.h"
 #include "vtypes.h"
 
@@ -16,6 +17,7 @@ struct gl_texture_s;
 
 // Light and fog modes.
 extern int gl_lightmode;  // the mode in force
+extern const char *gl_lightmodes[];  // the modes' names on the settings screen
 void glq_InitLightTable(void);
 void M_ChangeLightMode(void);
 void M_ChangeAllowFog(void);
@@ -36,6 +38,7 @@ box_skybox_t *R_GetBoxSkybox(int index);
 // Detail textures.
 extern int render_usedetail;
 void glq_InitDetail(void);
+void M_ChangeUseDetail(void);
 void glq_ParseDetail(void);
 void glq_SetTexDetail(struct gl_texture_s *t);
 
@@ -65,5 +68,15 @@ void glq_CleanDisplayLists(void);
 extern vboolean gl_preprocessed;
 void glq_PreprocessLevel(void);
 void glq_ResetTexturedAutomap(void);
+// Builds the textured automap's subsector loops when "map_textured" is on.
+void glq_ProcessTexturedMap(void);
+
+// The automap's OpenGL drawing: the textured floors of the frame, the
+// queued lines, and the icon list of players, things and marks.
+struct player_s;
+void glq_MapDrawSubsectors(struct player_s *plr, int fx, int fy, fixed_t mx, fixed_t my, int fw, int fh,
+                           fixed_t scale);
+void glq_DrawMapLines(void);
+void glq_DrawNiceThings(int fx, int fy, int fw, int fh);
 
 #endif

@@ -26,4 +26,3 @@ void R_ProcessScreenMultiply(byte *src, byte *dest, int depth, int pitch_src, in
   }
 }
 
-void AM_SetResolution(void) {}

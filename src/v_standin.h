@@ -44,7 +44,4 @@ extern int screen_multiply;
 extern int interlaced_scanning_requires_clearing;
 void R_ProcessScreenMultiply(byte *src, byte *dest, int depth, int pitch_src, int pitch_dest);
 
-// The automap.
-void AM_SetResolution(void);
-
 #endif
