@@ -298,11 +298,22 @@ void MarkAnimatedTextures(void)
   }
 }
 
-void P_UpdateAnimations(void)
+static void SetAnimations(int time)
 {
   for (anim_t *anim = anims; anim < lastanim; anim++) {
     int *translation = anim->istexture ? texturetranslation : flattranslation;
     for (int i = anim->basepic; i < anim->basepic + anim->numpics; i++)
-      translation[i] = anim->basepic + (leveltime / anim->speed + i) % anim->numpics;
+      translation[i] = anim->basepic + (time / anim->speed + i) % anim->numpics;
   }
+}
+
+void P_UpdateAnimations(void)
+{
+  SetAnimations(leveltime);
+}
+
+void P_RestoreAnimations(void)
+{
+  // The step runs before the tic's level time is counted.
+  SetAnimations(leveltime > 0 ? leveltime - 1 : 0);
 }

@@ -84,5 +84,8 @@ void MarkAnimatedTextures(void);
 // The per-tic animation step: every picture of a cycle is drawn as the one
 // the level time has reached from its place in the cycle.
 void P_UpdateAnimations(void);
+// The translations are not archived: a loaded game gets those its level
+// time would have left, as if it had been played up to it.
+void P_RestoreAnimations(void);
 
 #endif
