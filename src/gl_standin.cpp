@@ -56,12 +56,6 @@ vboolean glq_IsDetailVisible(float, float, float, float, float, float)
 void glq_BindDetailARB(GLTexture *, int) {}
 void glq_DrawWallWithDetail(GLWall *) {}
 
-TAnimItemParam *anim_textures, *anim_flats;
-int GetPairForSwitchTexture(side_t *)
-{
-  return -1;
-}
-
 unsigned int gl_has_hires;
 vboolean glq_LoadHiresTex(GLTexture *, int)
 {

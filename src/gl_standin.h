@@ -1,9 +1,17 @@
+<<<<<<< HEAD
 // Stand-ins for the parts of the OpenGL renderer (and a neighbour of it)
 // that are not built yet: the shader program, the sky and sky boxes,
 // detail textures and animation tables, high-resolution replacements and the
 // progress bar, upscaling, shadows, automap icons, display lists, wall edge
 // splitting, fake sectors and flooded planes; and the switch pairs of the
 // line specials. They keep the calls
+=======
+// Stand-ins for the parts of the OpenGL renderer that are not built yet:
+// light and fog modes, the sky and sky boxes, detail textures,
+// high-resolution replacements and the progress bar, upscaling, shadows,
+// automap icons, the 3-D scene's draw lists and display lists, the level
+// preprocessing and the textured automap. They keep the calls
+>>>>>>> main
 // of the real modules in their places and supply nothing. Each declaration
 // moves to its own module's header, and its body out of gl_standin.cpp,
 // when that module is built.
@@ -49,7 +57,7 @@ vboolean glq_DrawBoxSkyBox(void);
 void glq_DrawDomeSkyBox(void);
 void glq_DrawScreenSkybox(void);
 
-// Detail textures, and the animation tables they hold.
+// Detail textures.
 extern int render_usedetail;
 void glq_InitDetail(void);
 void M_ChangeUseDetail(void);
@@ -62,22 +70,6 @@ void glq_PreprocessDetail(void);
 vboolean glq_IsDetailVisible(float x, float y, float x1, float y1, float x2, float y2);
 void glq_BindDetailARB(struct gl_texture_s *t, int enable);
 void glq_DrawWallWithDetail(struct GLWall *wall);
-
-// A texture or flat animation of the line specials.
-typedef struct {
-  vboolean istexture;
-  int picnum;
-  int basepic;
-  int numpics;
-  int speed;
-} anim_t;
-typedef struct {
-  int index;
-  anim_t *anim;
-} TAnimItemParam;
-extern TAnimItemParam *anim_textures, *anim_flats;
-// The other texture of a side's switch pair, or -1.
-int GetPairForSwitchTexture(side_t *side);
 
 // High-resolution replacements and the progress bar.
 extern unsigned int gl_has_hires;
