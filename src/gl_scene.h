@@ -13,6 +13,7 @@
 #include "gl_standin.h"
 #include "gl_texture.h"
 #include "d_player.h"
+#include "p_switch.h"
 #include "r_defs.h"
 #include "vtypes.h"
 

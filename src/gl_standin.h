@@ -1,17 +1,8 @@
-<<<<<<< HEAD
-// Stand-ins for the parts of the OpenGL renderer (and a neighbour of it)
-// that are not built yet: the shader program, the sky and sky boxes,
-// detail textures and animation tables, high-resolution replacements and the
-// progress bar, upscaling, shadows, automap icons, display lists, wall edge
-// splitting, fake sectors and flooded planes; and the switch pairs of the
-// line specials. They keep the calls
-=======
 // Stand-ins for the parts of the OpenGL renderer that are not built yet:
-// light and fog modes, the sky and sky boxes, detail textures,
+// the shader program, the sky and sky boxes, detail textures,
 // high-resolution replacements and the progress bar, upscaling, shadows,
-// automap icons, the 3-D scene's draw lists and display lists, the level
-// preprocessing and the textured automap. They keep the calls
->>>>>>> main
+// automap icons, display lists, wall edge splitting, fake sectors and
+// flooded planes. They keep the calls
 // of the real modules in their places and supply nothing. Each declaration
 // moves to its own module's header, and its body out of gl_standin.cpp,
 // when that module is built.

@@ -709,6 +709,7 @@ TEST_F(FakeItems, BlendedAnimationOverlay)
   anim = {vtrue, stone + 2, stone, 3, 8};
   std::vector<TAnimItemParam> table((size_t)numtextures + 1);
   table[(size_t)stone].anim = &anim;
+  TAnimItemParam *const saved = anim_textures;
   anim_textures = table.data();
   gl_blend_animations = 1;
   const int level = leveltime;
@@ -726,7 +727,7 @@ TEST_F(FakeItems, BlendedAnimationOverlay)
   EXPECT_EQ(wall[0]->gltexture->index, stone + 1);
   leveltime = level;
   tic_vars.frac = frac;
-  anim_textures = nullptr;
+  anim_textures = saved;
 }
 
 TEST_F(FakeItems, FlatsOfAPlane)
