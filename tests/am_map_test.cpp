@@ -944,6 +944,47 @@ TEST_F(AutomapDrawTest, LinesClippedAtEachEdgeOfTheFrame)
   }
 }
 
+// Golden frames of the sample's MAP01 through the frame composer (see
+// r_golden_test.cpp for accepting new ones): the lines the first view saw,
+// full above the status bar and as an overlay, turned with the grid, and
+// the map cheat's things.
+struct Golden {
+  const char *name;
+  int width, height;
+  const char *keys;  // after the automap key
+  int cheat;
+  const char *md5;
+};
+
+struct AutomapGolden : AutomapTest, ::testing::WithParamInterface<Golden> {};
+
+TEST_P(AutomapGolden, MatchesItsPicture)
+{
+  const Golden &g = GetParam();
+  RS_SetScreenBlocks(10);
+  RS_SetResolution(g.width, g.height);
+  Start(1);
+  RS_Render();  // sees the lines in view
+  vmq_cheating = g.cheat;
+  std::string err;
+  ASSERT_TRUE(RS_PostKeys(std::string("tab,") + g.keys, &err)) << err;
+  ASSERT_TRUE(automapmode & am_active);
+  ST_Start();  // the face as a level starts, whatever earlier tests did
+  RS_RenderFrame();
+  RS_ExpectGolden(g.name, g.md5);
+  RS_SetScreenBlocks(11);
+}
+
+const Golden goldens[] = {
+  {"automap", 640, 480, "", 0, "9d8dbd57a70d1d80ed0d437a80f36609"},
+  {"automap_overlay", 640, 480, "o", 0, "5cac29a45b3e2156126b2dc8afd337fa"},
+  {"automap_rotated_grid", 1280, 720, "r,g", 0, "42e1042855622a5f45a0824b0b80b1f9"},
+  {"automap_cheat", 320, 200, "", 2, "7a8c02f4239e6300766bd88a57543430"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Frames, AutomapGolden, ::testing::ValuesIn(goldens),
+                         [](const ::testing::TestParamInfo<Golden> &info) { return std::string(info.param.name); });
+
 // A main data file without the mark digits: the first mark stops the
 // engine with the lookup's message. The child starts afresh (threadsafe
 // style), so that it loads that file in place of the whole sample.
