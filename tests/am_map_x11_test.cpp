@@ -34,15 +34,6 @@ bool Capture(const std::string &display, WindowPicture *pic, std::string *err)
   return CaptureWindow(display, "Ostrel v0", pic, err) && pic->width == kWidth && pic->height == kHeight;
 }
 
-int DifferingPixels(const WindowPicture &a, const WindowPicture &b)
-{
-  int n = 0;
-  for (int y = 0; y < kMapHeight; y++)
-    for (int x = 0; x < kWidth; x++)
-      n += a.At(x, y) != b.At(x, y);
-  return n;
-}
-
 // Captures until two pictures in a row agree and `ready` holds for them.
 template <typename Ready>
 bool CaptureSteady(const std::string &display, WindowPicture *pic, std::string *err, Ready ready)
@@ -52,7 +43,7 @@ bool CaptureSteady(const std::string &display, WindowPicture *pic, std::string *
   for (int attempt = 0; attempt < 100; attempt++) {
     usleep(100000);
     bool shown = Capture(display, pic, err) && ready(*pic);
-    if (shown && have_previous && DifferingPixels(previous, *pic) == 0)
+    if (shown && have_previous && DifferingPixels(previous, *pic, kMapHeight) == 0)
       return true;
     have_previous = shown;
     if (shown)
@@ -123,7 +114,7 @@ TEST(AutomapX11, TabShowsTheHarnessFrameEqualsZoomsAndTabCloses)
   ASSERT_GT(east, 0);
   ASSERT_TRUE(Xdotool(display, {"keydown", "equal", "sleep", "0.15", "keyup", "equal"}));
   ASSERT_TRUE(CaptureSteady(display, &zoomed, &err, [&](const WindowPicture &p) {
-    return DifferingPixels(map, p) > 0;
+    return DifferingPixels(map, p, kMapHeight) > 0;
   })) << err << StopBackground(&run);
   const int zoomed_east = EastLine(zoomed, background);
   EXPECT_GT(zoomed_east, east);
@@ -132,7 +123,7 @@ TEST(AutomapX11, TabShowsTheHarnessFrameEqualsZoomsAndTabCloses)
   ASSERT_TRUE(CaptureSteady(display, &closed, &err, [&](const WindowPicture &p) {
     return p.At(4, kMapHeight / 2) != background;
   })) << err << StopBackground(&run);
-  EXPECT_EQ(DifferingPixels(view, closed), 0) << "the view is back as it was";
+  EXPECT_EQ(DifferingPixels(view, closed, kMapHeight), 0) << "the view is back as it was";
   EXPECT_TRUE(StillRunning(&run)) << StopBackground(&run);
   StopBackground(&run);
 }
