@@ -11,7 +11,8 @@
 // the limits; zoom and pan that do not depend on the number of frames drawn
 // between the tics; panning, following and the clamp to the level; reopening;
 // the overlay rectangles; every key's message; the marks and their labels;
-// the status bar's notices; closing at level completion and death.
+// the status bar's notices; closing at level completion and death; a saved
+// game that brings the open map and its marks back.
 //
 // Drawing, by the palette colour at sample pixels: every line class, the
 // computer map, the map cheat's lines and things, secrets shown after they
@@ -33,9 +34,11 @@
 #include "d_strings.h"
 #include "g_game.h"
 #include "g_level.h"
+#include "g_save.h"
 #include "g_state.h"
 #include "game_support.h"
 #include "i_timer.h"
+#include "m_pbuf.h"
 #include "mapbuilder.h"
 #include "p_blockmap.h"
 #include "p_inter.h"
@@ -640,6 +643,56 @@ TEST_F(AutomapTest, LevelCompletionAndDeathCloseTheMap)
   P_DamageMobj(players[0].mo, NULL, NULL, 10000);
   EXPECT_FALSE(automapmode & am_active);
   EXPECT_EQ(notices, std::vector<int>{0x616d7800});
+}
+
+// A game saved with the automap open and two marks loads with the map open
+// again and both marks drawn where they were made.
+TEST_F(AutomapTest, ASavedGameKeepsTheOpenMapAndItsMarks)
+{
+  Open();
+  Tap(key_map_mark);
+  Press(key_map_right);
+  for (int tic = 0; tic < 4; tic++)
+    TicAndFrames();
+  Release(key_map_right);
+  Tap(key_map_mark);
+  ASSERT_EQ(markpointnum, 2);
+  const markpoint_t made[2] = {markpoints[0], markpoints[1]};
+  ASSERT_NE(made[0].x, made[1].x);
+
+  pbuf_t pb;
+  M_PBufInit(&pb);
+  G_WriteSaveData(&pb);
+  const std::vector<uint8_t> bytes(M_PBufGetData(&pb), M_PBufGetData(&pb) + M_PBufGetSize(&pb));
+  M_PBufFree(&pb);
+
+  // Another level, the map closed and no marks: then the load.
+  Start(32);
+  ASSERT_FALSE(automapmode & am_active);
+  ASSERT_EQ(markpointnum, 0);
+  M_PBufInit(&pb);
+  M_PBufSetData(&pb, bytes.data(), bytes.size());
+  M_PBufSeek(&pb, 0);
+  ASSERT_TRUE(G_ReadSaveData(&pb, vfalse, vtrue));
+  M_PBufFree(&pb);
+  EXPECT_EQ(gamemap, 31);
+  EXPECT_TRUE(automapmode & am_active);
+  ASSERT_EQ(markpointnum, 2);
+
+  SS_ClearScreen();
+  Frame();
+  for (int i = 0; i < 2; i++) {
+    SCOPED_TRACE(i);
+    const markpoint_t &m = markpoints[i];
+    EXPECT_EQ(m.x, made[i].x);
+    EXPECT_EQ(m.y, made[i].y);
+    EXPECT_STREQ(m.label, made[i].label);
+    EXPECT_EQ(m.w, made[i].w);
+    const int x = f_x + (int)(((int64_t)m.x - m_x) * scale_mtof >> 32) - m.w / 2;
+    const int y = f_y + f_h - (int)(((int64_t)m.y - m_y) * scale_mtof >> 32) - m.h / 2;
+    ASSERT_TRUE(x >= 0 && x + m.w < 320 && y >= 0 && y + m.h < 168) << x << "," << y;
+    EXPECT_TRUE(SS_PictureAt(i ? "AMMNUM1" : "AMMNUM0", x, y));
+  }
 }
 
 // ---------------------------------------------------------------------------
