@@ -42,7 +42,6 @@
 #include "p_mobj.h"
 #include "p_setup.h"
 #include "p_spec.h"
-#include "p_standin.h"
 #include "p_user.h"
 #include "r_drawflush.h"
 #include "r_fps.h"
