@@ -137,23 +137,25 @@ TEST_F(StateTest, ADeltaRebuildsTheNewestSnapshotAndBadOnesChangeNothing)
 
 TEST_F(StateTest, ASnapshotLoadsBackAndACutOneIsRefused)
 {
+  // The server's tics take a snapshot each.
   SimTics(5, SimCmd(40));
-  SaveAt(gametic);
-  int tic = gametic;
+  int tic = N_GetLatestState()->tic;
   std::string world = SimDump();
   SimTics(30, SimCmd(-40, 20, 500));
   ASSERT_NE(SimDump(), world);
 
-  ASSERT_TRUE(N_LoadLatestState(vfalse));
+  ASSERT_TRUE(N_LoadState(tic, vfalse));
   EXPECT_EQ(gametic, tic);
   EXPECT_EQ(SimDump(), world);
+  EXPECT_FALSE(N_LoadState(tic - 100, vfalse)) << "no snapshot there";
 
-  // A snapshot cut short is refused before anything of the world changes.
-  game_state_t *gs = N_GetLatestState();
-  M_BufferTruncate(&gs->data->buf, M_PBufGetSize(gs->data) - 3);
+  // A snapshot cut short is refused before anything of the world changes
+  // (the tics run first: a tic run again takes its snapshot anew).
   SimTics(3, SimCmd(40));
   std::string moved = SimDump();
-  EXPECT_FALSE(N_LoadLatestState(vfalse));
+  game_state_t *gs = N_GetState(tic);
+  M_BufferTruncate(&gs->data->buf, M_PBufGetSize(gs->data) - 3);
+  EXPECT_FALSE(N_LoadState(tic, vfalse));
   EXPECT_EQ(SimDump(), moved);
 }
 
@@ -228,8 +230,7 @@ TEST_F(StateTest, TheServerSendsSetupsAndDeltasAndStartsOverAPeerWhoseBaseIsGone
 
   // Next tics: one sync with the delta from the acknowledged snapshot.
   int acked = gametic;
-  SimTics(3, SimCmd(30));
-  SaveAt(gametic);
+  SaveAt(gametic + 3);
   np->sync.outdated = vtrue;
   N_UpdateSync();
   EXPECT_FALSE(np->sync.outdated);
