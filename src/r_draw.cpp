@@ -12,6 +12,8 @@
 
 #include "r_draw.h"
 
+#include <type_traits>
+
 #include "lprintf.h"
 #include "r_drawflush.h"
 #include "r_main.h"
@@ -233,10 +235,31 @@ void LitColumnLoop<RDC_PIPELINE_STANDARD, Wrap128>(const draw_column_vars_t *dc,
   Lit128Rows(dc->source, lit, dest, pitch, count + 1, (uint32_t)frac << 9, (uint32_t)dc->iscale << 9);
 }
 
+// Any other height (most sprites): the position stays in [0, height), and
+// a step shorter than the texture needs at most one subtraction a row, in
+// 32 bits (two heights are still below 2^32).
+static inline void LitOtherRows(const byte *src, const uint32_t *lit, uint32_t *dest, ptrdiff_t pitch, int n,
+                                uint32_t pos, uint32_t step, uint32_t height)
+{
+  for (; n > 0; n--, dest += pitch) {
+    *dest = lit[src[pos >> 16]];
+    pos += step;
+    if (pos >= height)
+      pos -= height;
+  }
+}
+
 template <int PIPE, class Wrap>
 void LitColumnLoop(const draw_column_vars_t *dc, const uint32_t *lit, uint32_t *dest, ptrdiff_t pitch,
                    int count, fixed_t frac)
 {
+  if (std::is_same_v<Wrap, WrapOther> && PIPE == RDC_PIPELINE_STANDARD &&
+      (uint32_t)dc->iscale < (uint32_t)dc->texheight << 16) {
+    const WrapOther w(dc->texheight, frac);
+    LitOtherRows(dc->source, lit, dest, pitch, count + 1, (uint32_t)w.frac, (uint32_t)dc->iscale,
+                 (uint32_t)w.heightmask);
+    return;
+  }
   Wrap w(dc->texheight, frac);
   const fixed_t step = dc->iscale;
   const byte *src = dc->source;
@@ -450,18 +473,27 @@ void DrawSpan(draw_span_vars_t *ds)
       uint32_t xp = (uint32_t)ds->xfrac << 10, yp = (uint32_t)ds->yfrac << 10;
       const uint32_t xs = (uint32_t)ds->xstep << 10, ys = (uint32_t)ds->ystep << 10;
       int n = ds->x2 - ds->x1 + 1;
-      for (; n >= 4; n -= 4, dest += 4) {
-        const uint32_t i0 = ((yp >> 20) & 0xFC0) | (xp >> 26);
-        const uint32_t i1 = (((yp + ys) >> 20) & 0xFC0) | ((xp + xs) >> 26);
-        const uint32_t i2 = (((yp + 2 * ys) >> 20) & 0xFC0) | ((xp + 2 * xs) >> 26);
-        const uint32_t i3 = (((yp + 3 * ys) >> 20) & 0xFC0) | ((xp + 3 * xs) >> 26);
-        xp += 4 * xs;
-        yp += 4 * ys;
-        dest[0] = lit[src[i0]];
-        dest[1] = lit[src[i1]];
-        dest[2] = lit[src[i2]];
-        dest[3] = lit[src[i3]];
+      // Four pixels' positions side by side, each stepping four pixels a
+      // pass: the compiler computes the four texel indices at once.
+      uint32_t xq[4], yq[4];
+      for (int k = 0; k < 4; k++) {
+        xq[k] = xp + k * xs;
+        yq[k] = yp + k * ys;
       }
+      for (; n >= 4; n -= 4, dest += 4) {
+        uint32_t i[4];
+        for (int k = 0; k < 4; k++) {
+          i[k] = ((yq[k] >> 20) & 0xFC0) | (xq[k] >> 26);
+          xq[k] += 4 * xs;
+          yq[k] += 4 * ys;
+        }
+        dest[0] = lit[src[i[0]]];
+        dest[1] = lit[src[i[1]]];
+        dest[2] = lit[src[i[2]]];
+        dest[3] = lit[src[i[3]]];
+      }
+      xp = xq[0];
+      yp = yq[0];
       for (; n > 0; n--, dest++, xp += xs, yp += ys)
         *dest = lit[src[((yp >> 20) & 0xFC0) | (xp >> 26)]];
       return;

@@ -1,7 +1,7 @@
-// The column write buffer: column drawers fill up to four adjacent columns
-// row by row, and a flusher copies, blends or fuzzes them onto the drawing
-// target a whole row at a time. Also the view window and the per-resolution
-// drawing buffers.
+// The column write buffer: translucent and fuzz columns (opaque ones go
+// straight to the target) fill up to four adjacent columns row by row, and
+// a flusher blends or fuzzes them onto the drawing target. Also the view
+// window and the per-resolution drawing buffers.
 #ifndef R_DRAWFLUSH_H
 #define R_DRAWFLUSH_H
 
