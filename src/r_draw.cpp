@@ -213,19 +213,25 @@ void LitColumnLoop(const draw_column_vars_t *dc, const uint32_t *lit, uint32_t *
 static inline void Lit128Rows(const byte *src, const uint32_t *lit, uint32_t *dest, ptrdiff_t pitch, int n,
                               uint32_t pos, uint32_t step)
 {
-  for (; n >= 4; n -= 4, dest += 4 * pitch) {
-    const byte t0 = src[pos >> 25];
-    const byte t1 = src[(pos + step) >> 25];
-    const byte t2 = src[(pos + 2 * step) >> 25];
-    const byte t3 = src[(pos + 3 * step) >> 25];
-    pos += 4 * step;
-    dest[0] = lit[t0];
-    dest[pitch] = lit[t1];
-    dest[2 * pitch] = lit[t2];
-    dest[3 * pitch] = lit[t3];
+  // Two positions a row apart, each stepping two rows: every row's index is
+  // then a copy and a shift.
+  const uint32_t *const end = dest + (ptrdiff_t)(n & ~3) * pitch;
+  const uint32_t step2 = 2 * step;
+  uint32_t pa = pos, pb = pos + step;
+  for (; dest != end; dest += 4 * pitch) {
+    const uint32_t r0 = pa >> 25, r1 = pb >> 25;
+    pa += step2;
+    pb += step2;
+    const uint32_t r2 = pa >> 25, r3 = pb >> 25;
+    pa += step2;
+    pb += step2;
+    dest[0] = lit[src[r0]];
+    dest[pitch] = lit[src[r1]];
+    dest[2 * pitch] = lit[src[r2]];
+    dest[3 * pitch] = lit[src[r3]];
   }
-  for (; n > 0; n--, dest += pitch, pos += step)
-    dest[0] = lit[src[pos >> 25]];
+  for (n &= 3; n > 0; n--, dest += pitch, pa += step)
+    dest[0] = lit[src[pa >> 25]];
 }
 
 template <>
