@@ -112,20 +112,6 @@ static void DrawSectorLoops(int sectornum)
 unsigned int flats_display_list, flats_detail_display_list;
 int flats_display_list_size, flats_detail_display_list_size;
 
-// The vertex and texture-coordinate arrays point into the flats' vertices:
-// into their buffer object when there is one.
-void glq_PointFlatArrays(void)
-{
-  const byte *base = (const byte *)flats_vbo;
-  if (flats_vbo_id) {
-    GLEXT_glBindBufferARB(GL_ARRAY_BUFFER_ARB, flats_vbo_id);
-    base = NULL;
-  }
-  const void *uv = base ? (const void *)(base + 12) : (const void *)(uintptr_t)12;
-  glapi.VertexPointer(3, GL_FLOAT, sizeof(vbo_xyz_uv_t), base);
-  glapi.TexCoordPointer(2, GL_FLOAT, sizeof(vbo_xyz_uv_t), uv);
-}
-
 // Records every sector's loops into consecutive lists from `first`.
 static void RecordSectorLists(unsigned int first)
 {
@@ -154,7 +140,7 @@ void glq_InitDisplayLists(void)
   glq_EnableClientCoordArray(GL_TEXTURE0_ARB, 1);
   glapi.EnableClientState(GL_VERTEX_ARRAY);
   glapi.DisableClientState(GL_COLOR_ARRAY);
-  glq_PointFlatArrays();
+  glq_SetFlatArrays();
   RecordSectorLists(flats_display_list);
 
   if (details_count > 0 && gl_arb_multitexture) {

@@ -586,7 +586,7 @@ void glq_DrawScene(player_t *)
   }
 
   if (arrays)
-    glq_PointFlatArrays();
+    glq_SetFlatArrays();
 
   // Opaque geometry, grouped by texture.
   glsl_SetActiveShader(sh_main);

@@ -241,7 +241,5 @@ extern unsigned int flats_display_list, flats_detail_display_list;
 extern int flats_display_list_size, flats_detail_display_list_size;
 void glq_InitDisplayLists(void);
 void glq_CleanDisplayLists(void);
-// Points the vertex and texture-coordinate arrays into the flats' vertices.
-void glq_PointFlatArrays(void);
 
 #endif
