@@ -37,6 +37,7 @@
 #include "g_save.h"
 #include "g_state.h"
 #include "level_support.h"
+#include "run_until.h"
 #include "m_menu.h"
 #include "m_pbuf.h"
 #include "m_random.h"
@@ -767,6 +768,63 @@ TEST(SaveFile, AFailedSaveKeepsTheOldFile)
   G_DoSaveGame(vtrue);
   EXPECT_EQ(Messages(), std::vector<std::string>{"game saved."});
   EXPECT_FALSE(ReadBytes(SlotPath(dir, 2)) == old);
+}
+
+// ---------------------------------------------------------------------------
+// The engine itself: a demo's save, "-loadgame" and "-recordfrom"
+
+// The engine on the map of everything, saving into the folder.
+std::vector<std::string> Engine(const std::string &dir, std::vector<std::string> args)
+{
+  std::vector<std::string> argv = {OSTREL_BINARY, "-iwad", SampleWadPath(), "-file", dir + "/e.wad",
+                                   "-nodraw", "-nosound", "-config", dir + "/x.cfg", "-save", dir};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+// The checksum lines of a run ("%6d, digest"), in order.
+std::vector<std::string> ChecksumLines(const std::string &out)
+{
+  std::vector<std::string> lines;
+  for (const std::string &line : SplitLines(out))
+    if (line.size() > 8 && line.find(", ") == 6 && line.find_first_not_of(" 0123456789") == 6)
+      lines.push_back(line);
+  return lines;
+}
+
+TEST(SaveBinary, ADemosSaveLoadsFromTheCommandLineAndARecordingFromItPlaysBack)
+{
+  std::string dir = MakeTempDir();
+  WriteMapWad(dir + "/e.wad", {{"MAP01", kEverything}});
+  std::string demo = WriteDemoScript(dir + "/s.lmp", "complevel 17\noption demo_insurance 1\n"
+                                                     "tic 40 0 300 1 x40\nsave 0\ntic 30 10 -200 0 x30\n");
+  std::vector<uint8_t> saved;
+  for (int run = 0; run < 2; run++) {
+    RunResult r = RunProgram(Engine(dir, {"-playdemo", demo}), {}, dir, 60);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("G_DoSaveGame: [1] MAP01 ("), std::string::npos) << r.out;
+    std::vector<uint8_t> bytes = ReadBytes(dir + "/demosav0.dsg");
+    ASSERT_FALSE(bytes.empty()) << r.out;
+    if (run) {
+      EXPECT_TRUE(bytes == saved) << "two playbacks saved different games";
+    }
+    saved = bytes;
+  }
+  WriteBytes(SlotPath(dir, 0), saved);
+
+  RunResult load = RunProgramUntil(Engine(dir, {"-loadgame", "0"}), "G_DoLoadGame: [1] ", {}, dir);
+  EXPECT_NE(load.out.find("G_DoLoadGame: [1] MAP01 ("), std::string::npos) << load.out;
+
+  RunResult rec = RunProgramUntil(Engine(dir, {"-recordfrom", "0", dir + "/r", "-checksum", "-"}), "   100, ", {}, dir);
+  std::vector<std::string> recorded = ChecksumLines(rec.out);
+  ASSERT_GE(recorded.size(), 30u) << rec.out;
+  RunResult play = RunProgram(Engine(dir, {"-loadgame", "0", "-playdemo", dir + "/r", "-checksum", "-"}), {}, dir, 60);
+  EXPECT_EQ(play.status, 0) << play.out;
+  std::vector<std::string> played = ChecksumLines(play.out);
+  ASSERT_GE(played.size(), 30u) << play.out;
+  ASSERT_LE(played.size(), recorded.size());
+  for (size_t i = 0; i < played.size(); i++)
+    ASSERT_EQ(played[i], recorded[i]) << i;
 }
 
 }  // namespace
