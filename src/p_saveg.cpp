@@ -1179,8 +1179,21 @@ typedef struct {
   unarchive_f unarchive;
 } special_kind_t;
 
+// Each kind's writer and reader called through its own record type.
+template <typename T, void (*write)(pbuf_t *, T *)>
+static void ArchiveKind(pbuf_t *pb, void *record)
+{
+  write(pb, (T *)record);
+}
+
+template <typename T, vboolean (*read)(pbuf_t *, T *)>
+static vboolean UnArchiveKind(pbuf_t *pb, void *record)
+{
+  return read(pb, (T *)record);
+}
+
 #define KIND(think, type, name) \
-  {(think_t)think, sizeof(type), (archive_f)P_Archive##name, (unarchive_f)P_UnArchive##name}
+  {(think_t)think, sizeof(type), ArchiveKind<type, P_Archive##name>, UnArchiveKind<type, P_UnArchive##name>}
 
 // By tag; the scrollers and pushers come with their module.
 static const special_kind_t special_kinds[tc_endspecials] = {
