@@ -35,6 +35,7 @@
 #include "g_game.h"
 #include "g_level.h"
 #include "g_state.h"
+#include "gl_2d.h"
 #include "gl_standin.h"
 #include "i_posix.h"
 #include "lprintf.h"
@@ -44,8 +45,10 @@
 #include "p_ident.h"
 #include "p_map.h"
 #include "p_saveg.h"
+#include "p_scroll.h"
 #include "p_setup.h"
 #include "p_spec.h"
+#include "p_switch.h"
 #include "p_standin.h"
 #include "p_tick.h"
 #include "p_user.h"
@@ -448,6 +451,7 @@ static vboolean G_ReadGameState(pbuf_t *pb, vboolean bail_on_errors, vboolean in
   if (!ok)
     return vfalse;
 
+  P_RestoreAnimations();
   R_ActivateSectorInterpolations();
   R_SmoothPlaying_Reset(NULL);
   if (musinfo.current_item != -1)

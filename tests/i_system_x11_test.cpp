@@ -36,8 +36,9 @@ void Xdotool(const std::string &display, const std::vector<std::string> &args)
   ASSERT_EQ(r.status, 0) << r.out;
 }
 
-// The window of that title once it has the size asked for.
-bool WaitForWindow(const std::string &display, int w, int h, WindowPicture *pic, std::string *err, int tries = 100)
+// The window of that title once it has the size asked for. A loaded machine
+// can take many seconds over the start-up behind it.
+bool WaitForWindow(const std::string &display, int w, int h, WindowPicture *pic, std::string *err, int tries = 300)
 {
   for (int attempt = 0; attempt < tries; attempt++) {
     if (CaptureWindow(display, "Ostrel v0", pic, err) && pic->width == w && pic->height == h)
@@ -123,6 +124,23 @@ TEST_F(EndScreenX11, ACleanExitShowsThePageUntilAKey)
     usleep(50000);
   std::string log = StopBackground(&run);
   EXPECT_EQ(run.status, 0) << log;
+}
+
+// The page shown after a clean exit, then a termination request: the page
+// stops waiting for its key and the exit goes on.
+TEST_F(EndScreenX11, ATerminationRequestAtThePageEndsTheWait)
+{
+  Background run = Start({});
+  WindowPicture pic;
+  std::string err;
+  ASSERT_TRUE(WaitForWindow(display, 640, 480, &pic, &err)) << err << StopBackground(&run);
+  std::string window = Window();
+  ASSERT_FALSE(window.empty());
+  Xdotool(display, {"windowfocus", "--sync", window});
+  Xdotool(display, {"key", "alt+F4"});
+  ASSERT_TRUE(WaitForWindow(display, 640, 400, &pic, &err)) << err << StopBackground(&run);
+  EXPECT_TRUE(EndsOnSignal(&run, SIGTERM, 5000));
+  StopBackground(&run);
 }
 
 TEST_F(EndScreenX11, ATerminationRequestEndsWithoutThePage)
