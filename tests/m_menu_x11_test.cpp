@@ -104,12 +104,9 @@ bool ShowsOneOf(const std::string &display, const std::vector<WindowPicture> &fr
 
 TEST(MenuX11, KeysAndButtonsDriveTheMenusAndQuitEndsTheEngine)
 {
-  for (const char *tool : {"xwd", "xdotool"})
-    if (!HaveProgram(tool))
-      GTEST_SKIP() << tool << " is not installed";
-  std::string display = StartXvfb(1024, 768);
+  std::string why, display = StartWindowTestDisplay(&why);
   if (display.empty())
-    GTEST_SKIP() << "Xvfb is not available";
+    GTEST_SKIP() << why;
 
   Background run = StartEngineWindow(OSTREL_BINARY, display, "screenblocks 11\nuse_mouse 1\n");
 
@@ -155,12 +152,9 @@ TEST(MenuX11, KeysAndButtonsDriveTheMenusAndQuitEndsTheEngine)
 
 TEST(MenuX11, ARecordingEngineRefusesNewGameLoadAndQuickLoad)
 {
-  for (const char *tool : {"xwd", "xdotool"})
-    if (!HaveProgram(tool))
-      GTEST_SKIP() << tool << " is not installed";
-  std::string display = StartXvfb(1024, 768);
+  std::string why, display = StartWindowTestDisplay(&why);
   if (display.empty())
-    GTEST_SKIP() << "Xvfb is not available";
+    GTEST_SKIP() << why;
 
   // At level 3 the load page is refused too, beside new game and quick load.
   std::string dir;
