@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -459,7 +460,10 @@ static vboolean read_command_list(pbuf_t *pb, netpeer_t *np, int playernum)
   return vtrue;
 }
 
-static vboolean read_ack(pbuf_t *pb, netpeer_t *np, int playernum)
+// A delta client's own run count is not stored here: it describes the
+// message's game state and is stored only with a delta that is taken (see
+// N_UnpackSync), `*reported_run` receives it.
+static vboolean read_ack(pbuf_t *pb, netpeer_t *np, int playernum, int32_t *reported_run)
 {
   int32_t received, run;
   if (!M_PBufReadInt(pb, &received))
@@ -469,9 +473,12 @@ static vboolean read_ack(pbuf_t *pb, netpeer_t *np, int playernum)
   command_queue_t *q = &np->sync.commands[playernum];
   if (received > q->received)
     q->received = received;
+  if (reported_run) {
+    *reported_run = run;
+    return vtrue;
+  }
   // Command numbers only grow: a stale copy of an older sync message (the
-  // unreliable channel repeats and reorders) must not take the count back
-  // behind the state already received.
+  // unreliable channel repeats and reorders) must not take the count back.
   if (run > q->run)
     q->run = run;
   return vtrue;
@@ -483,6 +490,8 @@ vboolean N_UnpackSync(unsigned int peernum)
   pbuf_t *pb = incoming(peernum);
   netpeer_t *np = N_PeerGet(peernum);
   vboolean server = N_IsNetServer();
+  vboolean delta_client = !server && netsync == NET_SYNC_TYPE_DELTA;
+  int32_t reported_run = INT32_MIN;
 
   int32_t blocks;
   if (!M_PBufReadInt(pb, &blocks))
@@ -499,8 +508,12 @@ vboolean N_UnpackSync(unsigned int peernum)
     // The form follows the reader's side, so a client can send commands
     // for its own player only.
     vboolean list = server ? playernum == (int)np->playernum : playernum != consoleplayer;
-    if (!(list ? read_command_list(pb, np, playernum) : read_ack(pb, np, playernum)))
+    if (list) {
+      if (!read_command_list(pb, np, playernum))
+        return vfalse;
+    } else if (!read_ack(pb, np, playernum, delta_client ? &reported_run : NULL)) {
       return vfalse;
+    }
   }
 
   if (netsync != NET_SYNC_TYPE_DELTA)
@@ -533,6 +546,12 @@ vboolean N_UnpackSync(unsigned int peernum)
   np->sync.tic = to_tic;
   np->sync.delta.from_tic = from_tic;
   np->sync.delta.to_tic = to_tic;
+  // The re-prediction starts after the last command this state holds. The
+  // client's own runs have raised the record past it meanwhile, and the
+  // count of a stale or repeated message belongs to another state: only the
+  // count sent with the delta taken pairs with it.
+  if (reported_run != INT32_MIN)
+    np->sync.commands[consoleplayer].run = reported_run;
   M_BufferClear(&np->sync.delta.data);
   M_BufferWrite(&np->sync.delta.data, M_BufferGetData(&data), M_BufferGetSize(&data));
   M_BufferFree(&data);

@@ -328,13 +328,10 @@ std::map<int, std::string> PositionsAfterCommands(const std::string &path, int p
 // A client that walks by itself (the probe build), connected straight to
 // the server: after every command the server ran, the client's last
 // prediction of it put the body where the server's run did: position,
-// momentum, angle, view height and bob.
-// Disabled: it holds on an idle machine, but when the processes are slowed
-// down (a loaded machine, or any relay between them) some re-predicted
-// commands land one command's movement ahead of the server's run, a fault
-// of the client's re-prediction still open. Run it with
-// --gtest_also_run_disabled_tests.
-TEST(Loopback, DISABLED_AWalkingClientsPredictionsMatchTheServersRuns)
+// momentum, angle, view height and bob. Each process is stopped now and
+// then, as a loaded machine would: the server then falls behind the
+// client's predictions, and the client runs several tics in one pass.
+TEST(Loopback, AWalkingClientsPredictionsMatchTheServersRuns)
 {
   int port = FreeUdpPort();
   std::vector<std::string> env = {std::string("VORNWADDIR=") + OSTREL_BUILD_DIR};
@@ -352,7 +349,15 @@ TEST(Loopback, DISABLED_AWalkingClientsPredictionsMatchTheServersRuns)
   args[0] = OSTREL_PROBE_BINARY;
   ChildProcess client = StartChild(args, Log("client"), client_env);
   EXPECT_TRUE(WaitForOutput(client, "Setup information received!", 60000)) << ChildOutput(client);
-  std::this_thread::sleep_for(std::chrono::seconds(7));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  for (int i = 0; i < 16; i++) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const ChildProcess &stalled = i % 2 ? client : server;
+    SignalChild(stalled, SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    SignalChild(stalled, SIGCONT);
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(2));
 
   SignalChild(client, SIGTERM);
   EXPECT_TRUE(WaitForExit(client, 30000));

@@ -495,6 +495,7 @@ TEST_F(ProtoTest, TheServersSyncCarriesOtherPlayersCommandsAndTheDelta)
   p2->sync.delta.from_tic = 7;
   p2->sync.delta.to_tic = 9;
   M_BufferWrite(&p2->sync.delta.data, "DELTA", 5);
+  p2->sync.commands[2].run = 5;  // the state at tic 9 holds client commands up to 5
   N_PackSync(2);
   Bytes sync = Take(2, NET_CHANNEL_UNRELIABLE);
 
@@ -508,23 +509,32 @@ TEST_F(ProtoTest, TheServersSyncCarriesOtherPlayersCommandsAndTheDelta)
   Handle(1, sync);
   EXPECT_TRUE(server->sync.commands[1].run_queue.empty()) << "ignored before the setup";
   CL_SetReceivedSetup(vtrue);
+  // The client's own predictions ran further than the server: the count
+  // sent with the delta replaces them, so re-prediction starts after 5.
+  command_queue_t *own = &server->sync.commands[2];
+  own->run = 12;
   Handle(1, sync);
   EXPECT_EQ(Indices(server->sync.commands[1].run_queue), (std::vector<int>{1, 2}));
   EXPECT_EQ(server->sync.tic, 9);
+  EXPECT_EQ(own->run, 5);
   EXPECT_EQ(server->sync.delta.from_tic, 7);
   EXPECT_EQ(std::string((const char *)M_BufferGetData(&server->sync.delta.data), 5), "DELTA");
 
-  // The same delta again is older than the newest state and left unread.
+  // The same delta again is older than the newest state and left unread,
+  // and so is its count: the local runs since stay.
   M_BufferClear(&server->sync.delta.data);
+  own->run = 14;
   Handle(1, sync);
   EXPECT_EQ(M_BufferGetSize(&server->sync.delta.data), 0u);
+  EXPECT_EQ(own->run, 14);
 
-  // Cut inside the delta bytes: tics and delta stay as they were.
+  // Cut inside the delta bytes: tics, delta and count stay as they were.
   server->sync.tic = 8;
   Bytes cut(sync.begin(), sync.end() - 2);
   Handle(1, cut);
   EXPECT_EQ(server->sync.tic, 8);
   EXPECT_EQ(M_BufferGetSize(&server->sync.delta.data), 0u);
+  EXPECT_EQ(own->run, 14);
 }
 
 // Every message a peer could send, cut at every byte and fed to both roles:
