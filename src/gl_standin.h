@@ -1,6 +1,6 @@
 // Stand-ins for the parts of the OpenGL renderer that are not built yet:
 // the shader program, the sky and sky boxes, detail textures,
-// high-resolution replacements and the progress bar, upscaling, shadows,
+// high-resolution replacements and the progress bar, shadows,
 // automap icons, display lists, wall edge splitting, fake sectors and
 // flooded planes. They keep the calls
 // of the real modules in their places and supply nothing. Each declaration
@@ -66,15 +66,10 @@ void glq_DrawWallWithDetail(struct GLWall *wall);
 extern unsigned int gl_has_hires;
 vboolean glq_LoadHiresTex(struct gl_texture_s *t, int cm);
 void glq_InitHiRes(void);
-void glq_HiRes_BuildTables(void);
 void glq_PrecacheGUIPatches(void);
 vboolean glq_ProgressStart(void);
 void glq_ProgressUpdate(const char *caption, int done, int total);
 void glq_ProgressEnd(void);
-
-// Upscaling: returns the buffer to upload and its size.
-byte *glq_HQResize(struct gl_texture_s *t, byte *buffer, int width, int height, int *out_width,
-                   int *out_height);
 
 // Shadows and automap icons.
 void glq_InitShadows(void);
