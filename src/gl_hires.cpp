@@ -10,6 +10,7 @@
 
 #include "gl_hires.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -27,12 +28,15 @@
 #include "gl_hires_paths.h"
 #include "gl_main.h"
 #include "gl_texture.h"
+#include "SDL/i_image.h"
 #include "SDL/i_sysfile.h"
+#include "gl_dds.h"
 #include "gl_standin.h"
 #include "lprintf.h"
 #include "m_configvars.h"
 #include "m_file.h"
 #include "m_settings.h"
+#include "r_draw.h"
 #include "r_data.h"
 #include "r_main.h"
 #include "w_wad.h"
@@ -419,4 +423,201 @@ void glq_HiRes_ProcessColormap(byte *buffer, int bufSize)
     p[2] = rgb[2];
   }
   W_UnlockLumpNum(lump);
+}
+
+//
+// Loading a replacement
+//
+
+unsigned int gl_has_hires;
+
+// The slot a replacement goes into, named and bound.
+static void HiResBind(GLTexture *t, unsigned int *slot)
+{
+  switch (t->textype) {
+  case GLDT_TEXTURE: gl_has_hires |= 1; break;
+  case GLDT_FLAT: gl_has_hires |= 2; break;
+  case GLDT_PATCH: gl_has_hires |= 4; break;
+  default: break;
+  }
+  if (t->textype == GLDT_PATCH)
+    t->flags &= ~(unsigned int)GLTEXTURE_MIPMAP;
+  else
+    t->flags |= GLTEXTURE_MIPMAP;
+  t->flags |= GLTEXTURE_HIRES;
+  // The replacement fills its GL texture: a mipmapped one is stretched over
+  // it, a patch is uploaded at its own size.
+  t->scalexfac = 1.0f;
+  t->scaleyfac = 1.0f;
+  if (!*slot)
+    glapi.GenTextures(1, slot);
+  glapi.BindTexture(GL_TEXTURE_2D, *slot);
+}
+
+static void UploadPicture(GLTexture *t, unsigned int *slot, byte *pixels, int width, int height)
+{
+  if (SmoothEdges(pixels, width, height))
+    t->flags |= GLTEXTURE_HASHOLES;
+  else
+    t->flags &= ~(unsigned int)GLTEXTURE_HASHOLES;
+  HiResBind(t, slot);
+  glq_BuildTexture(t, pixels, vfalse, width, height);
+}
+
+static bool LoadDDSTexture(GLTexture *t, unsigned int *slot, const char *path)
+{
+  if (!GLEXT_glCompressedTexImage2DARB)
+    return false;
+  int bufsize = 0, mipmaps = 0;
+  dds_image_t *dds = ReadDDSFile(path, &bufsize, &mipmaps);
+  if (!dds)
+    return false;
+  const int block = dds->format == 0x83F1 ? 8 : 16;
+  auto level_size = [block](int w, int h) { return ((std::max(w, 1) + 3) / 4) * ((std::max(h, 1) + 3) / 4) * block; };
+  // Refused at any other size than its GL one, and when not even its first
+  // level arrived.
+  const bool ok = dds->width == glq_GetTexDimension(dds->width) && dds->height == glq_GetTexDimension(dds->height) &&
+                  level_size(dds->width, dds->height) <= bufsize;
+  if (ok) {
+    HiResBind(t, slot);
+    if (mipmaps >= 2)
+      t->flags |= GLTEXTURE_MIPMAP;
+    else
+      t->flags &= ~(unsigned int)GLTEXTURE_MIPMAP;
+    int offset = 0, w = dds->width, h = dds->height;
+    for (int i = 0; i < std::max(1, mipmaps) && (w || h); i++) {
+      const int size = level_size(w, h);
+      if (size > bufsize - offset)
+        break;
+      GLEXT_glCompressedTexImage2DARB(GL_TEXTURE_2D, i, dds->format, std::max(w, 1), std::max(h, 1), 0, size,
+                                      dds->pixels + offset);
+      offset += size;
+      w /= 2;
+      h /= 2;
+    }
+    glq_SetTexFilters(t);
+  }
+  FreeDDSImage(dds);
+  return ok;
+}
+
+// The picture's hi-res name: 8 characters at most, lower-cased.
+static void HiresName(const GLTexture *t, char name[9])
+{
+  const char *src = t->textype == GLDT_TEXTURE ? textures[t->index]->name : lumpinfo[t->index].name;
+  int n = 0;
+  while (n < 8 && src[n]) {
+    name[n] = (char)tolower((unsigned char)src[n]);
+    n++;
+  }
+  name[n] = 0;
+}
+
+static void LoadInternal(GLTexture *t, unsigned int *slot)
+{
+  char name[9];
+  HiresName(t, name);
+  const int lump = W_CheckNumForName(name, ns_hires);
+  if (lump < 0)
+    return;
+  int w = 0, h = 0;
+  const char *error = "";
+  byte *pixels = I_DecodeImage(W_CacheLumpNum(lump), W_LumpLength(lump), &w, &h, &error);
+  W_UnlockLumpNum(lump);
+  if (!pixels) {
+    lprintf(LO_WARN, "glq_LoadHiresTex: %s\n", error);
+    return;
+  }
+  UploadPicture(t, slot, pixels, w, h);
+}
+
+static void LoadExternal(GLTexture *t, unsigned int *slot)
+{
+  char img[HIRES_PATH_MAX], dds[HIRES_PATH_MAX];
+  if (!glq_HiRes_GetExternalName(t, img, dds))
+    return;
+  if (dds[0] && LoadDDSTexture(t, slot, dds))
+    return;
+  if (!img[0])
+    return;
+  char cache[HIRES_PATH_MAX];
+  int32_t mtime = 0;
+  const int n = snprintf(cache, sizeof(cache), "%s.cache", img);
+  const bool cacheable = n > 0 && n < (int)sizeof(cache) && glq_HiRes_FileTime(img, &mtime);
+  int w = 0, h = 0;
+  byte *pixels = cacheable ? glq_HiRes_ReadCache(cache, mtime, &w, &h) : NULL;
+  if (pixels) {
+    HiResBind(t, slot);
+    glq_BuildTexture(t, pixels, vfalse, w, h);
+    return;
+  }
+  const char *error = "";
+  pixels = I_LoadImageFile(img, &w, &h, &error);
+  if (!pixels) {
+    lprintf(LO_WARN, "glq_HiRes_LoadExternal: %s\n", error);
+    return;
+  }
+  UploadPicture(t, slot, pixels, w, h);
+  // A picture that needed rescaling is kept as it went up, so that later
+  // starts skip decoding it.
+  if (cacheable && (t->realtexwidth != t->tex_width || t->realtexheight != t->tex_height)) {
+    int rw = 0, rh = 0;
+    const byte *back = glq_GetTextureBuffer(*slot, 0, &rw, &rh);
+    if (back && rw > 0 && rh > 0)
+      glq_HiRes_WriteCache(cache, rw, rh, mtime, back);
+  }
+}
+
+vboolean glq_LoadHiresTex(GLTexture *t, int cm)
+{
+  if ((!gl_texture_internal_hires && !gl_texture_external_hires) || !t || !t->glTexExID ||
+      (t->flags & GLTEXTURE_HASNOHIRES))
+    return vfalse;
+  unsigned int *base = &t->glTexExID[GLQ_CM_UNTRANSLATED][0][0];
+  if (*base && !(t->flags & GLTEXTURE_HIRES)) {
+    t->flags |= GLTEXTURE_HASNOHIRES;
+    return vfalse;
+  }
+  if (!*base && gl_texture_internal_hires)
+    LoadInternal(t, base);
+  if (!*base && gl_texture_external_hires)
+    LoadExternal(t, base);
+  if (!*base) {
+    t->flags |= GLTEXTURE_HASNOHIRES;
+    return vfalse;
+  }
+
+  glq_GetTextureTexID(t, cm);
+  if (last_glTexID == t->texid_p)
+    return vtrue;
+  if (t->texid_p == base) {
+    glapi.BindTexture(GL_TEXTURE_2D, *base);
+  } else if (!zell_cm || !use_zell_cm || gl_zell_colormaps <= 0) {
+    *t->texid_p = *base;  // shared with the base slot
+    glapi.BindTexture(GL_TEXTURE_2D, *base);
+  } else if (*t->texid_p) {
+    glapi.BindTexture(GL_TEXTURE_2D, *t->texid_p);
+  } else {
+    // A sector colormap: the base texture's texels recoloured.
+    int w = 0, h = 0;
+    byte *texels = glq_GetTextureBuffer(*base, 0, &w, &h);
+    if (!texels || w <= 0 || h <= 0) {
+      t->texid_p = base;
+      glapi.BindTexture(GL_TEXTURE_2D, *base);
+    } else {
+      glapi.GenTextures(1, t->texid_p);
+      glapi.BindTexture(GL_TEXTURE_2D, *t->texid_p);
+      glq_HiRes_ProcessColormap(texels, w * h * 4);
+      glq_BuildTexture(t, texels, vtrue, w, h);
+    }
+  }
+  last_glTexID = t->texid_p;
+  return vtrue;
+}
+
+void glq_InitHiRes(void)
+{
+  glq_HiRes_BuildTables();
+  gl_has_hires = 0;
+  glq_PrecacheGUIPatches();
 }

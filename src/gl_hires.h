@@ -11,6 +11,19 @@
 
 struct gl_texture_s;
 
+// Bit 1 a wall texture, 2 a flat, 4 a patch has been replaced since the
+// last texture flush.
+extern unsigned int gl_has_hires;
+// Binds the replacement of a picture for colour range `cm`, loading it on
+// first use (internal lump, else external DDS, cache file or image); true
+// when one is bound and the texture cache builds nothing. A picture
+// without one is not searched again until the next flush.
+vboolean glq_LoadHiresTex(struct gl_texture_s *t, int cm);
+
+// From the OpenGL start-up: the colour table, no picture replaced yet, and
+// the menu pictures' replacements loaded.
+void glq_InitHiRes(void);
+
 // Paths are at most 260 characters; a longer one is never looked for.
 #define HIRES_PATH_MAX 261
 

@@ -56,12 +56,6 @@ vboolean glq_IsDetailVisible(float, float, float, float, float, float)
 void glq_BindDetailARB(GLTexture *, int) {}
 void glq_DrawWallWithDetail(GLWall *) {}
 
-unsigned int gl_has_hires;
-vboolean glq_LoadHiresTex(GLTexture *, int)
-{
-  return vfalse;
-}
-void glq_InitHiRes(void) {}
 void glq_PrecacheGUIPatches(void) {}
 vboolean glq_ProgressStart(void)
 {

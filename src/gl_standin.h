@@ -62,10 +62,7 @@ vboolean glq_IsDetailVisible(float x, float y, float x1, float y1, float x2, flo
 void glq_BindDetailARB(struct gl_texture_s *t, int enable);
 void glq_DrawWallWithDetail(struct GLWall *wall);
 
-// High-resolution replacements and the progress bar.
-extern unsigned int gl_has_hires;
-vboolean glq_LoadHiresTex(struct gl_texture_s *t, int cm);
-void glq_InitHiRes(void);
+// The menu pictures' replacements and the progress bar.
 void glq_PrecacheGUIPatches(void);
 vboolean glq_ProgressStart(void);
 void glq_ProgressUpdate(const char *caption, int done, int total);

@@ -8,11 +8,17 @@
 // replaced, ignored but kept when stale, truncated or of impossible sizes,
 // and a write that cannot happen warns and leaves no file. The 5-bit colour
 // table of the sample palette and of a palette of repeated entries against
-// a brute-force nearest search.
+// a brute-force nearest search. In a window on a private X server: PNG and
+// TGA lumps replace flats and a corrupt one warns and keeps its texture; a
+// DDS file beats a PNG; and, in runs without non-power-of-two textures, a
+// DDS of another size falls back to its PNG, a padded picture leaves its
+// cache file, the next run reads it, and a stale one is decoded around and
+// kept.
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -34,8 +40,10 @@
 #include "r_data.h"
 #include "r_draw.h"
 #include "r_main.h"
+#include "SDL/i_sshot.h"
 #include "render_support.h"
 #include "test_support.h"
+#include "v_palette.h"
 #include "w_wad.h"
 #include "wad_fixtures.h"
 #include "z_zone.h"
@@ -133,8 +141,39 @@ void Touch(const std::string &path)
 
 void APIENTRY NoCompressedUpload(GLenum, GLint, GLenum, GLsizei, GLsizei, GLint, GLsizei, const GLvoid *) {}
 
+// A picture file of one colour: PNG through the screenshot writer, or an
+// uncompressed 24-bit TGA (bottom row first).
+std::vector<uint8_t> OneColourPNG(const std::string &path, int w, int h, const uint8_t rgb[3])
+{
+  std::vector<uint8_t> pixels((size_t)w * h * 3);
+  for (size_t i = 0; i < pixels.size(); i++)
+    pixels[i] = rgb[i % 3];
+  EXPECT_EQ(I_WritePNG(path.c_str(), pixels.data(), w, h), 0);
+  return Load(path);
+}
+
+std::vector<uint8_t> OneColourTGA(int w, int h, const uint8_t rgb[3])
+{
+  std::vector<uint8_t> tga(18, 0);
+  tga[2] = 2;
+  tga[12] = (uint8_t)w;
+  tga[13] = (uint8_t)(w >> 8);
+  tga[14] = (uint8_t)h;
+  tga[15] = (uint8_t)(h >> 8);
+  tga[16] = 24;
+  for (int i = 0; i < w * h; i++) {
+    tga.push_back(rgb[2]);
+    tga.push_back(rgb[1]);
+    tga.push_back(rgb[0]);
+  }
+  return tga;
+}
+
+const uint8_t kLumpPNG[3] = {10, 200, 30}, kLumpTGA[3] = {200, 40, 90};
+
 // The sample data with an add-on file of pictures, some of names that
-// would leave a folder.
+// would leave a folder, and of hi-res lumps for three flats: a PNG, a TGA
+// and one that is no picture.
 void LoadData(void)
 {
   static std::vector<std::string> pwads;
@@ -143,8 +182,14 @@ void LoadData(void)
     ww_wad_t wad;
     WW_Init(&wad, "PWAD");
     const std::vector<TestColumn> columns = {{PostRun(0, 4, 100)}, {PostRun(0, 4, 101)}};
-    for (const char *name : {"TPADDON", "TP/SLASH", "TP..DOT", "TP\\BACK"})
+    for (const char *name : {"TP/SLASH", "TP..DOT", "TP\\BACK"})
       WW_AddLump(&wad, name, PictureLump(2, 4, 0, 0, columns));
+    WW_AddLump(&wad, "TPADDON", PictureLump(3, 5, 0, 0, {columns[0], columns[1], columns[0]}));
+    WW_AddMarker(&wad, "HI_START");
+    WW_AddLump(&wad, "RSBLUE", OneColourPNG(MakeTempDir() + "/lump.png", 8, 8, kLumpPNG));
+    WW_AddLump(&wad, "RSGREEN", OneColourTGA(4, 4, kLumpTGA));
+    WW_AddLump(&wad, "RSRED", std::vector<uint8_t>(100, 0x5a));
+    WW_AddMarker(&wad, "HI_END");
     pwads = {RS_WriteFixtureWad({}), WriteWad(MakeTempDir() + "/addon.wad", wad)};
   }
   RS_LoadData(pwads);
@@ -473,4 +518,177 @@ TEST(HiresColourTable, NearestEntriesLowestOnTies)
   fixedcolormap = kept;
   EXPECT_EQ(pixels, (std::vector<uint8_t>{sample[15], sample[16], sample[17], 7, sample[15], sample[16], sample[17],
                                           255}));
+}
+
+namespace {
+
+const uint8_t kAddonA[3] = {250, 250, 0}, kAddonC[3] = {0, 120, 250}, kPatchPNG[3] = {90, 90, 200};
+
+// The colour of a bound texture's first texel, "r g b".
+std::string FirstTexel(GLTexture *t)
+{
+  int w = 0, h = 0;
+  const byte *texels = glq_GetTextureBuffer(*t->texid_p, 0, &w, &h);
+  glq_ResetLastTexture();
+  if (!texels || w <= 0)
+    return "none";
+  return std::to_string(texels[0]) + " " + std::to_string(texels[1]) + " " + std::to_string(texels[2]);
+}
+
+std::string Colour(const uint8_t rgb[3])
+{
+  return std::to_string(rgb[0]) + " " + std::to_string(rgb[1]) + " " + std::to_string(rgb[2]);
+}
+
+// The main data file's first patch of texture 1 and its lower-cased name.
+int MainPatch(std::string *name)
+{
+  const int lump = textures[1]->patches[0].patch;
+  *name = lumpinfo[lump].name;
+  for (char &c : *name)
+    c = (char)tolower((unsigned char)c);
+  return lump;
+}
+
+// External replacements from `tree`, add-on pictures included.
+void UseTree(const std::string &tree)
+{
+  gl_texture_internal_hires = 0;
+  gl_texture_external_hires = 1;
+  gl_hires_override_pwads = 1;
+  gl_texture_hires_dir = strdup(tree.c_str());
+  gamemission = vorn2;
+  glq_HiRes_ResetSearch();
+  glq_FlushTextures();
+}
+
+struct HiresWindow : ::testing::Test {
+  void SetUp() override
+  {
+    LoadData();
+    std::string why;
+    if (!RS_SetVideoMode(RS_MODE_GL, &why))
+      GTEST_SKIP() << why;
+    cons_output_mask = LO_INFO | LO_WARN | LO_ERROR;
+    gl_zell_colormaps = 0;
+    use_zell_cm = vfalse;
+  }
+  void TearDown() override
+  {
+    gl_texture_internal_hires = 1;
+    gl_texture_external_hires = 0;
+    gl_hires_override_pwads = 0;
+    gl_texture_hires_dir = "";
+    glq_HiRes_ResetSearch();
+    glq_FlushTextures();
+  }
+};
+
+}  // namespace
+
+TEST_F(HiresWindow, InternalLumpsReplaceAndACorruptOneKeepsItsTexture)
+{
+  gl_texture_internal_hires = 1;
+  gl_texture_external_hires = 0;
+  glq_FlushTextures();
+  struct Case {
+    const char *flat;
+    std::string colour;
+    int w, h;
+  };
+  const Case cases[] = {{"RSBLUE", Colour(kLumpPNG), 8, 8}, {"RSGREEN", Colour(kLumpTGA), 4, 4}};
+  for (const Case &c : cases) {
+    GLTexture *f = glq_RegisterFlat(R_FlatNumForName(c.flat), 0);
+    glq_BindFlat(f, 0);
+    EXPECT_TRUE(f->flags & GLTEXTURE_HIRES) << c.flat;
+    int w = 0, h = 0;
+    glq_GetTextureBuffer(*f->texid_p, 0, &w, &h);
+    EXPECT_EQ(w, c.w) << c.flat;
+    EXPECT_EQ(h, c.h) << c.flat;
+    EXPECT_EQ(FirstTexel(f), c.colour) << c.flat;
+  }
+  EXPECT_EQ(gl_has_hires, 2u);
+
+  GLTexture *red = glq_RegisterFlat(R_FlatNumForName("RSRED"), 0);
+  testing::internal::CaptureStdout();
+  glq_BindFlat(red, 0);
+  glq_ResetLastTexture();
+  glq_BindFlat(red, 0);  // not searched again
+  const std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_NE(log.find("glq_LoadHiresTex: "), std::string::npos) << log;
+  EXPECT_EQ(log.find("glq_LoadHiresTex: "), log.rfind("glq_LoadHiresTex: ")) << log;
+  EXPECT_TRUE(red->flags & GLTEXTURE_HASNOHIRES);
+  const byte *playpal = V_GetPlaypal() + RS_FlatColourIndex(RS_RED) * 3;
+  EXPECT_EQ(FirstTexel(red), Colour(playpal));
+
+  // Flushed, nothing is replaced until bound again.
+  glq_FlushTextures();
+  EXPECT_EQ(gl_has_hires, 0u);
+}
+
+TEST_F(HiresWindow, ExternalDDSBeatsPNGAndCacheFilesLastAcrossRuns)
+{
+  if (getenv("OSTREL_HIRES_CHILD")) {
+    // One start of a run without non-power-of-two textures.
+    UseTree(getenv("OSTREL_HIRES_CHILD"));
+    GLTexture *addon = glq_RegisterPatch(W_GetNumForName("TPADDON"));
+    glq_BindPatch(addon, CR_RED);
+    printf("addon %s tex %dx%d\n", FirstTexel(addon).c_str(), addon->tex_width, addon->tex_height);
+    std::string name;
+    GLTexture *patch = glq_RegisterPatch(MainPatch(&name));
+    glq_BindPatch(patch, CR_RED);
+    printf("patch %s\n", FirstTexel(patch).c_str());
+    fflush(stdout);
+    return;
+  }
+
+  const std::string tree = MakeTempDir();
+  std::string name;
+  const int lump = MainPatch(&name);
+  Touch(tree + "/patches/x");
+  OneColourPNG(tree + "/patches/tpaddon.png", 3, 5, kAddonA);
+  OneColourPNG(tree + "/patches/" + name + ".png", 12, 12, kPatchPNG);
+  Save(tree + "/patches/" + name + ".dds", WriteDXT1(12, 12, 1));
+
+  // Here the driver takes any size: the DDS file wins over the PNG.
+  UseTree(tree);
+  GLTexture *patch = glq_RegisterPatch(lump);
+  glq_BindPatch(patch, CR_RED);
+  EXPECT_EQ(FirstTexel(patch), "255 0 0");
+  EXPECT_EQ(gl_has_hires, 4u);
+
+  const std::string &display = RS_Display();
+  ASSERT_FALSE(display.empty());
+  auto start = [&](void) {
+    RunResult r = RunProgram({"/proc/self/exe", "--gtest_filter=HiresWindow.ExternalDDS*"},
+                             {"OSTREL_HIRES_CHILD=" + tree, "MESA_EXTENSION_OVERRIDE=-GL_ARB_texture_non_power_of_two",
+                              "OSTREL_TEST_DISPLAY=" + display, "ASAN_OPTIONS=detect_leaks=0"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    return r.out;
+  };
+  // Without: a 12 x 12 DDS is refused and the PNG shows; the 3 x 5 add-on
+  // picture goes up padded to 4 x 8 and leaves its cache file.
+  const std::string cache = tree + "/patches/tpaddon.png.cache";
+  std::string out = start();
+  EXPECT_NE(out.find("patch " + Colour(kPatchPNG) + "\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("addon " + Colour(kAddonA) + " tex 4x8\n"), std::string::npos) << out;
+  const std::vector<uint8_t> written = Load(cache);
+  EXPECT_EQ(written.size(), 12u + 4u * 4u * 8u);
+
+  // The next start reads the cache: a changed image of the same time is not
+  // decoded.
+  struct stat st;
+  ASSERT_EQ(stat((tree + "/patches/tpaddon.png").c_str(), &st), 0);
+  OneColourPNG(tree + "/patches/tpaddon.png", 3, 5, kAddonC);
+  struct timeval same[2] = {{st.st_mtime, 0}, {st.st_mtime, 0}};
+  ASSERT_EQ(utimes((tree + "/patches/tpaddon.png").c_str(), same), 0);
+  out = start();
+  EXPECT_NE(out.find("addon " + Colour(kAddonA) + " tex 4x8\n"), std::string::npos) << out;
+
+  // Another time makes it stale: decoded again, and the cache is kept.
+  struct timeval later[2] = {{st.st_mtime + 10, 0}, {st.st_mtime + 10, 0}};
+  ASSERT_EQ(utimes((tree + "/patches/tpaddon.png").c_str(), later), 0);
+  out = start();
+  EXPECT_NE(out.find("addon " + Colour(kAddonC) + " tex 4x8\n"), std::string::npos) << out;
+  EXPECT_EQ(Load(cache), written);
 }
