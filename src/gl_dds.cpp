@@ -74,25 +74,6 @@ static dds_image_t *NewImage(const dds_image_t &fields, long long datasize)
   return image;
 }
 
-dds_image_t *ReadDDSData(const byte *data, size_t size, int *bufsize, int *mipmaps)
-{
-  if (!data || size <= DDS_HEADER_SIZE)
-    return NULL;
-  dds_image_t fields{};
-  long long datasize;
-  int mips;
-  if (!ParseHeader(data, &fields, &datasize, &mips))
-    return NULL;
-  datasize = std::min(datasize, (long long)(size - DDS_HEADER_SIZE));
-  dds_image_t *image = NewImage(fields, datasize);
-  memcpy(image->pixels, data + DDS_HEADER_SIZE, (size_t)datasize);
-  if (bufsize)
-    *bufsize = (int)datasize;
-  if (mipmaps)
-    *mipmaps = mips;
-  return image;
-}
-
 dds_image_t *ReadDDSFile(const char *path, int *bufsize, int *mipmaps)
 {
   FILE *f = path ? fopen(path, "rb") : NULL;

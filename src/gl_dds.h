@@ -18,8 +18,6 @@ typedef struct {
 // most what the header announces, never more than the file holds) and
 // *mipmaps the header's mip-map count.
 dds_image_t *ReadDDSFile(const char *path, int *bufsize, int *mipmaps);
-// From memory: the same rules over the bytes of a whole file.
-dds_image_t *ReadDDSData(const byte *data, size_t size, int *bufsize, int *mipmaps);
 void FreeDDSImage(dds_image_t *image);
 
 #endif
