@@ -109,11 +109,22 @@ static bool FromMainData(int lump)
   return lump >= 0 && lump < numlumps && lumpinfo[lump].source == source_iwad;
 }
 
+// The picture's hi-res name: 8 characters at most, lower-cased.
+static void HiresName(const GLTexture *t, char name[9])
+{
+  const char *src = t->textype == GLDT_TEXTURE ? textures[t->index]->name : lumpinfo[t->index].name;
+  int n = 0;
+  while (n < 8 && src[n]) {
+    name[n] = (char)tolower((unsigned char)src[n]);
+    n++;
+  }
+  name[n] = 0;
+}
+
 // The picture's own name and whether its pictures come from the main data
 // file; false when it gets no external replacement.
 static bool ExternalCandidate(const GLTexture *t, char name[9])
 {
-  const char *src;
   switch (t->textype) {
   case GLDT_TEXTURE: {
     if (t->index < 0 || t->index >= numtextures || !textures[t->index])
@@ -123,7 +134,6 @@ static bool ExternalCandidate(const GLTexture *t, char name[9])
       for (int i = 0; i < tex->patchcount; i++)
         if (!FromMainData(tex->patches[i].patch))
           return false;
-    src = tex->name;
     break;
   }
   case GLDT_FLAT:
@@ -132,18 +142,12 @@ static bool ExternalCandidate(const GLTexture *t, char name[9])
       return false;
     if (!gl_hires_override_pwads && !FromMainData(t->index))
       return false;
-    src = lumpinfo[t->index].name;
     break;
   default:
     return false;
   }
-  int n = 0;
-  while (n < 8 && src[n]) {
-    name[n] = (char)tolower((unsigned char)src[n]);
-    n++;
-  }
-  name[n] = 0;
-  return n > 0 && !strchr(name, '/') && !strchr(name, '\\') && !strstr(name, "..");
+  HiresName(t, name);
+  return name[0] && !strchr(name, '/') && !strchr(name, '\\') && !strstr(name, "..");
 }
 
 vboolean glq_HiRes_GetExternalName(GLTexture *t, char img_path[HIRES_PATH_MAX], char dds_path[HIRES_PATH_MAX])
@@ -499,18 +503,6 @@ static bool LoadDDSTexture(GLTexture *t, unsigned int *slot, const char *path)
   }
   FreeDDSImage(dds);
   return ok;
-}
-
-// The picture's hi-res name: 8 characters at most, lower-cased.
-static void HiresName(const GLTexture *t, char name[9])
-{
-  const char *src = t->textype == GLDT_TEXTURE ? textures[t->index]->name : lumpinfo[t->index].name;
-  int n = 0;
-  while (n < 8 && src[n]) {
-    name[n] = (char)tolower((unsigned char)src[n]);
-    n++;
-  }
-  name[n] = 0;
 }
 
 static void LoadInternal(GLTexture *t, unsigned int *slot)
