@@ -34,6 +34,7 @@
 #include "wi_stuff.h"
 
 gamestate_t wipegamestate = GS_DEMOSCREEN;
+vboolean wasWiped;
 static const char *const showalive_messages[3] = {
   "Show Alive Monsters off",
   "Show Alive Monsters (mode 1) on",
@@ -392,5 +393,5 @@ void D_Wipe(void)
     else
       M_Drawer();
     I_FinishUpdate();
-  } while (!done);
+  } while (!done && render_wipescreen);
 }

@@ -80,3 +80,10 @@ void glq_PreprocessLevel(void)
   gl_preprocessed = vtrue;
 }
 void glq_ResetTexturedAutomap(void) {}
+
+// No textures are captured: the melt's steps draw nothing and the frame
+// shows the new picture when it ends.
+void glq_wipe_StartScreen(void) {}
+void glq_wipe_EndScreen(void) {}
+void glq_wipe_doMelt(int, int *) {}
+void glq_wipe_exitMelt(void) {}

@@ -83,4 +83,12 @@ extern vboolean gl_preprocessed;
 void glq_PreprocessLevel(void);
 void glq_ResetTexturedAutomap(void);
 
+// The OpenGL melt: the old and new frames as textures, one melt step drawn
+// with the column offsets the video layer's wipe advanced, and the textures'
+// release.
+void glq_wipe_StartScreen(void);
+void glq_wipe_EndScreen(void);
+void glq_wipe_doMelt(int ticks, int *y_lookup);
+void glq_wipe_exitMelt(void);
+
 #endif

@@ -9,8 +9,6 @@
 
 #include "lprintf.h"
 
-void R_InitMeltRes(void) {}
-
 int render_screen_multiply = 1;
 int screen_multiply = 1;
 int interlaced_scanning_requires_clearing;

@@ -34,9 +34,6 @@
 #include "w_wad.h"
 #include "vtypes.h"
 
-// The melt wipe's per-resolution buffers.
-void R_InitMeltRes(void);
-
 // Screen multiply; while interlaced_scanning_requires_clearing is non-zero it
 // clears the frame first.
 extern int render_screen_multiply;

@@ -16,6 +16,7 @@
 #include "d_loop.h"
 #include "d_main.h"
 #include "d_player.h"
+#include "f_wipe.h"
 #include "gl_2d.h"
 #include "gl_api.h"
 #include "gl_gamma.h"
