@@ -26,12 +26,19 @@
 
 screeninfo_t wipe_scr_start, wipe_scr_end, wipe_scr;
 int *y_lookup;
+static int y_lookup_width;  // the SCREENWIDTH the column table was made for
 static vboolean go;
+
+static void wipe_AllocLookup(void)
+{
+  Z_Free(y_lookup);
+  y_lookup_width = std::max(SCREENWIDTH, 1);
+  y_lookup = (int *)Z_Calloc((size_t)y_lookup_width, sizeof(*y_lookup), PU_STATIC, NULL);
+}
 
 void R_InitMeltRes(void)
 {
-  Z_Free(y_lookup);
-  y_lookup = (int *)Z_Calloc((size_t)std::max(SCREENWIDTH, 1), sizeof(*y_lookup), PU_STATIC, NULL);
+  wipe_AllocLookup();
   // A resolution change frees the screens: pictures of the old size are
   // gone, and a melt still running ends at its next step.
   wipe_scr_start.data = wipe_scr_end.data = NULL;
@@ -99,6 +106,9 @@ static vboolean wipe_PicturesFit(void)
 
 static void wipe_initMelt(void)
 {
+  // A frame whose resolution was set without the video layer's start-up.
+  if (!y_lookup || y_lookup_width < SCREENWIDTH)
+    wipe_AllocLookup();
   if (V_GetMode() != VID_MODEGL && wipe_PicturesFit()) {
     size_t n = (size_t)SCREENWIDTH * (size_t)V_GetPixelDepth();
     for (int y = 0; y < SCREENHEIGHT; y++)
@@ -138,7 +148,7 @@ static void wipe_MoveColumn(int x, int y, int dy)
 static vboolean wipe_doMelt(int ticks)
 {
   const vboolean soft = V_GetMode() != VID_MODEGL;
-  if (soft && !wipe_PicturesFit())
+  if ((soft && !wipe_PicturesFit()) || !y_lookup || y_lookup_width < SCREENWIDTH)
     return vtrue;
   // Below 25 rows the fast speed would be 0 rows a step and never finish.
   const int fast = std::max(SCREENHEIGHT / 25, 1);
