@@ -27,19 +27,13 @@
 #include "r_plane.h"
 #include "r_things.h"
 #include "s_sound.h"
+#include "r_screenmultiply.h"
 #include "sounds.h"
 #include "tables.h"
 #include "v_patch.h"
 #include "v_video.h"
 #include "w_wad.h"
 #include "vtypes.h"
-
-// Screen multiply; while interlaced_scanning_requires_clearing is non-zero it
-// clears the frame first.
-extern int render_screen_multiply;
-extern int screen_multiply;
-extern int interlaced_scanning_requires_clearing;
-void R_ProcessScreenMultiply(byte *src, byte *dest, int depth, int pitch_src, int pitch_dest);
 
 // The automap.
 void AM_SetResolution(void);

@@ -245,16 +245,20 @@ void RS_SetResolution(int width, int height)
   V_AllocScreens();
   R_InitBuffer(SCREENWIDTH, SCREENHEIGHT);
   R_SetViewSize(screenblocks);
-  if (data_loaded)
+  if (data_loaded) {
     R_ExecuteSetViewSize();
+    R_FillBackScreen();  // as the status bar does for a new resolution
+  }
 }
 
 void RS_SetScreenBlocks(int blocks)
 {
   screen_blocks = screenblocks = blocks;
   R_SetViewSize(blocks);
-  if (data_loaded)
+  if (data_loaded) {
     R_ExecuteSetViewSize();
+    R_FillBackScreen();  // as the frame driver does after a size change
+  }
 }
 
 void RS_StartLevel(int map)
