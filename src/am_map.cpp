@@ -11,3 +11,4 @@ void AM_Ticker(void) {}
 void AM_Stop(void) { automapmode &= ~am_active; }
 void AM_clearMarks(void) {}
 void M_ChangeMapMultisamling(void) {}
+void M_ChangeMapTextured(void) {}

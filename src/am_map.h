@@ -25,7 +25,8 @@ void AM_Drawer(void);
 void AM_Ticker(void);
 void AM_Stop(void);
 void AM_clearMarks(void);
-// The applier of "map_use_multisamling".
+// The appliers of "map_use_multisamling" and "map_textured".
 void M_ChangeMapMultisamling(void);
+void M_ChangeMapTextured(void);
 
 #endif

@@ -8,6 +8,7 @@
 #include "m_configvars.h"
 
 int gl_lightmode;
+const char *gl_lightmodes[] = {"krobel", "hobrik", "fog based", "shaders", NULL};
 void glq_InitLightTable(void) {}
 void M_ChangeLightMode(void)
 {
@@ -31,6 +32,7 @@ box_skybox_t *R_GetBoxSkybox(int)
 
 int render_usedetail;
 void glq_InitDetail(void) {}
+void M_ChangeUseDetail(void) {}
 void glq_ParseDetail(void) {}
 void glq_SetTexDetail(GLTexture *) {}
 

@@ -17,6 +17,7 @@ struct gl_texture_s;
 
 // Light and fog modes.
 extern int gl_lightmode;  // the mode in force
+extern const char *gl_lightmodes[];  // the modes' names on the settings screen
 void glq_InitLightTable(void);
 void M_ChangeLightMode(void);
 void M_ChangeAllowFog(void);
@@ -37,6 +38,7 @@ box_skybox_t *R_GetBoxSkybox(int index);
 // Detail textures, and the animation tables they hold.
 extern int render_usedetail;
 void glq_InitDetail(void);
+void M_ChangeUseDetail(void);
 void glq_ParseDetail(void);
 void glq_SetTexDetail(struct gl_texture_s *t);
 

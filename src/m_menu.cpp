@@ -48,7 +48,7 @@
 #include "m_pbuf.h"
 #include "m_settings.h"
 #include "m_setup.h"
-#include "m_standin.h"
+#include "m_appliers.h"
 #include "am_map.h"
 #include "p_user.h"
 #include "r_main.h"
@@ -505,8 +505,9 @@ vboolean M_Responder(event_t *ev)
     }
     return vfalse;
   }
-  if (setup_active)
-    return M_SetupResponder(ev, ch);
+  // Keys a setup screen leaves go to its one-entry classic page.
+  if (setup_active && M_SetupResponder(ev, ch))
+    return vtrue;
   return M_NavigatePage(ch);
 }
 
@@ -1293,6 +1294,30 @@ static void M_CountExtendedHelp(void)
   }
 }
 
+// The stretch setting is the user's, not yet any screen's.
+static void M_ApplyStretchSetting(void)
+{
+  render_stretch_hud = render_stretch_hud_default;
+}
+
+// They run before the renderer is set up: each copes with that.
+void (*const M_StartupAppliers[])(void) = {
+  M_ChangeSpeed,
+  M_ChangeMaxViewPitch,
+  M_ChangeMouseLook,
+  M_ChangeMouseInvert,
+  M_ChangeFOV,
+  M_ChangeSpriteClip,
+  M_ChangeAllowZellColormaps,
+  M_ChangeInterlacedScanning,
+  M_ChangeDemoSmoothTurns,
+  M_ChangeDemoExtendedFormat,
+  M_ChangeMapMultisamling,
+  M_ApplyStretchSetting,
+  M_ChangeMIDIPlayer,
+  NULL,
+};
+
 void M_Init(void)
 {
   M_InitDefaults();
@@ -1313,17 +1338,6 @@ void M_Init(void)
   M_InitHelpScreen();
   M_CountExtendedHelp();
 
-  M_ChangeSpeed();
-  M_ChangeMaxViewPitch();
-  M_ChangeMouseLook();
-  M_ChangeMouseInvert();
-  M_ChangeFOV();
-  M_ChangeSpriteClip();
-  M_ChangeAllowZellColormaps();
-  M_ChangeInterlacedScanning();
-  M_ChangeDemoSmoothTurns();
-  M_ChangeDemoExtendedFormat();
-  M_ChangeMapMultisamling();
-  render_stretch_hud = render_stretch_hud_default;
-  M_ChangeMIDIPlayer();
+  for (void (*const *apply)(void) = M_StartupAppliers; *apply; apply++)
+    (*apply)();
 }

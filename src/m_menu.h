@@ -63,6 +63,9 @@ extern int extended_help_count, extended_help_index;
 
 // Start-up, once, after the configuration and the WADs are read.
 void M_Init(void);
+// The appliers start-up runs, in order, so that the configuration read
+// takes effect; null-terminated.
+extern void (*const M_StartupAppliers[])(void);
 // True when the menus took the event.
 vboolean M_Responder(event_t *ev);
 void M_Ticker(void);

@@ -350,6 +350,32 @@ TEST_F(FinaleTest, PatchedCastStatesDrawNothingBadAndEndTheirRow)
   states[S_POSS_RUN1] = saved;
 }
 
+// Patched picture and flat names the data lacks: the cast's background is
+// left out, and a missing flat is drawn as the missing-flat picture.
+TEST_F(FinaleTest, NamesTheDataLacksDrawNothingOrTheMissingFlat)
+{
+  const char *saved_back = s_BGCASTCALL, *saved_flat = s_BGFLAT06;
+  s_BGFLAT06 = "NOFLAT";
+  FinishMap(6, best_compatibility);
+  EXPECT_STREQ(finaleflat, "NOFLAT");
+  finaletext = "";
+  RS_RenderFrame();
+  std::vector<uint32_t> missing = SS_Screen();
+  V_DrawBackground("-N0_TEX-", 0);
+  EXPECT_EQ(SS_Screen(), missing);
+
+  FinishMap(30, best_compatibility);
+  LeaveTextAt({2});
+  ASSERT_EQ(finalestage, 2);
+  s_BGCASTCALL = "NOPICTUR";
+  RS_RenderFrame();
+  std::vector<uint32_t> without = SS_Screen();
+  s_BGCASTCALL = saved_back;
+  RS_RenderFrame();
+  EXPECT_NE(SS_Screen(), without);
+  s_BGFLAT06 = saved_flat;
+}
+
 // Any bytes in a patched text: lower case is drawn as upper case, bytes
 // above 127 and controls are no glyphs and advance 4, and an empty text
 // draws only the flat.

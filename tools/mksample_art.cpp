@@ -680,7 +680,7 @@ static void MakeMenuPictures(sa_art_t *art)
     {"M_KEYBND", "KEY BINDINGS"}, {"M_WEAP", "WEAPONS"}, {"M_STAT", "STATUS BAR / HUD"}, {"M_AUTO", "AUTOMAP"},
     {"M_ENEM", "ENEMIES"}, {"M_MESS", "MESSAGES"}, {"M_CHAT", "CHAT STRINGS"}, {"M_GENERL", "GENERAL"},
     {"M_COMPAT", "COMPATIBILITY"}, {"M_HORSEN", "HORIZONTAL"}, {"M_VERSEN", "VERTICAL"}, {"M_LOKSEN", "MOUSE LOOK"},
-    {"M_ACCEL", "ACCELERATION"}, {"M_COLORS", "COLORS"}, {"M_PALNO", "?"}, {"M_HEALTH", "HEALTH"},
+    {"M_ACCEL", "ACCELERATION"}, {"M_PALNO", "?"}, {"M_HEALTH", "HEALTH"},
     {"M_ARMOUR", "ARMOR"}, {"M_AMMO", "AMMO"}, {"M_KEY", "KEYS"}, {"M_POWER", "POWER"}, {"M_SHADOW", "SHADOW"},
     {"M_NORMAL", "NORMAL"}, {"M_MARK", "MARK"},
   };
@@ -697,7 +697,7 @@ static void MakeMenuPictures(sa_art_t *art)
     AddGraphic(art, "M_SKULL" + std::to_string(f + 1), skull);
   }
   // The slider: left end, a middle piece, right end, knob; the save slot's
-  // border pieces; the settings screens' arrow, check box, buttons and cells.
+  // border pieces; the settings screens' arrow, question panel, buttons and cells.
   sa_picture_t piece = Blank(8, 13);
   FillRect(&piece, 0, 2, 8, 11, Shade(GRAY, 0.6));
   FillRect(&piece, 0, 3, 8, 10, Shade(RED, 0.6));
@@ -720,9 +720,10 @@ static void MakeMenuPictures(sa_art_t *art)
   for (int y = 0; y < 9; y++)
     FillRect(&arrow, 0, y, 8 - 2 * std::abs(y - 4), y + 1, Shade(YELLOW, 0.1));
   AddGraphic(art, "M_ARROW", arrow);
-  sa_picture_t box = Blank(9, 9);
-  FillRect(&box, 0, 0, 9, 9, Shade(GRAY, 0.4));
-  FillRect(&box, 1, 1, 8, 8, Shade(GRAY, 0.9));
+  // The reset question's panel: its text stands 8 pixels in from the corner.
+  sa_picture_t box = Blank(196, 24);
+  FillRect(&box, 0, 0, 196, 24, Shade(GRAY, 0.4));
+  FillRect(&box, 2, 2, 194, 22, Shade(GRAY, 0.9));
   AddGraphic(art, "M_VBOX", box);
   for (int b = 0; b < 2; b++) {
     sa_picture_t button = Blank(16, 9);
@@ -732,7 +733,22 @@ static void MakeMenuPictures(sa_art_t *art)
     FillRect(&cell, 0, 0, 8, 8, Shade(GRAY, b ? 0.1 : 0.7));
     AddGraphic(art, "M_CELL" + std::to_string(b + 1), cell);
   }
-  AddGraphic(art, "M_PALSEL", box);
+  // The palette picker: the 256 colours as 16 rows of 7-pixel chips 8
+  // apart inside a 5-pixel frame, and the frame around the chosen chip.
+  sa_picture_t colours = Blank(138, 138);
+  FillRect(&colours, 0, 0, 138, 138, Shade(GRAY, 0.5));
+  FillRect(&colours, 3, 3, 135, 135, Shade(GRAY, 0.95));
+  for (int c = 0; c < 256; c++) {
+    int x = 5 + 8 * (c % 16), y = 5 + 8 * (c / 16);
+    FillRect(&colours, x, y, x + 7, y + 7, c == SA_UNUSED_COLOR ? Shade(GRAY, 0.95) : c);
+  }
+  AddGraphic(art, "M_COLORS", colours);
+  sa_picture_t frame = Blank(9, 9);
+  FillRect(&frame, 0, 0, 9, 9, Shade(LIGHTGRAY, 0.0));
+  for (int y = 1; y < 8; y++)
+    for (int x = 1; x < 8; x++)
+      frame.pixels[y * 9 + x] = -1;
+  AddGraphic(art, "M_PALSEL", frame);
 }
 
 static void MakeHudPictures(sa_art_t *art)
