@@ -279,12 +279,18 @@ const char *s_HUSTR_PLRGREEN = "Green: ";
 const char *s_HUSTR_PLRINDIGO = "Indigo: ";
 const char *s_HUSTR_PLRBROWN = "Brown: ";
 const char *s_HUSTR_PLRRED = "Red: ";
-const char *s_AMSTR_FOLLOWON = "Follow mode ON";
-const char *s_AMSTR_FOLLOWOFF = "Follow mode OFF";
+const char *s_AMSTR_FOLLOWON = "Follow Mode ON";
+const char *s_AMSTR_FOLLOWOFF = "Follow Mode OFF";
 const char *s_AMSTR_GRIDON = "Grid ON";
 const char *s_AMSTR_GRIDOFF = "Grid OFF";
-const char *s_AMSTR_MARKEDSPOT = "Spot marked";
-const char *s_AMSTR_MARKSCLEARED = "All marks cleared";
+const char *s_AMSTR_MARKEDSPOT = "Marked Spot";
+const char *s_AMSTR_MARKSCLEARED = "All Marks Cleared";
+const char *s_AMSTR_ROTATEON = "Rotate Mode ON";
+const char *s_AMSTR_ROTATEOFF = "Rotate Mode OFF";
+const char *s_AMSTR_OVERLAYON = "Overlay Mode ON";
+const char *s_AMSTR_OVERLAYOFF = "Overlay Mode OFF";
+const char *s_AMSTR_TEXTUREDON = "Textured Mode ON";
+const char *s_AMSTR_TEXTUREDOFF = "Textured Mode OFF";
 const char *s_STSTR_MUS = "Music Change";
 const char *s_STSTR_NOMUS = "IMPOSSIBLE SELECTION";
 const char *s_STSTR_DQDON = "Degreelessness Mode On";
@@ -837,6 +843,12 @@ deh_strs deh_strlookup[DEH_NUMSTRLOOKUP] = {
   {&s_SAVEGAMENAME, "SAVEGAMENAME", NULL},
   {&s_QSPROMPT, "QSPROMPT", NULL},
   {&s_QLPROMPT, "QLPROMPT", NULL},
+  {&s_AMSTR_ROTATEON, "AMSTR_ROTATEON", NULL},
+  {&s_AMSTR_ROTATEOFF, "AMSTR_ROTATEOFF", NULL},
+  {&s_AMSTR_OVERLAYON, "AMSTR_OVERLAYON", NULL},
+  {&s_AMSTR_OVERLAYOFF, "AMSTR_OVERLAYOFF", NULL},
+  {&s_AMSTR_TEXTUREDON, "AMSTR_TEXTUREDON", NULL},
+  {&s_AMSTR_TEXTUREDOFF, "AMSTR_TEXTUREDOFF", NULL},
 };
 
 const int deh_numstrlookup = DEH_NUMSTRLOOKUP;

@@ -244,6 +244,12 @@ extern const char *s_AMSTR_GRIDON;
 extern const char *s_AMSTR_GRIDOFF;
 extern const char *s_AMSTR_MARKEDSPOT;
 extern const char *s_AMSTR_MARKSCLEARED;
+extern const char *s_AMSTR_ROTATEON;
+extern const char *s_AMSTR_ROTATEOFF;
+extern const char *s_AMSTR_OVERLAYON;
+extern const char *s_AMSTR_OVERLAYOFF;
+extern const char *s_AMSTR_TEXTUREDON;
+extern const char *s_AMSTR_TEXTUREDOFF;
 extern const char *s_STSTR_MUS;
 extern const char *s_STSTR_NOMUS;
 extern const char *s_STSTR_DQDON;
@@ -329,7 +335,7 @@ typedef struct deh_strs_s {
   const char *orig;
 } deh_strs;
 
-#define DEH_NUMSTRLOOKUP 309
+#define DEH_NUMSTRLOOKUP 315
 extern deh_strs deh_strlookup[DEH_NUMSTRLOOKUP];
 extern const int deh_numstrlookup;
 

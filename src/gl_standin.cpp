@@ -82,6 +82,11 @@ void glq_PreprocessLevel(void)
   gl_preprocessed = vtrue;
 }
 void glq_ResetTexturedAutomap(void) {}
+void glq_ProcessTexturedMap(void) {}
+
+void glq_MapDrawSubsectors(struct player_s *, int, int, fixed_t, fixed_t, int, int, fixed_t) {}
+void glq_DrawMapLines(void) {}
+void glq_DrawNiceThings(int, int, int, int) {}
 
 // No textures are captured: the melt's steps draw nothing and the frame
 // shows the new picture when it ends.

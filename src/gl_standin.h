@@ -10,6 +10,7 @@
 #ifndef GL_STANDIN_H
 #define GL_STANDIN_H
 
+#include "m_fixed.h"
 #include "r_defs.h"
 #include "vtypes.h"
 
@@ -84,6 +85,16 @@ void glq_CleanDisplayLists(void);
 extern vboolean gl_preprocessed;
 void glq_PreprocessLevel(void);
 void glq_ResetTexturedAutomap(void);
+// Builds the textured automap's subsector loops when "map_textured" is on.
+void glq_ProcessTexturedMap(void);
+
+// The automap's OpenGL drawing: the textured floors of the frame, the
+// queued lines, and the icon list of players, things and marks.
+struct player_s;
+void glq_MapDrawSubsectors(struct player_s *plr, int fx, int fy, fixed_t mx, fixed_t my, int fw, int fh,
+                           fixed_t scale);
+void glq_DrawMapLines(void);
+void glq_DrawNiceThings(int fx, int fy, int fw, int fh);
 
 // The OpenGL melt: the old and new frames as textures, one melt step drawn
 // with the column offsets the video layer's wipe advanced, and the textures'

@@ -3,16 +3,6 @@
 
 #include "m_configvars.h"
 
-// Owned by am_map (the automap).
-int mapcolor_back, mapcolor_grid, mapcolor_wall, mapcolor_fchg, mapcolor_cchg, mapcolor_clsd,
-    mapcolor_rkey, mapcolor_bkey, mapcolor_ykey, mapcolor_rdor, mapcolor_bdor, mapcolor_ydor,
-    mapcolor_tele, mapcolor_secr, mapcolor_exit, mapcolor_unsn, mapcolor_flat, mapcolor_sprt,
-    mapcolor_item, mapcolor_hair, mapcolor_sngl, mapcolor_me, mapcolor_enemy, mapcolor_frnd,
-    map_secret_after, automapmode, map_always_updates, map_grid_size, map_scroll_speed,
-    map_wheel_zoom, map_use_multisamling, map_textured, map_textured_trans,
-    map_textured_overlay_trans, map_lines_overlay_trans, map_overlay_pos_x,
-    map_overlay_pos_y, map_overlay_pos_width, map_overlay_pos_height, map_things_appearance;
-
 // Owned by cl_main (the network client).
 int cl_extrapolate_player_positions;
 

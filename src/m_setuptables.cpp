@@ -25,7 +25,6 @@
 
 static const char *ammo_colour_behaviour_list[] = {"no", "full ammo only", "yes", NULL};
 static const char *crosshair_choices[] = {"none", "cross", "angle", "dot", NULL};
-static const char *map_things_appearance_list[] = {"classic", "scaled", "icons", NULL};
 static const char *videomodes[] = {"32bit", "OpenGL", NULL};
 // Skills 1..5 by their value; 0 is no skill.
 static const char *gen_skillstrings[] = {"", "ITYTD", "HNTR", "HMP", "UV", "NM", NULL};

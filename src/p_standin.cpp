@@ -16,6 +16,15 @@ int TracerGetDeathmatchStart(int) { return 0; }
 void InitTracers(void) {}
 void CheckThingsHealthTracer(mobj_t *) {}
 
+vboolean P_IsSecret(const sector_t *sec)
+{
+  return sec->special == 9 || (sec->special & 0x80);
+}
+vboolean P_WasSecret(const sector_t *sec)
+{
+  return sec->oldspecial == 9 || (sec->oldspecial & 0x80);
+}
+
 void R_SetBoxSkybox(int) {}
 int R_BoxSkyboxNumForName(const char *) { return -1; }
 

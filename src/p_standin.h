@@ -33,6 +33,11 @@ int TracerGetDeathmatchStart(int index);
 void InitTracers(void);
 void CheckThingsHealthTracer(mobj_t *t);
 
+// Secrets (p_spec): a sector's special now, and as the map loaded it,
+// marks a secret (9, or the generalised secret bit).
+vboolean P_IsSecret(const sector_t *sec);
+vboolean P_WasSecret(const sector_t *sec);
+
 // Renderer: box skies.
 void R_SetBoxSkybox(int texture);
 int R_BoxSkyboxNumForName(const char *name);

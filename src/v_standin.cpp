@@ -4,4 +4,3 @@
 
 #include "v_standin.h"
 
-void AM_SetResolution(void) {}

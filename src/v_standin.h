@@ -35,7 +35,5 @@
 #include "w_wad.h"
 #include "vtypes.h"
 
-// The automap.
-void AM_SetResolution(void);
 
 #endif

@@ -140,9 +140,10 @@ TEST_F(ChainTest, AutomapKeepsTheZoomAndHudKeys)
   Down(key_zoomin);
   Down(key_hud);
   EXPECT_EQ(screenSize, 5);
-  EXPECT_TRUE(G_KeyHeld(key_zoomin));
+  EXPECT_NE(mtof_zoommul, FRACUNIT);  // the automap's own zoom took it
   EXPECT_TRUE(G_KeyHeld(key_hud));
 
+  Up(key_zoomin);
   automapmode = 0;
   Up(key_hud);
   Down(key_zoomout);

@@ -11,7 +11,7 @@
 
 TEST(Strings, TableRows)
 {
-  EXPECT_EQ(deh_numstrlookup, 309);
+  EXPECT_EQ(deh_numstrlookup, 315);
   std::set<std::string> keys;
   for (const deh_strs &row : deh_strlookup) {
     ASSERT_NE(row.ppstr, nullptr);

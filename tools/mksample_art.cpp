@@ -790,6 +790,25 @@ static void MakeHudPictures(sa_art_t *art)
     }
 }
 
+// The automap's mark digits: small, each cut to its own width, so that a
+// label's digits stand at different steps.
+static void MakeAutomapDigits(sa_art_t *art)
+{
+  for (int d = 0; d <= 9; d++) {
+    sa_picture_t p = TextPicture(std::string(1, (char)('0' + d)), 1, YELLOW);
+    int x0 = p.width, x1 = -1;
+    for (int y = 0; y < p.height; y++)
+      for (int x = 0; x < p.width; x++)
+        if (p.pixels[(size_t)y * p.width + x] >= 0)
+          x0 = std::min(x0, x), x1 = std::max(x1, x);
+    sa_picture_t cut = Blank(x1 - x0 + 1, p.height);
+    for (int y = 0; y < p.height; y++)
+      for (int x = x0; x <= x1; x++)
+        cut.pixels[(size_t)y * cut.width + (x - x0)] = p.pixels[(size_t)y * p.width + x];
+    AddGraphic(art, "AMMNUM" + std::to_string(d), cut);
+  }
+}
+
 static void MakeIntermission(sa_art_t *art)
 {
   const char *const words[][2] = {
@@ -1160,6 +1179,7 @@ void SA_MakeArt(sa_art_t *art)
   MakeHudPictures(art);
   MakeIntermission(art);
   MakeFullScreens(art);
+  MakeAutomapDigits(art);
   MakeCreatures(art);
   MakeThings(art);
   MakeWeapons(art);

@@ -1,9 +1,10 @@
 // Fuzz target: set up a level whose map lumps are mutated, in each node
-// format, then walk the loaded level and draw a frame of it: every index the
-// lumps carry must be checked, repaired or refused with a fatal error, never
-// read out of bounds, and the pictures the frame draws (a texture directory,
-// a wall picture and a flat of the fixture's own, which records may mutate
-// too) must be checked at load, since only drawing reaches them.
+// format, then walk the loaded level and draw a frame of it and one of its
+// automap: every index the lumps carry must be checked, repaired or refused
+// with a fatal error, never read out of bounds, and the pictures the frame
+// draws (a texture directory, a wall picture and a flat of the fixture's
+// own, which records may mutate too) must be checked at load, since only
+// drawing reaches them.
 //
 // The input is a format byte (bits 0-1: classic, version 4, extended, GL;
 // bit 2: compatibility level 6 instead of 17; bit 3: deathmatch), then any
@@ -21,12 +22,15 @@
 #include <unistd.h>
 #include <vector>
 
+#include "am_map.h"
 #include "d_files.h"
 #include "d_player.h"
 #include "g_compat.h"
 #include "g_level.h"
 #include "g_state.h"
 #include "lprintf.h"
+#include "m_argv.h"
+#include "m_config.h"
 #include "mapbuilder.h"
 #include "p_ident.h"
 #include "p_mobj.h"
@@ -109,6 +113,21 @@ std::vector<ww_lump_t> base[4];
 
 bool StartRenderer(void);
 
+// The configured defaults (the automap's colours and grid among them),
+// with no configuration file read.
+void ApplyConfigDefaults(void)
+{
+  static char none[] = "/nonexistent/ostrel-fuzz.cfg";
+  static char *args[] = {(char *)"ostrel", (char *)"-config", none};
+  int argc = myargc;
+  char **argv = myargv;
+  myargc = 3;
+  myargv = args;
+  M_LoadDefaults();
+  myargc = argc;
+  myargv = argv;
+}
+
 bool Prepare(void)
 {
   mb_map_t map;
@@ -136,6 +155,7 @@ bool Prepare(void)
   }
   I_ErrorHook = Throw;
   cons_output_mask = 0;
+  ApplyConfigDefaults();
   cons_error_mask = 0;
   return StartRenderer();
 }
@@ -291,10 +311,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         (void)R_PointInSubsector(x, y)->sector->floorheight;
     for (int i = 0; i < 8; i++)
       P_RunThinkers();
-    // And draw it from the first player's eyes.
+    // And draw it from the first player's eyes, then as the automap with
+    // the grid, rotation and every thing shown: its extent and scales come
+    // from the vertices, which may lie anywhere.
     if (players[0].mo) {
       players[0].viewz = players[0].mo->z + 41 * FRACUNIT;
       RS_Render();
+      AM_SetResolution();
+      automapmode = am_grid | am_rotate;
+      vmq_cheating = 2;
+      AM_Start();
+      AM_Drawer();
+      AM_Stop();
+      vmq_cheating = 0;
     }
   } catch (FatalError &) {
   }
