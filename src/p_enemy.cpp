@@ -1646,6 +1646,9 @@ void P_SpawnBrainTargets(void)
       braintargets = (mobj_t **)Z_Realloc(braintargets, numbraintargets_alloc * sizeof(*braintargets),
                                           PU_STATIC, NULL);
     }
+    // Held like a target: a spot that a patched state removes stays where
+    // it was for the spitter's aim instead of being freed under it.
+    th->references++;
     braintargets[numbraintargets++] = (mobj_t *)th;
   }
 }

@@ -4,9 +4,12 @@
 // shotgun guard's pellets on one aim; the revenant missile's turns; friends
 // and enemies fighting, and the order of the class rings the searches leave;
 // how many players one look checks; the arch-vile's raise with and without
-// comp_vile; the pain elemental's spit limit and its souls in walls; the
-// boss deaths that end a level; the boss brain; the parameterised actions'
-// level gate and parameters; and the chains of the built-in tables.
+// comp_vile and its fire; the pain elemental's spit limit and its souls in
+// walls; the boss deaths that end a level or move its tagged floors; the
+// boss brain, and the fight command's brain room; monsters opening doors;
+// the parameterised actions' level gate and parameters, the line effect
+// once for its state; the chains of the built-in tables; and the engine on a
+// sample map whose monsters find the idle player.
 
 #include <gtest/gtest.h>
 
@@ -582,6 +585,15 @@ TEST(Bosses, TheBrainSpitsCubesThatBringMonstersAndItsDeathEndsTheLevel)
       spits += SimFind(MT_SPAWNSHOT).size() > cubes;
     }
     EXPECT_EQ(spits, skill == sk_baby ? 2 : 4);
+    // A spot index past the list (damaged saved data) starts over at the first.
+    brain.targeton = 7;
+    brain.easy = 0;
+    P_MapStart();
+    A_BrainSpit(spit);
+    P_MapEnd();
+    EXPECT_EQ(SimFind(MT_SPAWNSHOT).back()->target, spot1);
+    EXPECT_EQ(brain.targeton, 1);
+    spits++;
     std::vector<mobj_t *> cubes = SimFind(MT_SPAWNSHOT);
     ASSERT_FALSE(cubes.empty());
     EXPECT_EQ(cubes[0]->target, spot1);
@@ -936,7 +948,7 @@ const char *const kDoorRooms =
     "defaults wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1\n"
     "sector ceil=128\n"
     "  rect 0,0 256,256\n"
-    "sector ceil=0 edgespecial=1 outerupper=STONE1\n"
+    "sector ceil=0 edgespecial=1 outerupper=STONE1 tag=5\n"
     "  rect 256,96 272,160\n"
     "sector ceil=128\n"
     "  rect 272,0 528,256\n"
@@ -965,6 +977,40 @@ TEST(Doors, AMonsterOpensTheDoorInItsWay)
       SimTic(SimCmd(0));
     EXPECT_LT(tic, 200);
   }
+}
+
+// A line effect runs the special of its state's first parameter on the
+// sectors tagged by the second, as if the thing used a line (or crossed it,
+// when the use refuses): a once-only switch (103, open a door to stay)
+// clears the parameter, so the next thing in that state does nothing.
+TEST(Doors, ALineEffectOpensTheTaggedDoorOnceForItsState)
+{
+  SimStart(kDoorRooms, best_compatibility);
+  sector_t *door = SimTaggedSector(5);
+  state_t st = states[S_TROO_STND];
+  st.action = A_LineEffect;
+  st.misc1 = 103;
+  st.misc2 = 5;
+  mobj_t *imp = Spawn(MT_TROOP, 400, 60);
+  imp->state = &st;
+  P_MapStart();
+  A_LineEffect(imp);
+  P_MapEnd();
+  EXPECT_NE(door->ceilingdata, nullptr);
+  EXPECT_EQ(st.misc1, 0);
+  EXPECT_EQ(imp->player, nullptr);
+  SimTics(120, SimCmd(0));
+  EXPECT_GT(door->ceilingheight, door->floorheight);
+  EXPECT_EQ(door->ceilingdata, nullptr);  // open, it stays
+
+  // The next thing in the state triggers nothing.
+  mobj_t *other = Spawn(MT_TROOP, 400, 200);
+  other->state = &st;
+  door->ceilingheight = door->floorheight;
+  P_MapStart();
+  A_LineEffect(other);
+  P_MapEnd();
+  EXPECT_EQ(door->ceilingdata, nullptr);
 }
 
 // The bosses whose deaths move tagged floors: the barons of the first

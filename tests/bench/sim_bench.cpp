@@ -3,10 +3,11 @@
 //
 // The maps are MAP02 of the sample data with its own things and a crowd of
 // extra monsters, and the level-scale benchmark map (tools/benchmap.h) with
-// its hundreds of things. The crowd thinks for itself: monsters of several
+// its hundreds of things and such a crowd. The crowd thinks for itself: monsters of several
 // kinds, a quarter of them friends of the player above level 10, hunt the
 // player (who cannot die) and each other, at level 17 and at level 9; the
-// fallen are replaced every 350 tics, so that it keeps its size. The player
+// fallen are replaced every 350 tics (at spots inside the map), so that it
+// keeps its size. The player
 // runs a scripted round, or stands and shoots into the crowd. On the busy map
 // the sectors move too: its doors and lifts are set off again whenever they
 // rest, and a share of its other sectors carry perpetual platforms, crushers
@@ -39,6 +40,7 @@
 #include "p_setup.h"
 #include "p_spec.h"
 #include "p_tick.h"
+#include "r_main.h"
 
 namespace {
 
@@ -54,6 +56,20 @@ struct Lcg {
 // The kinds of the crowd, in turn.
 const mobjtype_t kCrowd[] = {MT_TROOP,  MT_POSSESSED, MT_SHOTGUY, MT_SERGEANT, MT_HEAD,
                              MT_CHAINGUY, MT_UNDEAD,  MT_KNIGHT,  MT_SKULL,    MT_BABY};
+
+// Whether the spot lies in the map. The void beyond its outer walls is in
+// some subsector too, behind one of that subsector's segs: a monster put
+// there sees the whole crowd through no wall and fires missiles that fly on
+// for ever, which at the levels where monsters fight each other swamped the
+// run with missiles, puffs and smoke.
+bool InsideMap(fixed_t x, fixed_t y)
+{
+  const subsector_t *ss = R_PointInSubsector(x, y);
+  for (int i = 0; i < ss->numlines; i++)
+    if (R_PointOnSegSide(x, y, &segs[ss->firstline + i]))
+      return false;
+  return true;
+}
 
 // Adds up to `want` monsters at free spots of the level, or of the level
 // within `near` units of the player when it is not 0; above level 10 every
@@ -80,6 +96,8 @@ int AddCrowd(int want, Lcg *rng, int near, std::set<uint32_t> *ids)
     fixed_t x = x0 + (fixed_t)rng->Next((x1 - x0) >> FRACBITS) * FRACUNIT;
     fixed_t y = y0 + (fixed_t)rng->Next((y1 - y0) >> FRACBITS) * FRACUNIT;
     mobjtype_t kind = kCrowd[rng->Next(sizeof(kCrowd) / sizeof(kCrowd[0]))];
+    if (!InsideMap(x, y))
+      continue;
     mobj_t *mo = P_SpawnMobj(x, y, ONFLOORZ, kind);
     if (!P_CheckPosition(mo, x, y) || tmceilingz - tmfloorz < mo->height || tmfloorz != mo->z) {
       P_RemoveMobj(mo);
@@ -99,8 +117,11 @@ int AddCrowd(int want, Lcg *rng, int near, std::set<uint32_t> *ids)
   return added;
 }
 
-// The crowd at its size: the fallen are cleared away and replaced, so that
-// neither the crowd nor its corpses grow with the run's length.
+// The crowd at its size: the fallen and what they dropped are cleared away
+// and the fallen replaced, so that neither the crowd nor its leavings grow
+// with the run's length (at the levels where friends fight, a long run left
+// over a thousand dropped weapons and clips, each a thing every move and
+// every tic went through).
 struct Crowd {
   int want, near;
   int size = 0, fallen = 0;
@@ -108,18 +129,24 @@ struct Crowd {
 
   void Fill(Lcg *rng)
   {
-    std::vector<mobj_t *> dead;
+    std::vector<mobj_t *> cleared;
     std::set<uint32_t> seen;
     for (thinker_t *th = thinkerclasscap[th_all].next; th != &thinkerclasscap[th_all]; th = th->next) {
       mobj_t *mo = (mobj_t *)th;
-      if (th->function != P_MobjThinker || !ids.count(mo->id))
+      if (th->function != P_MobjThinker)
+        continue;
+      if (mo->flags & MF_DROPPED) {
+        cleared.push_back(mo);
+        continue;
+      }
+      if (!ids.count(mo->id))
         continue;
       seen.insert(mo->id);
       if (mo->health <= 0)
-        dead.push_back(mo);
+        cleared.push_back(mo);
     }
     P_MapStart();
-    for (mobj_t *mo : dead) {
+    for (mobj_t *mo : cleared) {
       seen.erase(mo->id);
       P_RemoveMobj(mo);
     }
@@ -223,16 +250,21 @@ void BM_SimulationTics(benchmark::State &state)
   state.counters["fallen"] = crowd.fallen;
 }
 
-// The benchmark map as it is drawn: its own things only.
+// The level-scale benchmark map with its own things and a crowd of extra
+// monsters. Arguments: the crowd's size, the compatibility level.
 void BM_BenchMapTics(benchmark::State &state)
 {
-  StartMap(BW_MAPNUM);
+  StartMap(BW_MAPNUM, (int)state.range(1));
   Lcg rng = {12345};
   int things = 0;
   for (thinker_t *th = thinkerclasscap[th_all].next; th != &thinkerclasscap[th_all]; th = th->next)
     things += th->function == P_MobjThinker;
-  RunTics(state, &rng, nullptr);
+  Crowd crowd = {(int)state.range(0), 0, 0, 0, {}};
+  crowd.Fill(&rng);
+  RunTics(state, &rng, &crowd);
   state.counters["things"] = things;
+  state.counters["crowd"] = crowd.size;
+  state.counters["fallen"] = crowd.fallen;
 }
 
 // The player turning on the spot and shooting into the crowd: chaingun,
@@ -276,7 +308,9 @@ BENCHMARK(BM_SimulationTics)
     ->ArgsProduct({{0, 100, 400}, {best_compatibility, zell_202_compatibility}})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShootingIntoTheCrowd)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BenchMapTics)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BenchMapTics)
+    ->ArgsProduct({{0, 100, 400}, {best_compatibility, zell_202_compatibility}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

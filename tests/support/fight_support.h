@@ -6,11 +6,13 @@
 // set-up between tics depends only on the world.
 //
 // Each duel: the room is cleared of everything but the player, who stands in
-// its middle with full health; the weapon is handed out with full ammunition
-// (topped up every tic); the monster appears 384 units away, in a direction
-// that turns with each duel. The player switches to the weapon by command,
-// faces the monster, closes in for the fist and the chainsaw, and fires until
-// the monster dies or the duel's tic limit fails it.
+// its middle with full health, in god mode; the weapon is handed out with
+// full ammunition (topped up every tic); the monster appears 384 units away,
+// in a direction that turns with each duel (for a melee duel the widest
+// monsters and the cyberdemon stand in pens against the east wall), wakes
+// and fights back. The player switches to the weapon by command, faces the
+// monster, closes in for the fist and the chainsaw, and fires until the
+// monster dies or the duel's tic limit fails it.
 #ifndef FIGHT_SUPPORT_H
 #define FIGHT_SUPPORT_H
 
@@ -22,7 +24,8 @@
 #include "d_ticcmd.h"
 #include "info.h"
 
-// The arena: a room of 2048 units square, 512 high.
+// The arena: a room of about 2048 units square, 512 high, with the pens; and
+// the boss-brain room beside it.
 extern const char *const kFightArena;
 
 struct fight_duel_t {
