@@ -6,6 +6,8 @@
 // load. BM_Interpolated draws the benchmark map's views halfway between two
 // tics with every sector's floor and ceiling registered as moving
 // (interpolation on), beside the same frames with interpolation off.
+// BM_WholeFrame draws the whole frame (view, status bar, HUD with a
+// crosshair) beside the view alone at 640x480 and 1920x1080.
 //
 //   build/tests/bench/render_bench [--benchmark_filter=...]
 
@@ -13,6 +15,8 @@
 
 #include "benchmap.h"
 #include "level_support.h"
+#include "m_configvars.h"
+#include "i_input.h"
 #include "i_timer.h"
 #include "p_setup.h"
 #include "r_fps.h"
@@ -120,6 +124,43 @@ void BM_Interpolated(benchmark::State &state)
 BENCHMARK(BM_Interpolated)
     ->ArgsProduct({benchmark::CreateDenseRange(0, bw_numviews - 1, 1), {0, 1}})
     ->ArgNames({"view", "interp"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The whole frame through the frame composer (the view above the status
+// bar, the heads-up display with a crosshair locked on its target) beside
+// the view alone in the same window, on the benchmark map's first view.
+void BM_WholeFrame(benchmark::State &state)
+{
+  static const Resolution sizes[] = {{640, 480}, {1920, 1080}};
+  const Resolution &r = sizes[state.range(0)];
+  const bool whole = state.range(1) != 0;
+  const bw_view_t &b = bw_views[0];
+  RS_SetScreenBlocks(10);
+  RS_SetResolution(r.width, r.height);
+  RS_LoadData({BenchWadPath()});
+  RS_StartLevel(BW_MAPNUM);
+  RS_SetView(b.x, b.y, b.angle, b.pitch);
+  hudadd_crosshair = 1;
+  hudadd_crosshair_lock_target = 1;
+  // An unfocused window makes the frame composer sleep after each frame.
+  window_focused = vtrue;
+  for (auto _ : state) {
+    if (whole)
+      RS_RenderFrame();
+    else
+      RS_Render();
+  }
+  hudadd_crosshair = hudadd_crosshair_lock_target = 0;
+  RS_SetScreenBlocks(11);
+  state.SetLabel(std::string(b.name) + (whole ? " whole frame " : " view alone ") + std::to_string(r.width) + "x" +
+                 std::to_string(r.height));
+  state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_WholeFrame)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"res", "whole"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

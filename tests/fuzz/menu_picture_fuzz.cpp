@@ -1,9 +1,12 @@
-// Fuzz target: a screen picture from outside drawn as a font glyph and as a
-// menu entry, at 320x200 and at 640x400. The picture is the small font's
-// "A" ("STCFN065") and the main page's "M_OPTION" in a PWAD over the
-// sample data; the fonts are filled from it, and HUD text lines (anchored
-// left, right and bottom, with the cursor), the menus' text helpers and the
-// main page are drawn. A picture the check refuses stops with its fatal
+// Fuzz target: a screen picture from outside drawn as a font glyph, as a
+// menu entry, as a status-bar digit and face and as an intermission number,
+// at 320x200 and at 640x400. The picture is the small font's "A"
+// ("STCFN065"), the main page's "M_OPTION", the bar's "STTNUM0" and
+// "STFST00" and the intermission's "WINUM0" in a PWAD over the sample data;
+// the fonts and the bar's pictures are filled from it, and HUD text lines
+// (anchored left, right and bottom, with the cursor), the menus' text
+// helpers, the main page, the whole status bar and the intermission's
+// counters are drawn. A picture the check refuses stops with its fatal
 // error; every other one draws without reading or writing out of bounds.
 //
 // The input is the picture lump itself.
@@ -15,6 +18,8 @@
 #include <vector>
 
 #include "d_files.h"
+#include "d_player.h"
+#include "d_ticcmd.h"
 #include "g_state.h"
 #include "hu_lib.h"
 #include "hu_stuff.h"
@@ -25,11 +30,13 @@
 #include "r_main.h"
 #include "r_patch.h"
 #include "render_support.h"
+#include "st_stuff.h"
 #include "tables.h"
 #include "v_palette.h"
 #include "v_video.h"
 #include "w_wad.h"
 #include "wadwriter.h"
+#include "wi_stuff.h"
 
 namespace {
 
@@ -37,7 +44,7 @@ struct FatalError {};
 
 void Throw(const char *) { throw FatalError(); }
 
-// The sample, ostrel.wad and a PWAD of two lumps: the numbers of the
+// The sample, ostrel.wad and a PWAD of five lumps: the numbers of the
 // sample's and the engine's lumps never change from one input to the next.
 void LoadDirectory(const std::string &pwad)
 {
@@ -54,6 +61,9 @@ std::string WritePictureWad(const std::vector<uint8_t> &picture)
   WW_Init(&wad, "PWAD");
   WW_AddLump(&wad, "STCFN065", picture);
   WW_AddLump(&wad, "M_OPTION", picture);
+  WW_AddLump(&wad, "STTNUM0", picture);
+  WW_AddLump(&wad, "STFST00", picture);
+  WW_AddLump(&wad, "WINUM0", picture);
   // Two files in turn, so a mapping is never replaced while in use.
   static int turn;
   std::string path = "/tmp/ostrel-fuzz-" + std::to_string(getpid()) + "-" + std::to_string(turn++ & 1) + ".wad";
@@ -103,6 +113,39 @@ void DrawText(void)
   M_DrawTitle(20, 180, "M_OPTION", CR_GOLD, "OPTIONS", CR_GOLD);
 }
 
+// The status bar of a player with numbers that take every digit place,
+// then the intermission's counters at their ends.
+void DrawScreens(void)
+{
+  player_t *p = &players[0];
+  p->health = 100;
+  p->armorpoints = 10;
+  p->readyweapon = wp_pistol;
+  p->ammo[0] = 200;
+  p->maxammo[0] = 400;
+  playeringame[0] = vtrue;
+  ST_Start();
+  ST_Ticker();
+  ST_Drawer(vtrue, vtrue, vfalse);
+
+  static wbstartstruct_t wbs;
+  wbs = wbstartstruct_t();
+  wbs.last = 0;
+  wbs.next = 1;
+  wbs.maxkills = wbs.maxitems = wbs.maxsecret = 10;
+  wbs.plyr[0].in = vtrue;
+  wbs.plyr[0].skills = 10;
+  wbs.plyr[0].stime = wbs.totaltimes = 35 * 3600;
+  wbs.partime = 35 * 100;
+  WI_Start(&wbs);
+  p->cmd.buttons = BT_USE;
+  p->usedown = vfalse;
+  WI_Ticker();
+  p->cmd.buttons = 0;
+  WI_Drawer();
+  WI_End();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -121,12 +164,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     R_FlushAllPatches();
     R_InitPatches();
     HU_Init();
+    ST_Init();
     for (int scale = 1; scale <= 2; scale++) {
       RS_SetResolution(320 * scale, 200 * scale);
       DrawText();
       M_StartControlPanel();
       M_Drawer();
       M_ClearMenus();
+      DrawScreens();
     }
   } catch (FatalError &) {
   }

@@ -48,6 +48,29 @@ bool HaveProgram(const std::string &name)
   return false;
 }
 
+std::string StartWindowTestDisplay(std::string *why)
+{
+  for (const char *tool : {"xwd", "xdotool"})
+    if (!HaveProgram(tool)) {
+      *why = std::string(tool) + " is not installed";
+      return "";
+    }
+  std::string display = StartXvfb(1024, 768);
+  if (display.empty())
+    *why = "Xvfb is not available";
+  return display;
+}
+
+// The process id a server wrote into its lock file; 0 while there is none.
+static pid_t LockHolder(const std::string &lock)
+{
+  std::ifstream in(lock);
+  long holder = 0;
+  if (!(in >> holder))
+    return 0;
+  return (pid_t)holder;
+}
+
 std::string StartXvfb(int width, int height)
 {
   if (!HaveProgram("Xvfb"))
@@ -66,13 +89,18 @@ std::string StartXvfb(int width, int height)
       dup2(devnull, 0);
       dup2(devnull, 1);
       dup2(devnull, 2);
-      execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", size.c_str(), "-nolisten", "tcp",
+      // Without -noreset the server resets whenever its last client leaves
+      // (a capture ending, the engine closing its window to open the end
+      // screen), and a client that connects meanwhile is refused.
+      execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", size.c_str(), "-nolisten", "tcp", "-noreset",
              (char *)nullptr);
       _exit(127);
     }
     std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
     for (int i = 0; i < 100; i++) {
-      if (std::filesystem::exists(sock)) {
+      // Two tests can pick one number at once: the display is ours only when
+      // the server's lock names our child, not when the socket merely exists.
+      if (std::filesystem::exists(sock) && LockHolder(lock) == pid) {
         if (xvfb_pids.empty()) {
           xvfb_owner = getpid();
           atexit(StopXvfb);

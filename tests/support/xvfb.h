@@ -14,6 +14,10 @@ std::string StartXvfb(int width = 1024, int height = 768);
 // Whether a program is found on PATH.
 bool HaveProgram(const std::string &name);
 
+// The display of a window test: a private X server, once xwd and xdotool
+// are found; "" with the reason in *why when something is missing.
+std::string StartWindowTestDisplay(std::string *why);
+
 // A picture of a window: pixels as 0x00RRGGBB, rows top first.
 struct WindowPicture {
   int width = 0, height = 0;
