@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "d_player.h"
 #include "d_strings.h"
@@ -413,6 +414,10 @@ void AM_setMarkParams(int num)
 {
   markpoint_t *mark = &markpoints[num];
   mark->w = mark->h = 0;
+  // Saved games keep the whole label and every width: nothing of an
+  // earlier mark may linger past this one's digits.
+  memset(mark->label, 0, sizeof(mark->label));
+  memset(mark->widths, 0, sizeof(mark->widths));
   snprintf(mark->label, sizeof(mark->label), "%d", num);
   for (int i = 0; mark->label[i]; i++) {
     char name[9];

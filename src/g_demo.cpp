@@ -72,7 +72,6 @@ int demo_tics_count;
 int demo_playerscount;
 char demo_len_st[80] = "-";
 
-#define GAME_OPTION_SIZE 64
 #define HEADER_BLOCK 1000
 
 static const byte zell_signature[6] = {0x1d, 'Z', 'e', 'l', 'l', 0xe6};
@@ -311,7 +310,10 @@ const byte *G_ReadDemoHeaderEx(const byte *start, size_t size, unsigned params)
   const byte *p = start;
   int skill, episode, map;
 
-  basetic = gametic;
+  // A demo that continues a loaded game (a "-recordfrom" one, played after
+  // "-loadgame") keeps the loaded basetic, or it would drift.
+  if (gameaction != ga_loadgame)
+    basetic = gametic;
   if (CheckForOverrun(start, p, size, 1, fail))
     return NULL;
   const char *format_error = G_DemoFormatError(start, size);

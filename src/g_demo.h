@@ -33,7 +33,8 @@ extern char demo_len_st[80];     // the demo's length for display
 
 // Writes the header of the current game to the demo file.
 void G_BeginRecording(void);
-// Fills / applies a 64-byte options block.
+// Fills / applies an options block (savegames carry it too).
+#define GAME_OPTION_SIZE 64
 void G_WriteOptions(byte *game_options);
 void G_ReadOptions(const byte *game_options);
 // The position of the first tic record, or null.

@@ -7,6 +7,7 @@
 #define M_MENU_H
 
 #include "d_event.h"
+#include "g_save.h"
 #include "vtypes.h"
 
 typedef enum {
@@ -53,8 +54,7 @@ extern vboolean BorderNeedRefresh;  // the view border and status bar are redraw
 extern char menu_buffer[64];        // scratch text of the setup rows
 extern int joywait, mousewait;      // I_GetTime before which joystick and mouse events are ignored
 
-// The pages' state.
-#define SAVESTRINGSIZE 24
+// The pages' state; a slot's description is as long as a savegame keeps.
 extern char savegamestrings[10][SAVESTRINGSIZE];
 extern vboolean saveStringEnter;
 extern int quickSaveSlot;  // -1 none chosen, -2 the save page chooses it, else the slot

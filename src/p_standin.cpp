@@ -29,3 +29,10 @@ void R_SetBoxSkybox(int) {}
 int R_BoxSkyboxNumForName(const char *) { return -1; }
 
 void T_Scroll(scroll_t *) {}
+
+vboolean levelTimer;
+int levelTimeCount;
+vboolean levelFragLimit;
+int levelFragLimitCount;
+
+void P_SpawnFrictionThinkers(void) {}

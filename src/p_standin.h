@@ -54,4 +54,15 @@ typedef struct {
 } scroll_t;
 void T_Scroll(scroll_t *s);
 
+// The specials' level start (p_spec): the deathmatch limits of "-avg",
+// "-timer" and "-frags", kept in saved games; nothing sets them yet.
+extern vboolean levelTimer;
+extern int levelTimeCount;
+extern vboolean levelFragLimit;
+extern int levelFragLimitCount;
+
+// Friction (p_scroll): the thinkers of the friction lines, made again after a
+// load; there are none yet.
+void P_SpawnFrictionThinkers(void);
+
 #endif

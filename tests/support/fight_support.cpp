@@ -12,6 +12,7 @@
 #include "p_action.h"
 #include "p_attack.h"
 #include "p_enemy.h"
+#include "p_ident.h"
 #include "p_blockmap.h"
 #include "p_map.h"
 #include "p_maputl.h"
@@ -381,17 +382,20 @@ std::vector<fight_duel_t> Fight_Run(const fight_options_t &options)
       fight_duel_t duel = {weapon, kind, 0, 0, false, NUMMOBJTYPES};
       // The monster stays, dead or alive, until the next duel clears the room.
       mobj_t *target = SetUpDuel((int)duels.size(), weapon, kind);
+      const uint32_t target_id = target->id;
 
-      while (duel.tics < options.tic_limit && target->health > 0) {
+      while (duel.tics < options.tic_limit && target && target->health > 0) {
         TopUpAmmo(weapon);
         if (!run_tic([&] { return Fighter(weapon, target); }))
           break;
+        // A tic's hook may have loaded the world again.
+        target = (mobj_t *)P_IdentLookup(target_id);
         duel.tics++;
         const pspdef_t *psp = &SimPlayer()->psprites[ps_weapon];
         if (psp->state && IsAttack(psp->state) && psp->tics == psp->state->tics)
           duel.shots++;
       }
-      duel.killed = target->health <= 0;
+      duel.killed = !target || target->health <= 0;
       duel.drop = Dropped();
       duels.push_back(duel);
       if (options.commands && next_command >= options.commands->size() && !duel.killed)
@@ -404,12 +408,14 @@ std::vector<fight_duel_t> Fight_Run(const fight_options_t &options)
     *b = {};
     b->ran = true;
     mobj_t *brain = SetUpBrainRoom();
-    while (b->tics < kBrainTicLimit && !LevelEnded()) {
+    const uint32_t brain_id = brain->id;
+    while (b->tics < kBrainTicLimit && !LevelEnded() && brain) {
       TopUpAmmo(wp_plasma);
       if (!run_tic([&] { return BrainFighter(brain); }))
         break;
+      brain = (mobj_t *)P_IdentLookup(brain_id);
       b->tics++;
-      if (brain->health <= 0 && !b->killed_tic)
+      if (brain && brain->health <= 0 && !b->killed_tic)
         b->killed_tic = b->tics;
     }
     b->brought = Brought();

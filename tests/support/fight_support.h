@@ -58,6 +58,8 @@ struct fight_options_t {
   // When set, every command run is appended here.
   std::vector<ticcmd_t> *record = nullptr;
   // Called after every tic with the game tic and the MD5 of the world dump.
+  // It may save and load the game: the run finds its monster again by its
+  // identifier.
   std::function<void(int tic, const std::string &md5)> on_tic;
   // When set, the boss-brain room runs after the duels and is reported here.
   fight_brain_t *brain = nullptr;
