@@ -759,8 +759,7 @@ TEST(DemoBinary, ADemoThroughTwoMapsWritesTheStatisticsOfBoth)
                                                        "tic 0 0 0 2\ntic 0 0 0 0\ntic 0 0 0 2\n"
                                                        "tic 0 0 0 0 x12\ntic 50 0 0 0 x40\n");
   RunResult r = RunProgram(Engine(dir, {"-file", wad, "-playdemo", demo, "-levelstat"}), {}, dir, 60);
-  if (r.out.find("FINISHED: MAP01") == std::string::npos)
-    GTEST_SKIP() << "a walk-over exit ends no level yet: it comes with the line specials";
+  ASSERT_NE(r.out.find("FINISHED: MAP01"), std::string::npos) << r.out;
   EXPECT_EQ(r.status, 0) << r.out;
   std::string stats = ReadFileText(dir + "/levelstat.txt");
   EXPECT_EQ(stats.find("MAP01 - "), 0u) << stats;

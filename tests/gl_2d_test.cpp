@@ -114,7 +114,10 @@ void MenuOverTitle(void)
   static char *saves = Z_Strdup(MakeTempDir().c_str(), PU_STATIC, NULL);
   basesavegame = saves;
   pagename = "TITLEPIC";
-  M_Init();
+  {
+    TranMapFileLock lock;  // M_Init may rewrite the shared "tranmap.dat"
+    M_Init();
+  }
   gametic = 1;
   std::string err;
   ASSERT_TRUE(RS_PostKeys("escape", &err)) << err;

@@ -416,24 +416,26 @@ TEST(PcSpeakerDevice, ATimedRunWritesOnlyTheSquareWave)
   EXPECT_GT(w.low, (size_t)44100 / 4);
 }
 
-// The engine itself on a level of the sample data, with the setting from its
-// configuration file and "-nomusic": the PC speaker is chosen and nothing but
-// the square wave reaches the device. (The level's own effects come with the
-// monsters' and the weapons' actions; until then the stream stays silent.)
-TEST(PcSpeakerDevice, TheEngineOnALevelWritesOnlyTheSquareWave)
+// The engine itself playing a demo of the sample data, with the setting from
+// its configuration file and "-nomusic": the PC speaker is chosen, the demo's
+// shots and doors sound as tones, and nothing but the square wave and silence
+// reaches the device.
+TEST(PcSpeakerDevice, TheEngineThroughASampleDemoWritesOnlyTheSquareWave)
 {
   std::string dir = MakeTempDir();
   WriteFileText(dir + "/pc.cfg", "snd_pcspeaker 1\nsamplerate 44100\n");
-  RunResult r = RunProgramUntil({OSTREL_BINARY, "-iwad", SampleWadPath(), "-warp", "1", "-nodraw", "-nomusic",
-                                 "-config", dir + "/pc.cfg", "-checksum", "-"},
-                                "   70, ",
-                                {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk",
-                                 "SDL_DISKAUDIOFILE=" + dir + "/out.raw"},
-                                "", 30);
+  RunResult r = RunProgram({OSTREL_BINARY, "-iwad", SampleWadPath(), "-playdemo", "DEMO1", "-nodraw", "-nomusic",
+                            "-config", dir + "/pc.cfg", "-checksum", "-"},
+                           {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk",
+                            "SDL_DISKAUDIOFILE=" + dir + "/out.raw", "HOME=" + dir},
+                           dir, 60);
+  EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("Using PC sound driver: SDL\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("   70, "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("final: "), std::string::npos) << r.out;
   WaveCensus w = ReadWave(dir + "/out.raw");
-  EXPECT_GE(w.frames, (size_t)44100) << "two seconds of output at 44100 Hz";
+  EXPECT_GE(w.frames, (size_t)44100 * 4) << "the demo lasts over four seconds";
+  EXPECT_GT(w.high, 0u) << "the demo's effects are heard";
+  EXPECT_GT(w.low, 0u);
   EXPECT_EQ(w.other, 0u);
   EXPECT_EQ(w.unequal, 0u);
 }

@@ -36,8 +36,9 @@ void Xdotool(const std::string &display, const std::vector<std::string> &args)
   ASSERT_EQ(r.status, 0) << r.out;
 }
 
-// The window of that title once it has the size asked for.
-bool WaitForWindow(const std::string &display, int w, int h, WindowPicture *pic, std::string *err, int tries = 100)
+// The window of that title once it has the size asked for. A loaded machine
+// can take many seconds over the start-up behind it.
+bool WaitForWindow(const std::string &display, int w, int h, WindowPicture *pic, std::string *err, int tries = 300)
 {
   for (int attempt = 0; attempt < tries; attempt++) {
     if (CaptureWindow(display, "Ostrel v0", pic, err) && pic->width == w && pic->height == h)

@@ -17,6 +17,7 @@
 #include "m_menu.h"
 #include "m_setup.h"
 #include "render_support.h"
+#include "test_support.h"
 
 namespace {
 
@@ -31,7 +32,10 @@ struct EpisodeMenuTest : ::testing::Test {
     RS_SetResolution(320, 200);
     RS_LoadData({}, EpisodeSample());
     ASSERT_EQ(gamemode, registered);
-    M_Init();
+    {
+      TranMapFileLock lock;  // M_Init may rewrite the shared "tranmap.dat"
+      M_Init();
+    }
     compatibility_level = best_compatibility;
   }
   void TearDown() override { menuactive = 0; }

@@ -133,7 +133,10 @@ struct MenuTest : ::testing::Test {
     compatibility_level = best_compatibility;
     language = english;
     showenvorn = 0;
-    M_Init();
+    {
+      TranMapFileLock lock;  // M_Init may rewrite the shared "tranmap.dat"
+      M_Init();
+    }
     joywait = mousewait = 0;
   }
   void TearDown() override
@@ -820,7 +823,10 @@ TEST_P(MenuGoldenTest, MatchesItsPicture)
   gamestate = GS_DEMOSCREEN;
   D_SetPageName("TITLEPIC");  // the menus open over the title page
   basesavegame = Z_Strdup(MakeTempDir().c_str(), PU_STATIC, NULL);
-  M_Init();
+  {
+    TranMapFileLock lock;  // M_Init may rewrite the shared "tranmap.dat"
+    M_Init();
+  }
   gametic = 1;
   std::string err;
   ASSERT_TRUE(RS_PostKeys(g.keys, &err)) << err;

@@ -36,7 +36,10 @@ std::vector<WindowPicture> HarnessFrames(const std::string &keys)
   RS_SetResolution(kWidth, kHeight);
   RS_LoadData();
   RS_StartLevel(1);
-  M_Init();  // every step replays its keys from the start
+  {
+    TranMapFileLock lock;  // M_Init may rewrite the shared "tranmap.dat"
+    M_Init();  // every step replays its keys from the start
+  }
   RS_RunTics(1);
   RS_SetWeapon(S_PISTOL, 1, 32);  // the engine's pistol, raised and ready
   std::string err;

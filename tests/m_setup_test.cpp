@@ -152,7 +152,10 @@ struct SetupTest : ::testing::Test {
     RS_RunTics(1);
     demorecording = demoplayback = netgame = vfalse;
     compatibility_level = best_compatibility;
-    M_Init();
+    {
+      TranMapFileLock lock;  // M_Init may rewrite the shared "tranmap.dat"
+      M_Init();
+    }
     nodrawers = vfalse;
   }
   void TearDown() override { Close(); }
@@ -711,6 +714,7 @@ TEST_F(SetupTest, StartUpRunsTheAppliersInOrder)
 TEST_F(SetupTest, TranslucencyRebuildsOnlyWhileOn)
 {
   SettingsKept kept;
+  TranMapFileLock lock;
   const std::string path = std::string(I_VornExeDir()) + "/tranmap.dat";
   auto file_pct = [&] {
     FILE *f = fopen(path.c_str(), "rb");
@@ -786,7 +790,10 @@ TEST_P(SetupGoldenTest, MatchesItsPicture)
 {
   const SetupGolden &g = GetParam();
   RS_SetResolution(g.width, g.height);
-  M_Init();
+  {
+    TranMapFileLock lock;  // M_Init may rewrite the shared "tranmap.dat"
+    M_Init();
+  }
   Open(g.screen);
   for (int i = 0; i < g.pages; i++)
     Key(key_menu_right);

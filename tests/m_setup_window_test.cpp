@@ -23,6 +23,7 @@
 #include "g_state.h"
 #include "v_video.h"
 #include "z_zone.h"
+#include "test_support.h"
 
 // SDL keeps a few blocks of each video mode it set until the process ends.
 extern "C" const char *__lsan_default_suppressions(void)
@@ -71,7 +72,10 @@ TEST(SetupWindow, ResolutionAndFullScreenRowsChangeTheWindow)
   I_PreInitGraphics();
   I_InitScreenResolution();
   I_InitGraphics();
-  M_Init();
+  {
+    TranMapFileLock lock;  // M_Init may rewrite the shared "tranmap.dat"
+    M_Init();
+  }
   nodrawers = vfalse;
   SDL_Surface *surface = SDL_GetVideoSurface();
   ASSERT_NE(surface, nullptr);

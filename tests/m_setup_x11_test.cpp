@@ -51,7 +51,10 @@ void DrawCrosshairPage(int skull)
   RS_SetResolution(kWidth, kHeight);
   RS_LoadData();
   RS_StartLevel(1);
-  M_Init();
+  {
+    TranMapFileLock lock;  // M_Init may rewrite the shared "tranmap.dat"
+    M_Init();
+  }
   RS_RunTics(1);
   int saved = hudadd_crosshair;
   hudadd_crosshair = 1;

@@ -7,9 +7,9 @@
 // removal, activation after a load, the side-view offset, and a player
 // without a body.
 //
-// The movers of the line specials are stand-ins that move nothing yet, so
-// the tests move their sectors and sides by hand right after each tic, as a
-// mover's think does inside it: the interpolation sees the same values.
+// Most tests move their sectors and sides by hand right after each tic, as a
+// mover's think does inside it, so that every fraction's value is known; one
+// test sets off the real door and lift through their line actions.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@
 #include "m_fixed.h"
 #include "p_doors.h"
 #include "p_floor.h"
+#include "p_map.h"
 #include "p_plats.h"
 #include "p_setup.h"
 #include "p_standin.h"
@@ -143,6 +144,46 @@ TEST_F(InterpTest, MoversAndViewBlendAtEveryFractionAndComeBackExactly)
       EXPECT_EQ(wall->textureoffset, c.tex);
     }
   }
+}
+
+// The real movers, set off as a line's action would: their thinkers register
+// on their first run, and every frame between two tics shows the blend of the
+// heights the movers left at those tics.
+TEST_F(InterpTest, ARealDoorAndLiftBlendBetweenTheHeightsTheirTicsLeave)
+{
+  sector_t *door = SimTaggedSector(1);
+  sector_t *lift = SimTaggedSector(2);
+  line_t doorline = {}, liftline = {};
+  doorline.tag = 1;
+  liftline.tag = 2;
+  P_MapStart();
+  ASSERT_EQ(EV_DoDoor(&doorline, openDoor), 1);
+  ASSERT_EQ(EV_DoPlat(&liftline, downWaitUpStay, 0), 1);
+  P_MapEnd();
+  SimTic(SimCmd(0));
+  ASSERT_EQ(numinterpolations, 2);
+  EXPECT_NE(door->INTERP_SectorCeiling, 0);
+  EXPECT_NE(lift->INTERP_SectorFloor, 0);
+  Frame(4);
+  R_RestoreInterpolations();
+
+  int moved = 0;
+  for (int tic = 0; tic < 12; tic++) {
+    fixed_t pdoor = door->ceilingheight, plift = lift->floorheight;
+    SimTic(SimCmd(0));
+    fixed_t cdoor = door->ceilingheight, clift = lift->floorheight;
+    moved += cdoor != pdoor && clift != plift;
+    for (int q = 0; q <= 4; q++) {
+      SCOPED_TRACE(testing::Message() << "tic " << tic << " at " << q << "/4");
+      Frame(q);
+      EXPECT_EQ(door->ceilingheight, Blend(pdoor, cdoor, q));
+      EXPECT_EQ(lift->floorheight, Blend(plift, clift, q));
+      R_RestoreInterpolations();
+      EXPECT_EQ(door->ceilingheight, cdoor);
+      EXPECT_EQ(lift->floorheight, clift);
+    }
+  }
+  EXPECT_EQ(moved, 12) << "both movers move every tic of the test";
 }
 
 TEST_F(InterpTest, FlatScrollersAndElevatorsDriveTheirValues)

@@ -191,8 +191,11 @@ void RS_InitRenderer(void)
   if (!SCREENWIDTH)
     RS_SetResolution(320, 200);
   V_InitColorTranslation();
-  M_Init();
-  R_Init();
+  {
+    TranMapFileLock lock;
+    M_Init();
+    R_Init();
+  }
   R_InitSprites(sprnames);
   R_ExecuteSetViewSize();
   V_SetPalette(0);

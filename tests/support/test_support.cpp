@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,4 +117,18 @@ std::vector<std::string> SplitLines(const std::string &text)
   for (std::string line; std::getline(in, line);)
     lines.push_back(line);
   return lines;
+}
+
+TranMapFileLock::TranMapFileLock()
+{
+  std::string path = std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/tranmap.dat.lock";
+  fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd >= 0)
+    flock(fd, LOCK_EX);
+}
+
+TranMapFileLock::~TranMapFileLock()
+{
+  if (fd >= 0)
+    close(fd);
 }

@@ -30,4 +30,16 @@ std::string ReadFileText(const std::string &path);
 std::vector<std::string> SplitLines(const std::string &text);
 void WriteFileText(const std::string &path, const std::string &text);
 
+// "tranmap.dat" lives beside the executable, so the test processes of one
+// folder, run in parallel, share it. Whoever starts the renderer (which may
+// rewrite the file for its own percentage) or checks the file holds this
+// lock meanwhile; it is released when the record goes.
+struct TranMapFileLock {
+  int fd = -1;
+  TranMapFileLock();
+  ~TranMapFileLock();
+  TranMapFileLock(const TranMapFileLock &) = delete;
+  TranMapFileLock &operator=(const TranMapFileLock &) = delete;
+};
+
 #endif
