@@ -126,6 +126,23 @@ TEST_F(EndScreenX11, ACleanExitShowsThePageUntilAKey)
   EXPECT_EQ(run.status, 0) << log;
 }
 
+// The page shown after a clean exit, then a termination request: the page
+// stops waiting for its key and the exit goes on.
+TEST_F(EndScreenX11, ATerminationRequestAtThePageEndsTheWait)
+{
+  Background run = Start({});
+  WindowPicture pic;
+  std::string err;
+  ASSERT_TRUE(WaitForWindow(display, 640, 480, &pic, &err)) << err << StopBackground(&run);
+  std::string window = Window();
+  ASSERT_FALSE(window.empty());
+  Xdotool(display, {"windowfocus", "--sync", window});
+  Xdotool(display, {"key", "alt+F4"});
+  ASSERT_TRUE(WaitForWindow(display, 640, 400, &pic, &err)) << err << StopBackground(&run);
+  EXPECT_TRUE(EndsOnSignal(&run, SIGTERM, 5000));
+  StopBackground(&run);
+}
+
 TEST_F(EndScreenX11, ATerminationRequestEndsWithoutThePage)
 {
   Background run = Start({});

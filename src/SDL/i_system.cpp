@@ -29,6 +29,8 @@
 
 int has_exited;
 volatile int exiting_on_signal;
+// Set by the handler of SIGTERM and SIGINT, acted on at safe points.
+static volatile sig_atomic_t termination_signal;
 int process_priority;
 int process_affinity_mask;
 int showenvorn;
@@ -107,9 +109,11 @@ void I_EndVorn(void)
   size_t len = (size_t)W_LumpLength(lump);
   memcpy(TXT_GetScreenData(), page, len < TXT_SCREEN_BYTES ? len : TXT_SCREEN_BYTES);
 
+  // A termination request while the page waits ends the wait: whoever sent
+  // it is not going to press a key either.
   for (;;) {
     TXT_UpdateScreen();
-    if (TXT_GetChar() > 0)
+    if (TXT_GetChar() > 0 || termination_signal)
       break;
     TXT_Sleep(0);
   }
@@ -131,7 +135,6 @@ void I_Quit(void)
 }
 
 static pthread_t main_thread;
-static volatile sig_atomic_t termination_signal;
 
 // "Exiting on signal N\n" with write() alone: inside a handler nothing that
 // takes a lock (stdio, the allocator) may run, since the interrupted code
