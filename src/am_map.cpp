@@ -41,6 +41,7 @@
 #include "p_blockmap.h"
 #include "p_mobj.h"
 #include "p_setup.h"
+#include "p_spec.h"
 #include "p_standin.h"
 #include "p_user.h"
 #include "r_drawflush.h"

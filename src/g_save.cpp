@@ -44,8 +44,10 @@
 #include "p_ident.h"
 #include "p_map.h"
 #include "p_saveg.h"
+#include "p_scroll.h"
 #include "p_setup.h"
 #include "p_spec.h"
+#include "p_switch.h"
 #include "p_standin.h"
 #include "p_tick.h"
 #include "p_user.h"
@@ -448,6 +450,7 @@ static vboolean G_ReadGameState(pbuf_t *pb, vboolean bail_on_errors, vboolean in
   if (!ok)
     return vfalse;
 
+  P_RestoreAnimations();
   R_ActivateSectorInterpolations();
   R_SmoothPlaying_Reset(NULL);
   if (musinfo.current_item != -1)

@@ -36,12 +36,6 @@ void M_ChangeUseDetail(void) {}
 void glq_ParseDetail(void) {}
 void glq_SetTexDetail(GLTexture *) {}
 
-TAnimItemParam *anim_textures, *anim_flats;
-int GetPairForSwitchTexture(side_t *)
-{
-  return -1;
-}
-
 unsigned int gl_has_hires;
 vboolean glq_LoadHiresTex(GLTexture *, int)
 {

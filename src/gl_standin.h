@@ -1,9 +1,8 @@
-// Stand-ins for the parts of the OpenGL renderer (and a neighbour of it)
-// that are not built yet: light and fog modes, the sky and sky boxes,
-// detail textures and animation tables, high-resolution replacements and the
-// progress bar, upscaling, shadows, automap icons, the 3-D scene's draw
-// lists and display lists, the level preprocessing and the textured
-// automap; and the switch pairs of the line specials. They keep the calls
+// Stand-ins for the parts of the OpenGL renderer that are not built yet:
+// light and fog modes, the sky and sky boxes, detail textures,
+// high-resolution replacements and the progress bar, upscaling, shadows,
+// automap icons, the 3-D scene's draw lists and display lists, the level
+// preprocessing and the textured automap. They keep the calls
 // of the real modules in their places and supply nothing. Each declaration
 // moves to its own module's header, and its body out of gl_standin.cpp,
 // when that module is built.
@@ -36,28 +35,12 @@ void glq_InitSky(void);
 void glq_ParseSkybox(void);
 box_skybox_t *R_GetBoxSkybox(int index);
 
-// Detail textures, and the animation tables they hold.
+// Detail textures.
 extern int render_usedetail;
 void glq_InitDetail(void);
 void M_ChangeUseDetail(void);
 void glq_ParseDetail(void);
 void glq_SetTexDetail(struct gl_texture_s *t);
-
-// A texture or flat animation of the line specials.
-typedef struct {
-  vboolean istexture;
-  int picnum;
-  int basepic;
-  int numpics;
-  int speed;
-} anim_t;
-typedef struct {
-  int index;
-  anim_t *anim;
-} TAnimItemParam;
-extern TAnimItemParam *anim_textures, *anim_flats;
-// The other texture of a side's switch pair, or -1.
-int GetPairForSwitchTexture(side_t *side);
 
 // High-resolution replacements and the progress bar.
 extern unsigned int gl_has_hires;

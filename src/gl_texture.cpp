@@ -31,6 +31,7 @@
 #include "r_standin.h"
 #include "p_mobj.h"
 #include "p_setup.h"
+#include "p_switch.h"
 #include "p_tick.h"
 #include "r_data.h"
 #include "r_main.h"

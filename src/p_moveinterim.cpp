@@ -15,8 +15,7 @@
 #include "p_pspr.h"
 #include "s_sound.h"
 
-// --- sector specials, the line tracer
+// --- the line tracer
 
-void P_PlayerInSpecialSector(player_t *) {}
 void CheckLinesCrossTracer(line_t *) {}
 void ClearLinesCrossTracer(void) {}

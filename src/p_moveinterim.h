@@ -1,5 +1,5 @@
-// The neighbours that movement calls but that are not built yet: sector
-// specials and the screens' line tracer. Each
+// The neighbours that movement calls but that are not built yet: the
+// screens' line tracer. Each
 // declaration moves to its own
 // module's header, and its stand-in body out of p_moveinterim.cpp, when that
 // module is built.
@@ -17,9 +17,6 @@
 
 // The search stamp of lines and sectors, the renderer's (r_main).
 extern int validcount;
-
-// Sector specials.
-void P_PlayerInSpecialSector(player_t *player);
 
 // The screens' line tracer.
 void CheckLinesCrossTracer(line_t *line);

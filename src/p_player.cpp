@@ -19,6 +19,7 @@
 #include "p_moveinterim.h"
 #include "p_move.h"
 #include "p_pspr.h"
+#include "p_spec.h"
 #include "d_main.h"
 #include "p_walkcam.h"
 #include "r_main.h"

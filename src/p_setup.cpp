@@ -42,6 +42,7 @@
 #include "p_overflow.h"
 #include "p_spec.h"
 #include "p_standin.h"
+#include "p_switch.h"
 #include "p_things.h"
 #include "p_user.h"
 #include "p_walkcam.h"
@@ -737,6 +738,10 @@ void P_SetupLevel(int episode, int map, int playermask, int skill)
     P_FreeMapArray((void **)&sides);
     P_FreeMapArray((void **)&sectors);
     P_FreeMapArray((void **)&vertexes);
+    // The sight lines point into the lines just freed; a load that failed
+    // half-way must not leave them for the next load of the same map.
+    P_FreeMapArray((void **)&sslines);
+    P_FreeMapArray((void **)&sslines_indexes);
   }
 
   if (nodesVersion > 0)

@@ -7,7 +7,7 @@
 //   4. Walking over a line
 //   5. Using a line
 //   6. Shooting a line
-//   7. Level set-up and the per-tic update
+//   7. Sector specials, level set-up and the per-tic update
 //
 // The start values of the queries, the level and comp_model branches, and
 // the order in which the dispatchers test a thing, a range, the monster
@@ -17,6 +17,7 @@
 #include "p_spec.h"
 
 #include <climits>
+#include <cstdlib>
 
 #include "d_player.h"
 #include "g_compat.h"
@@ -24,22 +25,31 @@
 #include "g_k7n.h"
 #include "g_level.h"
 #include "g_state.h"
+#include "hu_stuff.h"
+#include "i_sound.h"
 #include "info.h"
 #include "lprintf.h"
 #include "m_argv.h"
+#include "m_configvars.h"
+#include "m_random.h"
 #include "p_ceilng.h"
 #include "p_doors.h"
 #include "p_floor.h"
 #include "p_genlin.h"
+#include "p_inter.h"
 #include "p_lights.h"
 #include "p_maputl.h"
+#include "p_move.h"
 #include "p_plats.h"
+#include "p_scroll.h"
 #include "p_setup.h"
 #include "p_switch.h"
 #include "p_telept.h"
 #include "r_data.h"
+#include "r_plane.h"
 #include "s_sound.h"
 #include "sounds.h"
+#include "v_palette.h"
 #include "z_zone.h"
 
 // ---------------------------------------------------------------------------
@@ -1033,18 +1043,251 @@ void P_ShootSpecialLine(mobj_t *thing, line_t *line)
 }
 
 // ---------------------------------------------------------------------------
-// 7. Level set-up and the per-tic update
+// 7. Sector specials, level set-up and the per-tic update
 // ---------------------------------------------------------------------------
 
-// Stand-in until the sector specials' set-up is built: it does only what the
-// movers need at each level start. The lists still point at the last level's
-// movers, whose memory the level purge took.
-void P_SpawnSpecials(void)
+vboolean levelTimer;
+int levelTimeCount;
+vboolean levelFragLimit;
+int levelFragLimitCount;
+
+vboolean P_IsSecret(const sector_t *sec)
 {
-  P_RemoveAllActiveCeilings();
-  P_RemoveAllActivePlats();
-  P_InitTagLists();
+  return sec->special == 9 || (sec->special & SECRET_MASK);
 }
 
-// Stand-in until animations, buttons and level timers are built: nothing.
-void P_UpdateSpecials(void) {}
+vboolean P_WasSecret(const sector_t *sec)
+{
+  return sec->oldspecial == 9 || (sec->oldspecial & SECRET_MASK);
+}
+
+// The number after an option of the command line, 0 when there is none.
+static int ParmValue(int i)
+{
+  return i + 1 < myargc ? atoi(myargv[i + 1]) : 0;
+}
+
+// The classic effect of a sector: the whole special in the first engine's
+// versions, only its low five bits once the higher bits carry generalised
+// properties.
+static int ClassicSpecial(const sector_t *sec)
+{
+  if (compatibility_level <= wirplan_compatibility && !turvel_comp[ZC_TRUNCATED_SECTOR_SPECIALS].state)
+    return sec->special;
+  return sec->special & 31;
+}
+
+void P_SpawnSpecials(void)
+{
+  levelTimer = vfalse;
+  int i = M_CheckParm("-avg");
+  if (i && deathmatch) {
+    levelTimer = vtrue;
+    levelTimeCount = 42000;  // 20 minutes
+  }
+  i = M_CheckParm("-timer");
+  if (i && deathmatch) {
+    levelTimer = vtrue;
+    levelTimeCount = ParmValue(i) * 2100;  // minutes
+  }
+  levelFragLimit = vfalse;
+  i = M_CheckParm("-frags");
+  if (i && deathmatch) {
+    int frags = ParmValue(i);
+    levelFragLimit = vtrue;
+    levelFragLimitCount = frags > 0 ? frags : 10;
+  }
+
+  // The light thinkers draw their start from pr_lights as they are made:
+  // sector order is part of the random stream.
+  for (int s = 0; s < numsectors; s++) {
+    sector_t *sector = &sectors[s];
+    if (!sector->special)
+      continue;
+    if (sector->special & SECRET_MASK)
+      totalsecret++;
+    switch (ClassicSpecial(sector)) {
+    case 1:
+      P_SpawnLightFlash(sector);
+      break;
+    case 2:
+      P_SpawnStrobeFlash(sector, FASTDARK, 0);
+      break;
+    case 3:
+      P_SpawnStrobeFlash(sector, SLOWDARK, 0);
+      break;
+    case 4:
+      P_SpawnStrobeFlash(sector, FASTDARK, 0);
+      sector->special |= 3 << DAMAGE_SHIFT;
+      break;
+    case 8:
+      P_SpawnGlowingLight(sector);
+      break;
+    case 9:
+      if (sector->special < 32)
+        totalsecret++;
+      break;
+    case 10:
+      P_SpawnDoorCloseIn30(sector);
+      break;
+    case 12:
+      P_SpawnStrobeFlash(sector, SLOWDARK, 1);
+      break;
+    case 13:
+      P_SpawnStrobeFlash(sector, FASTDARK, 1);
+      break;
+    case 14:
+      P_SpawnDoorRaiseIn5Mins(sector, s);
+      break;
+    case 17:
+      P_SpawnFireFlicker(sector);
+      break;
+    }
+  }
+
+  // The lists still point at the last level's movers, whose memory the
+  // level purge took.
+  P_RemoveAllActiveCeilings();
+  P_RemoveAllActivePlats();
+  P_ClearButtons();
+
+  P_InitTagLists();
+  P_SpawnScrollers();
+
+  if (compatibility_level <= wirplan_compatibility)
+    return;
+
+  P_SpawnFriction();
+  P_SpawnPushers();
+
+  for (int l = 0; l < numlines; l++) {
+    line_t *line = &lines[l];
+    int front = (int)(sides[line->sidenum[0]].sector - sectors);
+    switch (line->special) {
+    case 213:  // the floor lit like the front sector
+      for (int s = -1; (s = P_FindSectorFromLineTag(line, s)) >= 0;)
+        sectors[s].floorlightsec = front;
+      break;
+    case 261:  // the ceiling lit like the front sector
+      for (int s = -1; (s = P_FindSectorFromLineTag(line, s)) >= 0;)
+        sectors[s].ceilinglightsec = front;
+      break;
+    case 242:  // heights and deep water of the front sector
+      for (int s = -1; (s = P_FindSectorFromLineTag(line, s)) >= 0;)
+        sectors[s].heightsec = front;
+      break;
+    case 271:  // the sky of this line's side
+    case 272:
+      for (int s = -1; (s = P_FindSectorFromLineTag(line, s)) >= 0;)
+        sectors[s].sky = l | PL_SKYFLAT;
+      break;
+    }
+  }
+}
+
+// "A secret is revealed!" on the player's screen, when asked for.
+static void AnnounceSecret(player_t *player)
+{
+  if (!hudadd_secretarea)
+    return;
+  int sound = I_GetSfxLumpNum(&S_sfx[sfx_secret]) < 0 ? sfx_itmbk : sfx_secret;
+  SetCustomMessage((int)(player - players), "A secret is revealed!", 0, 70, CR_GOLD, sound);
+}
+
+static void DamageEvery32(player_t *player, int amount)
+{
+  if (!(leveltime & 0x1f))
+    P_DamageMobj(player->mo, NULL, NULL, amount);
+}
+
+// The strongest damage goes through the radiation suit now and then; the
+// draw is made on every tic the suit is on, hurting or not.
+static vboolean SuitKeepsOut(player_t *player)
+{
+  return player->powers[pw_ironfeet] && P_Random(pr_slimehurt) >= 5;
+}
+
+void P_PlayerInSpecialSector(player_t *player)
+{
+  sector_t *sector = player->mo->subsector->sector;
+  if (player->mo->z != sector->floorheight)
+    return;
+
+  if (sector->special < 32) {
+    switch (sector->special) {
+    case 5:
+      if (!player->powers[pw_ironfeet])
+        DamageEvery32(player, 10);
+      break;
+    case 7:
+      if (!player->powers[pw_ironfeet])
+        DamageEvery32(player, 5);
+      break;
+    case 4:
+    case 16:
+      if (!SuitKeepsOut(player))
+        DamageEvery32(player, 20);
+      break;
+    case 9:
+      player->secretcount++;
+      sector->special = 0;
+      AnnounceSecret(player);
+      break;
+    case 11:
+      if (comp[comp_god])
+        player->cheats &= ~CF_GODMODE;
+      DamageEvery32(player, 20);
+      if (player->health <= 10)
+        G_ExitLevel();
+      break;
+    }
+    return;
+  }
+
+  switch ((sector->special & DAMAGE_MASK) >> DAMAGE_SHIFT) {
+  case 1:
+    if (!player->powers[pw_ironfeet])
+      DamageEvery32(player, 5);
+    break;
+  case 2:
+    if (!player->powers[pw_ironfeet])
+      DamageEvery32(player, 10);
+    break;
+  case 3:
+    if (!SuitKeepsOut(player))
+      DamageEvery32(player, 20);
+    break;
+  }
+  if (sector->special & SECRET_MASK) {
+    player->secretcount++;
+    sector->special &= ~SECRET_MASK;
+    if (sector->special < 32)
+      sector->special = 0;
+    AnnounceSecret(player);
+  }
+}
+
+void P_UpdateSpecials(void)
+{
+  if (levelTimer && !--levelTimeCount)
+    G_ExitLevel();
+
+  if (levelFragLimit) {
+    for (int i = 0; i < MAXPLAYERS; i++) {
+      if (!playeringame[i])
+        continue;
+      int frags = 0;
+      for (int k = 0; k < MAXPLAYERS; k++)
+        if (playeringame[k] && k != i)
+          frags += players[i].frags[k];
+      frags -= players[i].frags[i];
+      if (frags >= levelFragLimitCount) {
+        G_ExitLevel();
+        break;
+      }
+    }
+  }
+
+  P_UpdateAnimations();
+  P_UpdateButtons();
+}

@@ -6,6 +6,7 @@
 #ifndef P_SPEC_H
 #define P_SPEC_H
 
+#include "d_player.h"
 #include "m_fixed.h"
 #include "p_mobj.h"
 #include "r_defs.h"
@@ -87,8 +88,28 @@ void P_ShootSpecialLine(mobj_t *thing, line_t *line);
 // Level set-up and the per-tic update
 // ---------------------------------------------------------------------------
 
+// Sector special bits above the classic value of the low five bits.
+#define DAMAGE_MASK 0x60
+#define DAMAGE_SHIFT 5
+#define SECRET_MASK 0x80
+
+// The deathmatch limits of "-avg", "-timer" and "-frags"; kept in saved
+// games.
+extern vboolean levelTimer;
+extern int levelTimeCount;  // tics left
+extern vboolean levelFragLimit;
+extern int levelFragLimitCount;
+
+// The level start of the sector and line specials: the limits, the sectors'
+// lights, doors and secrets, the tag chains, scrollers, and above level 6
+// friction, pushers and the transfers of light, height and sky.
 void P_SpawnSpecials(void);
-// The per-tic update of animations, buttons and level timers.
+// Damage and secrets of the sector under a player standing on its floor.
+void P_PlayerInSpecialSector(player_t *player);
+// The per-tic update: the level limits, then animations and buttons.
 void P_UpdateSpecials(void);
+// Whether a sector is a secret, or was one before it was found.
+vboolean P_IsSecret(const sector_t *sec);
+vboolean P_WasSecret(const sector_t *sec);
 
 #endif

@@ -23,6 +23,7 @@
 #include "p_doors.h"
 #include "p_floor.h"
 #include "p_plats.h"
+#include "p_scroll.h"
 #include "p_standin.h"
 #include "p_walkcam.h"
 #include "r_main.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 
+#include "genspecial.h"
 #include "map_lumps.h"
 #include "mapbuilder.h"
 #include "test_support.h"
@@ -588,6 +589,7 @@ TEST(MapBuilder, DrawingErrorsAreReported)
     {"sector\n rect 0,0 64,64\nthing 1 8,8 skill=4\n", "bad value"},
     {"sector\n rect 0,0 64,64\nline 0,0 0,64 flags=bogus\n", "bad value"},
     {"wall 0,0\n", "unknown statement"},
+    {"sector\n rect 0,0 64,64\nline 0,0 0,64 special=gen:door:kind=ajar\n", "bad value 'ajar' of kind"},
   };
   for (auto &c : cases) {
     mb_map_t map;
@@ -602,6 +604,49 @@ TEST(MapBuilder, DrawingErrorsAreReported)
   std::string err;
   EXPECT_FALSE(MB_ParseText("sector\n rect 0,0 64,64\n\nbogus\n", &map, &err));
   EXPECT_EQ(0u, err.rfind("line 4: ", 0)) << err;
+}
+
+TEST(MapBuilder, GeneralisedSpecialsAreWrittenByTheirFields)
+{
+  struct {
+    const char *text;
+    int special;  // -1: refused
+  } cases[] = {
+    {"floor", 0x6000},
+    {"floor:trigger=WR:speed=fast:dir=up:target=NnF", 0x6000 | 1 | 2 << 3 | 1 << 6 | 2 << 7},
+    {"FLOOR:TRIGGER=s1:model=numeric:change=type:crush", 0x6000 | 2 | 1 << 5 | 3 << 10 | 1 << 12},
+    {"floor:monster:target=32", 0x6000 | 1 << 5 | 7 << 7},
+    {"ceiling:trigger=G1:target=F:change=zero", 0x4000 | 4 | 4 << 7 | 1 << 10},
+    {"door:trigger=DR:speed=turbo:kind=cdo:monster:delay=1050", 0x3C00 | 7 | 3 << 3 | 2 << 5 | 1 << 7 | 3 << 8},
+    {"locked:trigger=SR:kind=o:key=yskull:skulliscard", 0x3800 | 3 | 1 << 5 | 6 << 6 | 1 << 9},
+    {"lift:trigger=W1:monster:delay=175:target=perpetual", 0x3400 | 1 << 5 | 2 << 6 | 3 << 8},
+    {"stairs:trigger=GR:step=24:dir=up:ignoretex", 0x3000 | 5 | 3 << 6 | 1 << 8 | 1 << 9},
+    {"crusher:trigger=S1:speed=slow:monster:silent", 0x2F80 | 2 | 1 << 5 | 1 << 6},
+    {"floor:monster:change=tex", -1},  // bit 5 would be read as the model
+    {"door:target=HnF", -1},
+    {"lift:delay=36", -1},
+    {"crusher:silent=1", -1},
+    {"teleport", -1},
+    {"", -1},
+  };
+  for (const auto &c : cases) {
+    int special = 0;
+    std::string err;
+    bool ok = GS_Encode(c.text, &special, &err);
+    EXPECT_EQ(ok, c.special >= 0) << c.text << ": " << err;
+    if (ok) {
+      EXPECT_EQ(special, c.special) << c.text;
+    }
+  }
+  // In the text form, on lines and on sector edges.
+  mb_map_t map = Parse(R"(
+sector edgespecial=gen:door:trigger=DR
+  rect 0,0 64,64
+line 0,0 0,64 special=gen:lift:trigger=SR
+)");
+  EXPECT_EQ(0x3C00 | 7, map.sectors[0].edgespecial);
+  ASSERT_EQ(1u, map.lines.size());
+  EXPECT_EQ(0x3400 | 3, map.lines[0].special);
 }
 
 // ---------------------------------------------------------------------------

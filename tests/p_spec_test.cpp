@@ -3,7 +3,11 @@
 // search of the first engine with its 20-entry list at levels 2 and 5, which
 // movers make a sector busy at which level; and the three dispatchers: who
 // may set off which number, tag-0 lines, once-only lines by level, back-side
-// use, the dead player at an exit, and two lines crossed in one move.
+// use, the dead player at an exit, and two lines crossed in one move. Then
+// the sector specials: the level start's lights in sector order with their
+// draws, the transfers by level, damage on the floor only and every 32 tics,
+// the suit's draw, secrets and their announcement, the exit sector, and the
+// deathmatch limits.
 
 #include <gtest/gtest.h>
 
@@ -14,17 +18,30 @@
 #include "d_player.h"
 #include "g_compat.h"
 #include "g_demo.h"
+#include "g_k7n.h"
+#include "g_level.h"
 #include "g_state.h"
+#include "hu_stuff.h"
+#include "level_support.h"
+#include "m_configvars.h"
+#include "m_random.h"
 #include "p_ceilng.h"
 #include "p_doors.h"
 #include "p_floor.h"
 #include "p_genlin.h"
+#include "p_lights.h"
 #include "p_map.h"
 #include "p_mobj.h"
 #include "p_setup.h"
 #include "p_spec.h"
 #include "r_main.h"
 #include "sim_support.h"
+#include "sounds.h"
+#include "test_support.h"
+#include "v_palette.h"
+#include "wad_fixtures.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -593,6 +610,320 @@ TEST(SampleMaps, WalkingOverMap03sTriggerOpensTheFarDoor)
   EXPECT_EQ(door->ceilingdata, nullptr);       // an open door stays open
   for (int i = 0; i < numlines; i++)
     EXPECT_NE(lines[i].special, 2) << "line " << i;
+}
+
+// ---------------------------------------------------------------------------
+// Sector specials
+// ---------------------------------------------------------------------------
+
+// A row of light sectors (flash, strobes, glow, synchronised strobes,
+// flicker) north of the start room, which has the transfer lines (tagged
+// 9) and, east of the start, the damaging and secret floors under test
+// (tag 5, set by each test) and a ledge one unit up beside it.
+const char *const kSectors =
+    "defaults wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1\n"
+    "sector ceil=256\n"
+    "  rect 0,0 512,512\n"
+    "  holerect 256,192 384,320\n"
+    "line 50,50 100,50 special=213 tag=9\n"
+    "line 50,70 100,70 special=261 tag=9\n"
+    "line 50,90 100,90 special=242 tag=9\n"
+    "line 50,110 100,110 special=271 tag=9\n"
+    "sector ceil=256 tag=5\n"
+    "  rect 256,192 384,320\n"
+    "sector special=1 light=200 tag=9\n  rect 0,1024 64,1088\n"
+    "sector special=2 light=200\n  rect 128,1024 192,1088\n"
+    "sector special=3 light=200\n  rect 256,1024 320,1088\n"
+    "sector special=8 light=200\n  rect 384,1024 448,1088\n"
+    "sector special=12 light=200\n  rect 512,1024 576,1088\n"
+    "sector special=13 light=200\n  rect 640,1024 704,1088\n"
+    "sector special=17 light=200\n  rect 768,1024 832,1088\n"
+    "sector special=1 light=200\n  rect 896,1024 960,1088\n"
+    "thing 1 100,256 angle=0\n";
+
+TEST(SectorSpecials, LightsStartInSectorOrderWithTheirDraws)
+{
+  // In the first engine's levels each draw is the next entry of the table;
+  // the lights make the last draws of the level's set-up.
+  SimStart(kSectors, vorn2_19_compatibility);
+  struct {
+    think_t think;
+    int draws;  // 0 none; else the mask of the first count
+  } want[] = {{(think_t)T_LightFlash, 64}, {(think_t)T_StrobeFlash, 7}, {(think_t)T_StrobeFlash, 7},
+              {(think_t)T_Glow, 0},       {(think_t)T_StrobeFlash, 0}, {(think_t)T_StrobeFlash, 0},
+              {(think_t)T_FireFlicker, 0}, {(think_t)T_LightFlash, 64}};
+  std::vector<thinker_t *> lights;
+  for (thinker_t *th = thinkerclasscap[th_all].next; th != &thinkerclasscap[th_all]; th = th->next)
+    if (th->function == (think_t)T_LightFlash || th->function == (think_t)T_StrobeFlash ||
+        th->function == (think_t)T_Glow || th->function == (think_t)T_FireFlicker)
+      lights.push_back(th);
+  ASSERT_EQ(lights.size(), 8u);
+  int index = rng.rndindex - 4;
+  for (size_t i = 0; i < lights.size(); i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(lights[i]->function, want[i].think);
+    // Each names the sector after the last one's.
+    EXPECT_EQ(((strobe_t *)lights[i])->sector, &sectors[2 + i]);
+    if (want[i].draws) {
+      index++;
+      int count = lights[i]->function == (think_t)T_LightFlash ? ((lightflash_t *)lights[i])->count
+                                                                 : ((strobe_t *)lights[i])->count;
+      EXPECT_EQ(count, (rndtable[index] & want[i].draws) + 1);
+    }
+  }
+  EXPECT_EQ(rng.rndindex, index);
+}
+
+TEST(SectorSpecials, TransferLinesActAboveLevelSix)
+{
+  for (int level : {(int)wirplan_compatibility, (int)zell_compatibility_compatibility}) {
+    SCOPED_TRACE(level);
+    SimStart(kSectors, level);
+    sector_t *target = SimTaggedSector(9);
+    bool on = level > wirplan_compatibility;
+    EXPECT_EQ(target->floorlightsec, on ? 0 : -1);
+    EXPECT_EQ(target->ceilinglightsec, on ? 0 : -1);
+    EXPECT_EQ(target->heightsec, on ? 0 : -1);
+    int sky = 0;
+    for (int i = 0; i < numlines; i++)
+      if (lines[i].special == 271)
+        sky = i | (int)0x80000000u;
+    EXPECT_EQ(target->sky, on ? sky : 0);
+  }
+}
+
+// Starts kSectors with the test floor's special; the player stands on it.
+sector_t *OnTestFloor(int level, int special)
+{
+  SimStart(kSectors, level);
+  SimTic(SimCmd(0));
+  sector_t *floor = SimTaggedSector(5);
+  floor->special = (short)special;
+  P_MapStart();
+  EXPECT_TRUE(P_TeleportMove(SimBody(), Units(320), Units(256), vfalse));
+  P_MapEnd();
+  SimBody()->z = floor->floorheight;
+  return floor;
+}
+
+// The health lost on each of the next n tics.
+std::vector<int> Hurt(int n)
+{
+  std::vector<int> lost;
+  for (int i = 0; i < n; i++) {
+    int before = SimPlayer()->health;
+    SimTic(SimCmd(0));
+    lost.push_back(before - SimPlayer()->health);
+  }
+  return lost;
+}
+
+TEST(SectorSpecials, FloorsHurtEvery32TicsOnlyWhoStandsOnThem)
+{
+  struct {
+    int level, special;
+    int damage;
+  } cases[] = {
+      {17, 5, 10}, {17, 7, 5}, {17, 16, 20}, {17, 4, 20},
+      {17, 0x20, 5}, {17, 0x40, 10}, {17, 0x60, 20},
+      {2, 41, 5}, {17, 41, 5},  // class 1, never a secret
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << "level " << c.level << " special " << c.special);
+    OnTestFloor(c.level, c.special);
+    SimPlayer()->cheats = 0;
+    // The next tic whose level time is a multiple of 32 hurts.
+    std::vector<int> lost = Hurt(64);
+    for (int i = 0; i < 64; i++) {
+      int t = 1 + i;  // the level time during that tic
+      ASSERT_EQ(lost[(size_t)i], t % 32 == 0 ? c.damage : 0) << "tic " << i;
+    }
+    EXPECT_EQ(totalsecret, 0);
+    EXPECT_EQ(SimPlayer()->secretcount, 0);
+  }
+
+  // One unit above the floor: nothing.
+  OnTestFloor(best_compatibility, 5);
+  SimBody()->z += FRACUNIT;
+  SimBody()->flags |= MF_NOGRAVITY;
+  for (int lost : Hurt(64))
+    EXPECT_EQ(lost, 0);
+}
+
+TEST(SectorSpecials, TheSuitsDrawIsMadeEveryTicAndLetsTheStrongestDamageThrough)
+{
+  for (int special : {16, 0x60, 5}) {
+    SCOPED_TRACE(special);
+    OnTestFloor(best_compatibility, special);
+    demo_insurance = 1;
+    SimPlayer()->powers[pw_ironfeet] = 1000;
+    uint32_t before = rng.seed[pr_slimehurt];
+    std::vector<int> lost = Hurt(64);
+    EXPECT_EQ(SimDrawsSince(pr_slimehurt, before), special == 5 ? 0 : 64);
+    if (special == 5) {
+      for (int l : lost)
+        EXPECT_EQ(l, 0);
+    }
+    demo_insurance = 0;
+  }
+}
+
+TEST(SectorSpecials, ASpecial4SectorGainsDamageClass3AtTheLevelStart)
+{
+  std::string map = kSectors;
+  map.replace(map.find("sector ceil=256 tag=5"), 21, "sector ceil=256 tag=5 special=4");
+  SimStart(map, vorn2_19_compatibility);
+  // The strobe takes the classic value away; the damage class stays.
+  EXPECT_EQ(SimTaggedSector(5)->special, 0x60);
+  int strobes = 0;
+  for (thinker_t *th = thinkerclasscap[th_all].next; th != &thinkerclasscap[th_all]; th = th->next)
+    strobes += th->function == (think_t)T_StrobeFlash && ((strobe_t *)th)->sector == SimTaggedSector(5);
+  EXPECT_EQ(strobes, 1);
+  P_MapStart();
+  ASSERT_TRUE(P_TeleportMove(SimBody(), Units(320), Units(256), vfalse));
+  P_MapEnd();
+  SimTic(SimCmd(0));
+  std::vector<int> lost = Hurt(32);
+  int total = 0;
+  for (int l : lost)
+    total += l;
+  EXPECT_EQ(total, 20);
+}
+
+TEST(SectorSpecials, SecretsAreCountedFoundAndAnnounced)
+{
+  struct {
+    int level, special;
+    int after;  // the special once found
+  } cases[] = {{17, 9, 0}, {2, 9, 0}, {17, 0x80, 0}, {17, 0x80 | 0x20, 0x20}, {17, 0x80 | 9, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << "level " << c.level << " special " << c.special);
+    std::string map = kSectors;
+    map.replace(map.find("sector ceil=256 tag=5"), 21,
+                "sector ceil=256 tag=5 special=" + std::to_string(c.special));
+    SimStart(map, c.level);
+    hudadd_secretarea = 1;
+    memset(custom_message, 0, sizeof(custom_message));
+    EXPECT_EQ(totalsecret, 1);
+    SimTic(SimCmd(0));
+    sector_t *floor = SimTaggedSector(5);
+    EXPECT_TRUE(P_IsSecret(floor));
+    P_MapStart();
+    ASSERT_TRUE(P_TeleportMove(SimBody(), Units(320), Units(256), vfalse));
+    P_MapEnd();
+    SimTic(SimCmd(0));
+    EXPECT_EQ(SimPlayer()->secretcount, 1);
+    EXPECT_EQ(floor->special, c.after);
+    EXPECT_FALSE(P_IsSecret(floor));
+    EXPECT_TRUE(P_WasSecret(floor));
+    EXPECT_STREQ(custom_message[0].msg, "A secret is revealed!");
+    // Shown for 70 tics, which the HUD may have begun to count.
+    EXPECT_LE(custom_message[0].ticks, 70);
+    EXPECT_GE(custom_message[0].ticks, 68);
+    EXPECT_EQ(custom_message[0].cm, CR_GOLD);
+    EXPECT_EQ(custom_message[0].sfx, sfx_secret);
+    // Found once; a damaging secret goes on hurting.
+    SimPlayer()->cheats = 0;
+    int damage = 0;
+    for (int lost : Hurt(32))
+      damage += lost;
+    EXPECT_EQ(SimPlayer()->secretcount, 1);
+    EXPECT_EQ(damage, c.after ? 5 : 0);
+  }
+  // Without the setting nothing is shown.
+  std::string map = kSectors;
+  map.replace(map.find("sector ceil=256 tag=5"), 21, "sector ceil=256 tag=5 special=9");
+  SimStart(map, best_compatibility);
+  hudadd_secretarea = 0;
+  memset(custom_message, 0, sizeof(custom_message));
+  P_MapStart();
+  ASSERT_TRUE(P_TeleportMove(SimBody(), Units(320), Units(256), vfalse));
+  P_MapEnd();
+  SimTic(SimCmd(0));
+  EXPECT_EQ(SimPlayer()->secretcount, 1);
+  EXPECT_EQ(custom_message[0].msg, nullptr);
+}
+
+TEST(SectorSpecials, CustomMessagesRefuseWhatIsOutOfRange)
+{
+  memset(custom_message, 0, sizeof(custom_message));
+  EXPECT_FALSE(SetCustomMessage(0, "x", 0, 70, CR_GOLD, NUMSFX));
+  EXPECT_FALSE(SetCustomMessage(0, "x", 0, 70, CR_LIMIT, sfx_secret));
+  EXPECT_FALSE(SetCustomMessage(4, "x", 0, 70, CR_GOLD, sfx_secret));
+  EXPECT_FALSE(SetCustomMessage(0, nullptr, 0, 70, CR_GOLD, sfx_secret));
+  EXPECT_FALSE(SetCustomMessage(0, "x", 0, -1, CR_GOLD, sfx_secret));
+  EXPECT_EQ(custom_message[0].msg, nullptr);
+  EXPECT_TRUE(SetCustomMessage(3, "x", 0, 0, 10, 0));
+  EXPECT_STREQ(custom_message[3].msg, "x");
+}
+
+TEST(SectorSpecials, TheExitSectorHurtsAndEndsTheLevelAtTenHealth)
+{
+  for (int god : {0, 1}) {
+    SCOPED_TRACE(god);
+    OnTestFloor(best_compatibility, 11);
+    comp[comp_god] = god;
+    SimPlayer()->cheats |= CF_GODMODE;
+    SimPlayer()->health = SimBody()->health = 30;
+    Hurt(31);
+    EXPECT_EQ(gameaction, ga_nothing);
+    // comp_god takes god mode away: the exit sector then hurts.
+    Hurt(1);
+    EXPECT_EQ(!!(SimPlayer()->cheats & CF_GODMODE), !god);
+    EXPECT_EQ(SimPlayer()->health, god ? 10 : 30);
+    EXPECT_EQ(gameaction, god ? ga_completed : ga_nothing);
+  }
+}
+
+TEST(SectorSpecials, DeathmatchLimitsEndTheLevel)
+{
+  // "-timer 1": 2100 tics, and the level's time then shows 1:00.
+  LoadLevelWads();
+  std::string dir = MakeTempDir();
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  SetCommandLine({"ostrel", "-levelstat", "-timer", "1"});
+  k7n_InitCommandLine();
+  PrepareGame(best_compatibility);
+  deathmatch = 1;
+  G_InitNew(sk_medium, 1, 1);
+  EXPECT_TRUE(levelTimer);
+  int tics = 0;
+  while (gameaction != ga_completed && tics < 3000) {
+    SimTic(SimCmd(0));
+    tics++;
+  }
+  EXPECT_EQ(tics, 2100);
+  SimTic(SimCmd(0));
+  std::string stats = ReadFileText(dir + "/levelstat.txt");
+  stats_level = 0;
+  ASSERT_EQ(chdir(cwd), 0);
+  EXPECT_EQ(stats.substr(0, 18), "MAP01 - 1:00.00 (1") << stats;
+
+  // "-frags": kills of the others less suicides; no number gives 10.
+  struct {
+    const char *frags;
+    bool ends;
+  } cases[] = {{"2", true}, {"3", false}, {nullptr, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.frags ? c.frags : "none");
+    if (c.frags)
+      SetCommandLine({"ostrel", "-frags", c.frags});
+    else
+      SetCommandLine({"ostrel", "-frags"});
+    PrepareGame(best_compatibility);
+    playeringame[1] = vtrue;
+    deathmatch = 1;
+    G_InitNew(sk_medium, 1, 1);
+    EXPECT_TRUE(levelFragLimit);
+    EXPECT_EQ(levelFragLimitCount, c.frags ? atoi(c.frags) : 10);
+    players[0].frags[1] = 3;
+    players[0].frags[0] = 1;
+    SimTic(SimCmd(0));
+    EXPECT_EQ(gameaction == ga_completed, c.ends);
+  }
+  SetCommandLine({"ostrel"});
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "p_doors.h"
 #include "p_plats.h"
 #include "p_setup.h"
+#include "p_scroll.h"
 #include "p_standin.h"
 #include "r_fps.h"
 #include "render_support.h"

@@ -25,6 +25,7 @@
 #include "p_map.h"
 #include "p_plats.h"
 #include "p_setup.h"
+#include "p_scroll.h"
 #include "p_standin.h"
 #include "p_walkcam.h"
 #include "r_fps.h"

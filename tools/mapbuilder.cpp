@@ -20,6 +20,7 @@
 #include <numeric>
 #include <sstream>
 
+#include "genspecial.h"
 #include "nodebuilder.h"
 
 // ---------------------------------------------------------------------------
@@ -37,6 +38,15 @@ static bool ParseInt(const std::string &s, long lo, long hi, int *out)
     return false;
   *out = (int)v;
   return true;
+}
+
+// A special number, or a generalised special written "gen:" and its fields.
+static bool ParseSpecial(const std::string &s, int *out, std::string *err)
+{
+  err->clear();
+  if (s.rfind("gen:", 0) == 0)
+    return GS_Encode(s.substr(4), out, err);
+  return ParseInt(s, -32768, 32767, out);
 }
 
 static bool ParsePoint(const std::string &s, mb_point_t *p)
@@ -133,7 +143,7 @@ static bool SetSectorKey(mb_sector_t *s, const std::string &key, const std::stri
   else if (key == "outerlower")
     ok = ParseName(v, &s->outerlower);
   else if (key == "edgespecial")
-    ok = ParseInt(v, -32768, 32767, &s->edgespecial);
+    ok = ParseSpecial(v, &s->edgespecial, err);
   else if (key == "edgetag")
     ok = ParseInt(v, -32768, 32767, &s->edgetag);
   else if (key == "wallflags")
@@ -143,7 +153,7 @@ static bool SetSectorKey(mb_sector_t *s, const std::string &key, const std::stri
     return false;
   }
   if (!ok)
-    *err = "bad value \"" + v + "\" for " + key;
+    *err = "bad value \"" + v + "\" for " + key + (err->empty() ? "" : ": " + *err);
   return ok;
 }
 
@@ -173,7 +183,7 @@ static bool SetLineKey(mb_linespec_t *l, const std::string &key, const std::stri
 {
   bool ok;
   if (key == "special")
-    ok = ParseInt(v, -32768, 32767, &l->special);
+    ok = ParseSpecial(v, &l->special, err);
   else if (key == "tag")
     ok = ParseInt(v, -32768, 32767, &l->tag);
   else if (key == "flags")
@@ -187,7 +197,7 @@ static bool SetLineKey(mb_linespec_t *l, const std::string &key, const std::stri
     return false;
   }
   if (!ok)
-    *err = "bad value \"" + v + "\" for " + key;
+    *err = "bad value \"" + v + "\" for " + key + (err->empty() ? "" : ": " + *err);
   return ok;
 }
 

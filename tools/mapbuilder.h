@@ -48,7 +48,10 @@
 // a two-sided line faces into the sector drawn first. A line statement that
 // lies on no edge draws a free two-sided line inside one sector (a walk-over
 // trigger). Line keys: special, tag, flags; front.upper, front.mid,
-// front.lower, front.xoff, front.yoff and the same for back.
+// front.lower, front.xoff, front.yoff and the same for back. A line's
+// special and a sector's edgespecial may be a generalised special written
+// "gen:" and its named fields (tools/genspecial.h), e.g.
+// special=gen:door:trigger=SR:speed=fast.
 //
 // Line flags are a number or names joined by '+': impassable (1),
 // blockmonsters (2), twosided (4), upperunpegged (8), lowerunpegged (16),

@@ -1,5 +1,6 @@
 // Fuzz target: set up a level whose map lumps are mutated, in each node
-// format, then walk the loaded level and draw a frame of it and one of its
+// format (with its specials), then walk the loaded level, set off every
+// line's special, play a second and draw a frame of it and one of its
 // automap: every index the lumps carry must be checked, repaired or refused
 // with a fatal error, never read out of bounds, and the pictures the frame
 // draws (a texture directory, a wall picture and a flat of the fixture's
@@ -34,7 +35,10 @@
 #include "mapbuilder.h"
 #include "p_ident.h"
 #include "p_mobj.h"
+#include "p_map.h"
 #include "p_setup.h"
+#include "p_spec.h"
+#include "p_tick.h"
 #include "picture_lumps.h"
 #include "r_data.h"
 #include "r_main.h"
@@ -55,13 +59,23 @@ sector
 sector floor=24 special=9 tag=3 wall=FZWALL2
   rect 128,128 384,384
   hole 256,160 352,256 256,352 160,256
-sector floor=48 light=255 floorflat=FLOOR1 wall=STONE1
+sector floor=48 light=255 floorflat=FLOOR1 wall=STONE1 special=1
   poly 256,160 352,256 256,352 160,256
 line 64,448 448,448 special=88 tag=3
+line 32,32 96,32 special=48
+line 32,480 96,480 special=97 tag=3
+line 400,32 480,32 special=223 tag=3
+line 400,480 480,480 special=226 tag=3
+line 400,64 480,64 special=gen:floor:trigger=WR:dir=up:target=NnF:model=numeric:change=type
+line 400,96 480,96 special=gen:stairs:trigger=SR:step=8:dir=up tag=3
+line 0,200 0,300 special=138 tag=3 front.mid=SW1METAL
+line 512,300 512,200 special=254 tag=3
 thing 1 64,64 angle=45
 thing 11 100,400
 thing 3001 448,448 angle=225
 thing 2011 300,200
+thing 14 150,150
+thing 5001 200,140
 )";
 
 // The lumps a record may change, by selector: after the map's marker its
@@ -309,8 +323,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (fixed_t x = -64 << 16; x <= 640 << 16; x += 37 << 16)
       for (fixed_t y = -64 << 16; y <= 640 << 16; y += 41 << 16)
         (void)R_PointInSubsector(x, y)->sector->floorheight;
-    for (int i = 0; i < 8; i++)
-      P_RunThinkers();
+    // Every line through the three dispatchers, then a second of play.
+    if (mobj_t *mo = players[0].mo) {
+      for (int i = 0; i < numlines && players[0].mo == mo; i++) {
+        P_MapStart();
+        P_CrossSpecialLine(&lines[i], i & 1, mo);
+        P_UseSpecialLine(mo, &lines[i], 0);
+        P_ShootSpecialLine(mo, &lines[i]);
+        P_MapEnd();
+      }
+    }
+    for (int i = 0; i < 35; i++)
+      P_Ticker();
     // And draw it from the first player's eyes, then as the automap with
     // the grid, rotation and every thing shown: its extent and scales come
     // from the vertices, which may lie anywhere.

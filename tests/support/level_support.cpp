@@ -14,6 +14,7 @@
 #include "g_state.h"
 #include "game_support.h"
 #include "p_setup.h"
+#include "p_switch.h"
 #include "r_data.h"
 #include "tables.h"
 #include "test_support.h"
@@ -101,6 +102,9 @@ void LoadLevelWads(const std::vector<std::string> &pwads)
   R_InitData();
   gamemode = commercial;
   gamemission = vorn2;
+  // As the start-up's P_Init reads them: the second game's switches.
+  P_InitSwitchList();
+  P_InitPicAnims();
   // The sample has no music and the tests play no sound.
   nomusicparm = nosfxparm = vtrue;
 }
@@ -113,13 +117,15 @@ void ReloadLevelWad(const std::string &pwad)
   D_AddFile(OSTREL_WAD_PATH, source_auto_load);
   D_AddFile(pwad.c_str(), source_pwad);
   W_Init();
+  gamemode = commercial;
+  gamemission = vorn2;
   if (!tables) {
     R_LoadTrigTables();
     R_InitData();
+    P_InitSwitchList();
+    P_InitPicAnims();
     tables = true;
   }
-  gamemode = commercial;
-  gamemission = vorn2;
   nomusicparm = nosfxparm = vtrue;
 }
 

@@ -25,11 +25,14 @@
 #include "p_map.h"
 #include "p_plats.h"
 #include "p_pspr.h"
+#include "p_scroll.h"
 #include "p_setup.h"
 #include "p_spec.h"
+#include "p_switch.h"
 #include "p_tick.h"
 #include "s_sound.h"
 #include "sounds.h"
+#include "r_data.h"
 #include "test_support.h"
 
 const char *const kSimRoom =
@@ -250,6 +253,21 @@ std::string SimDump(void)
   }
   for (thinker_t *th = thinkerclasscap[th_all].next; th != &thinkerclasscap[th_all]; th = th->next)
     out += SimMoverDump(th);
+  // Pressed switches, and what the animated pictures are drawn as.
+  for (int i = 0; i < MAXBUTTONS; i++) {
+    const button_t *b = &buttonlist[i];
+    if (!b->btimer)
+      continue;
+    snprintf(line, sizeof(line), "button %d line %d where %d texture %d timer %d\n", i,
+             (int)(b->line - lines), b->where, b->btexture, b->btimer);
+    out += line;
+  }
+  for (const anim_t *a = anims; a < lastanim; a++) {
+    out += a->istexture ? "translation texture" : "translation flat";
+    for (int p = a->basepic; p < a->basepic + a->numpics; p++)
+      out += " " + std::to_string(a->istexture ? texturetranslation[p] : flattranslation[p]);
+    out += "\n";
+  }
   snprintf(line, sizeof(line), "brain easy %d targeton %d targets %d\n", brain.easy,
            brain.targeton, numbraintargets);
   out += line;
@@ -365,6 +383,21 @@ std::string SimMoverDump(const thinker_t *th)
     const glow_t *l = (const glow_t *)th;
     snprintf(line, sizeof(line), "light glow sector %d min %d max %d dir %d\n",
              SectorNum(l->sector), l->minlight, l->maxlight, l->direction);
+  } else if (f == (think_t)T_Scroll) {
+    const scroll_t *sc = (const scroll_t *)th;
+    snprintf(line, sizeof(line),
+             "scroll type %d affectee %d d %d %d control %d last %d accel %d v %d %d\n", sc->type,
+             sc->affectee, sc->dx, sc->dy, sc->control, sc->last_height, sc->accel, sc->vdx, sc->vdy);
+  } else if (f == (think_t)T_Pusher) {
+    const pusher_t *p = (const pusher_t *)th;
+    snprintf(line, sizeof(line),
+             "pusher type %d affectee %d mag %d %d %d radius %d at %d %d source %u\n", p->type,
+             p->affectee, p->x_mag, p->y_mag, p->magnitude, p->radius, p->x, p->y,
+             p->source ? p->source->id : 0);
+  } else if (f == (think_t)T_Friction) {
+    const friction_t *fr = (const friction_t *)th;
+    snprintf(line, sizeof(line), "friction affectee %d friction %d movefactor %d\n", fr->affectee,
+             fr->friction, fr->movefactor);
   } else {
     return "";
   }

@@ -84,13 +84,16 @@ sector_t *SimTaggedSector(int tag);
 // its target, tracer and last enemy, 0 for none, and its chase counters), one
 // per player in the game (view, sprites, weapons, ammunition, armour, powers,
 // counters), one per sector (heights, flats, light, special, flat offsets,
-// what it heard), one per side (texture offsets) and one per mover in
-// thinker order (SimMoverDump), the boss brain, then the live-monster count,
-// the level time and the random-number state.
+// what it heard), one per side (texture offsets), one per mover, scroller,
+// pusher and friction thinker in thinker order (SimMoverDump), one per
+// pressed button and per animation (the translations of its pictures), the
+// boss brain, then the live-monster count, the level time and the
+// random-number state.
 std::string SimDump(void);
 // A mover's fields as one line ("door ...", "ceiling ...", "plat ...",
-// "floor ...", "elevator ...", "light ..." kinds), sector by number; empty
-// for other thinkers. A paused mover is told by its list entry.
+// "floor ...", "elevator ...", "light ...", "scroll ...", "pusher ...",
+// "friction ..." kinds), sector by number; empty for other thinkers. A
+// paused mover is told by its list entry.
 std::string SimMoverDump(const thinker_t *th);
 
 // Effects are mixed without a device from now on and every sound started is

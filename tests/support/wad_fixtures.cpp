@@ -61,6 +61,11 @@ void AddPictureTables(ww_wad_t *wad)
     tex1.insert(tex1.end(), record, record + sizeof(record));
   }
   WW_AddLump(wad, "TEXTURE1", tex1);
+  // No switches and no animations: each table is its end record alone.
+  WW_AddLump(wad, "SWITCHES", std::vector<uint8_t>(20, 0));
+  std::vector<uint8_t> animated(23, 0);
+  animated[0] = 0xFF;
+  WW_AddLump(wad, "ANIMATED", animated);
   WW_AddMarker(wad, "S_START");  // no sprites
   WW_AddMarker(wad, "S_END");
   WW_AddMarker(wad, "F_START");

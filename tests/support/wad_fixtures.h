@@ -18,7 +18,7 @@ void AddCensusMaps(ww_wad_t *wad, const std::string &mode);
 
 // The least of a texture directory, a sprite range and a flat range that the
 // renderer's start-up reads: no patches, the textures of the skies, no
-// sprites, the placeholder flat.
+// sprites, the placeholder flat; and empty switch and animation tables.
 void AddPictureTables(ww_wad_t *wad);
 
 // Every picture the status bar loads at start-up (its digits, keys, faces,
