@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "d_player.h"
 #include "g_compat.h"
@@ -195,6 +196,14 @@ TEST(PicAnims, TheSamplesCyclesAdvanceTogetherWithTheLevelTime)
       ASSERT_EQ(texturetranslation[wfall + p], wfall + (t / 8 + wfall + p) % 3) << tic;
     }
   }
+
+  // A loaded game comes with its level time but not its translations: it
+  // gets those that playing up to that time would have left.
+  std::vector<int> played(flattranslation + slime, flattranslation + slime + 3);
+  for (int p = 0; p < 3; p++)
+    flattranslation[slime + p] = slime;
+  P_RestoreAnimations();
+  EXPECT_EQ(std::vector<int>(flattranslation + slime, flattranslation + slime + 3), played);
 }
 
 // ---------------------------------------------------------------------------
