@@ -34,6 +34,7 @@
 #include "g_state.h"
 #include "gl_2d.h"
 #include "gl_main.h"
+#include "gl_preprocess.h"
 #include "gl_standin.h"
 #include "i_timer.h"
 #include "m_bbox.h"

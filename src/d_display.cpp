@@ -14,6 +14,7 @@
 #include "g_game.h"
 #include "g_level.h"
 #include "gl_main.h"
+#include "gl_preprocess.h"
 #include "hu_stuff.h"
 #include "i_input.h"
 #include "i_system.h"

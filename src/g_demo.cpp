@@ -38,6 +38,7 @@
 #include "g_save.h"
 #include "g_state.h"
 #include "gl_main.h"
+#include "gl_preprocess.h"
 #include "i_sound.h"
 #include "i_sysfile.h"
 #include "i_system.h"

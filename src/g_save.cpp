@@ -35,6 +35,7 @@
 #include "g_game.h"
 #include "g_level.h"
 #include "g_state.h"
+#include "gl_2d.h"
 #include "gl_standin.h"
 #include "i_posix.h"
 #include "lprintf.h"

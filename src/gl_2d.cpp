@@ -13,17 +13,24 @@
 #include "gl_2d.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "am_map.h"
 #include "d_player.h"
 #include "gl_api.h"
 #include "gl_gamma.h"
+#include "gl_light.h"
 #include "gl_main.h"
+#include "gl_preprocess.h"
+#include "gl_scene.h"
 #include "gl_standin.h"
 #include "gl_texture.h"
+#include "m_bbox.h"
 #include "m_configvars.h"
 #include "p_mobj.h"
+#include "p_setup.h"
+#include "r_bsp.h"
 #include "r_data.h"
 #include "r_drawflush.h"
 #include "r_main.h"
@@ -460,4 +467,110 @@ void glq_DrawTriangleStrip(struct GLWall *wall, gl_strip_coords_t *c)
     glapi.Vertex3fv(c->v[i]);
   }
   glapi.End();
+}
+
+//
+// The textured automap
+//
+
+// The seen subsectors, sorted by their floor flat; rebuilt only when the
+// number seen changes.
+static subsector_t **visible_subsectors;
+static int visible_subsectors_size;
+static int visible_subsectors_count_prev = -1;
+static int visible_subsectors_count;
+
+void glq_ResetTexturedAutomap(void)
+{
+  visible_subsectors_count_prev = -1;
+}
+
+static int CompareFloorFlat(const void *a, const void *b)
+{
+  const int pa = (*(subsector_t *const *)a)->sector->floorpic;
+  const int pb = (*(subsector_t *const *)b)->sector->floorpic;
+  return pb - pa;
+}
+
+static void ListSeenSubsectors(int seen)
+{
+  if (visible_subsectors_size < numsubsectors) {
+    visible_subsectors =
+        (subsector_t **)Z_Realloc(visible_subsectors, (size_t)numsubsectors * sizeof(*visible_subsectors), PU_STATIC, NULL);
+    visible_subsectors_size = numsubsectors;
+  }
+  int n = 0;
+  for (int i = 0; i < numsubsectors; i++)
+    if ((vmq_cheating || map_subsectors[i]) && subsectors[i].sector)
+      visible_subsectors[n++] = &subsectors[i];
+  qsort(visible_subsectors, (size_t)n, sizeof(*visible_subsectors), CompareFloorFlat);
+  visible_subsectors_count = n;
+  visible_subsectors_count_prev = seen;
+}
+
+void glq_MapDrawSubsectors(player_t *, int fx, int fy, fixed_t mx, fixed_t my, int fw, int fh, fixed_t scale)
+{
+  const float alpha =
+      (float)((automapmode & am_overlay) ? map_textured_overlay_trans : map_textured_trans) / 100.0f;
+  if (alpha == 0.0f || !subsectorloops || !map_subsectors || scale <= 0)
+    return;
+
+  int seen = numsubsectors;
+  if (!vmq_cheating) {
+    seen = 0;
+    for (int i = 0; i < numsubsectors; i++)
+      seen += map_subsectors[i] != 0;
+  }
+  if (seen != visible_subsectors_count_prev)
+    ListSeenSubsectors(seen);
+
+  glapi.PushMatrix();
+  glapi.Scissor(fx, SCREENHEIGHT - (fh + fy), fw, fh);
+  glapi.Enable(GL_SCISSOR_TEST);
+  if (automapmode & am_rotate) {
+    const float cx = (float)fx + (float)fw / 2.0f, cy = (float)fy + (float)fh / 2.0f;
+    glapi.Translatef(cx, cy, 0.0f);
+    glapi.Rotatef((float)(angle_t)(viewangle - ANG90) * 180.0f / 2147483648.0f, 0.0f, 0.0f, 1.0f);
+    glapi.Translatef(-cx, -cy, 0.0f);
+  }
+  const float s = (float)scale;
+  glapi.Translatef((float)fx - s * ((float)mx / 65536.0f) / 65536.0f, s * ((float)my / 65536.0f) / 65536.0f + (float)fh + (float)fy,
+                   0.0f);
+  const float k = -(128.0f * s / 16.0f / 65536.0f);
+  glapi.Scalef(k, k, 1.0f);
+
+  static sector_t temp;
+  for (int i = 0; i < visible_subsectors_count; i++) {
+    subsector_t *sub = visible_subsectors[i];
+    sector_t *sec = sub->sector;
+    // Both boxes in automap units.
+    if (sec->bbox[BOXLEFT] > am_frame.bbox[BOXRIGHT] || sec->bbox[BOXRIGHT] < am_frame.bbox[BOXLEFT] ||
+        sec->bbox[BOXBOTTOM] > am_frame.bbox[BOXTOP] || sec->bbox[BOXTOP] < am_frame.bbox[BOXBOTTOM])
+      continue;
+    GLTexture *t = glq_RegisterFlat(flattranslation[sec->floorpic], 1);
+    if (!t)
+      continue;
+    int floorlight = sec->lightlevel, ceilinglight = sec->lightlevel;
+    const sector_t *fake = R_FakeFlat(sec, &temp, &floorlight, &ceilinglight, 0);
+    if (!fake)
+      fake = sec;
+    glq_BindFlat(t, 0);
+    glq_StaticLightAlpha(glq_Calc2DLightLevel(floorlight), alpha);
+    const float du = (float)fake->floor_xoffs / 4194304.0f, dv = (float)fake->floor_yoffs / 4194304.0f;
+
+    const GLMapSubsector *loops = &subsectorloops[sub - subsectors];
+    for (int l = 0; l < loops->loopcount; l++) {
+      const GLLoopDef *loop = &loops->loops[l];
+      glapi.Begin((GLenum)loop->mode);
+      for (int v = loop->vertexindex; v < loop->vertexindex + loop->vertexcount; v++) {
+        const vbo_xyz_uv_t *vx = &flats_vbo[v];
+        glapi.TexCoord2f(du + vx->u, dv + vx->v);
+        glapi.Vertex3f(vx->x, vx->z, 0.0f);
+      }
+      glapi.End();
+    }
+  }
+
+  glapi.PopMatrix();
+  glapi.Disable(GL_SCISSOR_TEST);
 }

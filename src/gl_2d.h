@@ -6,6 +6,7 @@
 #ifndef GL_2D_H
 #define GL_2D_H
 
+#include "m_fixed.h"
 #include "m_misc.h"
 #include "v_video.h"
 #include "vtypes.h"
@@ -57,5 +58,15 @@ typedef struct {
   float t[4][2];
 } gl_strip_coords_t;
 void glq_DrawTriangleStrip(struct GLWall *wall, gl_strip_coords_t *c);
+
+// The textured automap: the seen subsectors filled with their floors, in
+// the automap's frame (position fx, fy, size fw, fh in pixels) from the map
+// origin mx, my at `scale` pixels per automap unit (16.16).
+struct player_s;
+void glq_MapDrawSubsectors(struct player_s *plr, int fx, int fy, fixed_t mx, fixed_t my, int fw, int fh,
+                           fixed_t scale);
+// The seen list is rebuilt at the next drawing: after a level's
+// preprocessing and after a savegame restored the seen marks.
+void glq_ResetTexturedAutomap(void);
 
 #endif

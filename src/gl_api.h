@@ -18,6 +18,7 @@
   X(void, Begin, (GLenum mode))                                                                    \
   X(void, BindTexture, (GLenum target, GLuint texture))                                            \
   X(void, BlendFunc, (GLenum sfactor, GLenum dfactor))                                             \
+  X(void, CallList, (GLuint list))                                                                 \
   X(void, Clear, (GLbitfield mask))                                                                \
   X(void, ClearColor, (GLclampf r, GLclampf g, GLclampf b, GLclampf a))                           \
   X(void, ClearDepth, (GLclampd depth))                                                            \
@@ -30,6 +31,7 @@
     (GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, GLsizei width,    \
      GLsizei height))                                                                              \
   X(void, CullFace, (GLenum mode))                                                                 \
+  X(void, DeleteLists, (GLuint list, GLsizei range))                                               \
   X(void, DeleteTextures, (GLsizei n, const GLuint *textures))                                     \
   X(void, DepthFunc, (GLenum func))                                                                \
   X(void, DepthMask, (GLboolean flag))                                                             \
@@ -40,8 +42,13 @@
   X(void, Enable, (GLenum cap))                                                                    \
   X(void, EnableClientState, (GLenum array))                                                       \
   X(void, End, (void))                                                                             \
+  X(void, EndList, (void))                                                                         \
   X(void, Finish, (void))                                                                          \
   X(void, Flush, (void))                                                                           \
+  X(void, Fogf, (GLenum pname, GLfloat param))                                                     \
+  X(void, Fogfv, (GLenum pname, const GLfloat *params))                                            \
+  X(void, Fogi, (GLenum pname, GLint param))                                                       \
+  X(GLuint, GenLists, (GLsizei range))                                                              \
   X(void, GenTextures, (GLsizei n, GLuint *textures))                                              \
   X(GLenum, GetError, (void))                                                                      \
   X(void, GetFloatv, (GLenum pname, GLfloat *params))                                              \
@@ -53,6 +60,7 @@
   X(void, LoadIdentity, (void))                                                                    \
   X(void, LoadMatrixf, (const GLfloat *m))                                                         \
   X(void, MatrixMode, (GLenum mode))                                                               \
+  X(void, NewList, (GLuint list, GLenum mode))                                                     \
   X(void, Ortho,                                                                                   \
     (GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble znear, GLdouble zfar)) \
   X(void, PixelStorei, (GLenum pname, GLint param))                                                \
@@ -66,6 +74,8 @@
   X(void, Scalef, (GLfloat x, GLfloat y, GLfloat z))                                               \
   X(void, Scissor, (GLint x, GLint y, GLsizei width, GLsizei height))                              \
   X(void, ShadeModel, (GLenum mode))                                                               \
+  X(void, StencilFunc, (GLenum func, GLint ref, GLuint mask))                                      \
+  X(void, StencilOp, (GLenum fail, GLenum zfail, GLenum zpass))                                    \
   X(void, TexCoord2f, (GLfloat s, GLfloat t))                                                      \
   X(void, TexCoord2fv, (const GLfloat *v))                                                         \
   X(void, TexCoordPointer, (GLint size, GLenum type, GLsizei stride, const GLvoid *pointer))      \

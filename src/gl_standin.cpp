@@ -7,19 +7,13 @@
 #include "gl_texture.h"
 #include "m_configvars.h"
 
-int gl_lightmode;
-const char *gl_lightmodes[] = {"krobel", "hobrik", "fog based", "shaders", NULL};
-void glq_InitLightTable(void) {}
-void M_ChangeLightMode(void)
+glsl_shader_t *sh_main;
+vboolean glsl_Init(void)
 {
-  gl_lightmode = gl_lightmode_default;
+  return vfalse;
 }
-void M_ChangeAllowFog(void) {}
-// Plain light, without the light modes' curves.
-void glq_StaticLightAlpha(float light, float alpha)
-{
-  glapi.Color4f(light, light, light, alpha);
-}
+void glsl_SetActiveShader(glsl_shader_t *) {}
+void glsl_SetLightLevel(float) {}
 
 box_skybox_t *BoxSkybox_default;
 void glq_InitSky(void) {}
@@ -29,12 +23,38 @@ box_skybox_t *R_GetBoxSkybox(int)
 {
   return NULL;
 }
+int glq_skywalls_asked[3];
+void glq_InitFrameSky(void)
+{
+  glq_skywalls_asked[0] = glq_skywalls_asked[1] = glq_skywalls_asked[2] = 0;
+}
+void glq_AddSkyTexture(GLWall *, int, int, int skytype)
+{
+  if (skytype >= 0 && skytype < 3)
+    glq_skywalls_asked[skytype]++;
+}
+vboolean glq_DrawBoxSkyBox(void)
+{
+  return vfalse;
+}
+void glq_DrawDomeSkyBox(void) {}
+void glq_DrawScreenSkybox(void) {}
 
 int render_usedetail;
 void glq_InitDetail(void) {}
 void M_ChangeUseDetail(void) {}
 void glq_ParseDetail(void) {}
 void glq_SetTexDetail(GLTexture *) {}
+int scene_has_details;
+void glq_EnableDetail(int) {}
+void glq_InitFrameDetails(void) {}
+void glq_PreprocessDetail(void) {}
+vboolean glq_IsDetailVisible(float, float, float, float, float, float)
+{
+  return vfalse;
+}
+void glq_BindDetailARB(GLTexture *, int) {}
+void glq_DrawWallWithDetail(GLWall *) {}
 
 unsigned int gl_has_hires;
 vboolean glq_LoadHiresTex(GLTexture *, int)
@@ -63,22 +83,25 @@ byte *glq_HQResize(GLTexture *, byte *buffer, int width, int height, int *out_wi
 void glq_InitShadows(void) {}
 void glq_InitMapPics(void) {}
 
-void glq_ResetDrawInfo(void) {}
+void glq_InitDisplayLists(void) {}
 void glq_CleanDisplayLists(void) {}
 
-// Of the level preprocessing only its precache of the level's pictures.
-vboolean gl_preprocessed;
-void glq_PreprocessLevel(void)
-{
-  if (!gl_preprocessed)
-    glq_Precache();
-  glq_ResetTexturedAutomap();
-  gl_preprocessed = vtrue;
-}
-void glq_ResetTexturedAutomap(void) {}
-void glq_ProcessTexturedMap(void) {}
+void glq_SplitLeftEdge(const GLWall *, vboolean) {}
+void glq_SplitRightEdge(const GLWall *, vboolean) {}
+void glq_RecalcVertexHeights(const vertex_t *) {}
 
-void glq_MapDrawSubsectors(struct player_s *, int, int, fixed_t, fixed_t, int, int, fixed_t) {}
+void glq_PreprocessFakeSectors(void) {}
+void glq_SetupFloodStencil(GLWall *) {}
+void glq_SetupFloodedPlaneCoords(GLWall *, float v[4][3], float t[4][2])
+{
+  for (int i = 0; i < 4; i++) {
+    v[i][0] = v[i][1] = v[i][2] = 0.0f;
+    t[i][0] = t[i][1] = 0.0f;
+  }
+}
+void glq_SetupFloodedPlaneLight(GLWall *) {}
+void glq_ClearFloodStencil(GLWall *) {}
+
 void glq_DrawMapLines(void) {}
 void glq_DrawNiceThings(int, int, int, int) {}
 

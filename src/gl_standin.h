@@ -1,8 +1,8 @@
 // Stand-ins for the parts of the OpenGL renderer that are not built yet:
-// light and fog modes, the sky and sky boxes, detail textures,
+// the shader program, the sky and sky boxes, detail textures,
 // high-resolution replacements and the progress bar, upscaling, shadows,
-// automap icons, the 3-D scene's draw lists and display lists, the level
-// preprocessing and the textured automap. They keep the calls
+// automap icons, display lists, wall edge splitting, fake sectors and
+// flooded planes. They keep the calls
 // of the real modules in their places and supply nothing. Each declaration
 // moves to its own module's header, and its body out of gl_standin.cpp,
 // when that module is built.
@@ -15,14 +15,16 @@
 
 struct gl_texture_s;
 
-// Light and fog modes.
-extern int gl_lightmode;  // the mode in force
-extern const char *gl_lightmodes[];  // the modes' names on the settings screen
-void glq_InitLightTable(void);
-void M_ChangeLightMode(void);
-void M_ChangeAllowFog(void);
-// Sets the GL colour of an item.
-void glq_StaticLightAlpha(float light, float alpha);
+struct GLWall;
+struct GLSeg;
+
+// The shader program of the shader light mode: it cannot be set up yet, so
+// that mode falls back to the first one.
+typedef struct glsl_shader_s glsl_shader_t;
+extern glsl_shader_t *sh_main;
+vboolean glsl_Init(void);
+void glsl_SetActiveShader(glsl_shader_t *shader);
+void glsl_SetLightLevel(float lightlevel);
 
 // The sky and sky boxes.
 typedef struct {
@@ -34,6 +36,17 @@ extern box_skybox_t *BoxSkybox_default;
 void glq_InitSky(void);
 void glq_ParseSkybox(void);
 box_skybox_t *R_GetBoxSkybox(int index);
+// The sky of a frame: queues no sky wall and draws no sky yet. `sky1` and
+// `sky2` are the sector's sky specials; kind 1 a ceiling, 2 a floor sky.
+void glq_InitFrameSky(void);
+void glq_AddSkyTexture(struct GLWall *wall, int sky1, int sky2, int skytype);
+// The sky walls asked for since the last frame's set-up, by kind (1
+// ceiling, 2 floor): until sky walls are queued, the only trace of them.
+extern int glq_skywalls_asked[3];
+// Whether a box sky was drawn.
+vboolean glq_DrawBoxSkyBox(void);
+void glq_DrawDomeSkyBox(void);
+void glq_DrawScreenSkybox(void);
 
 // Detail textures.
 extern int render_usedetail;
@@ -41,6 +54,13 @@ void glq_InitDetail(void);
 void M_ChangeUseDetail(void);
 void glq_ParseDetail(void);
 void glq_SetTexDetail(struct gl_texture_s *t);
+extern int scene_has_details;
+void glq_EnableDetail(int enable);
+void glq_InitFrameDetails(void);
+void glq_PreprocessDetail(void);
+vboolean glq_IsDetailVisible(float x, float y, float x1, float y1, float x2, float y2);
+void glq_BindDetailARB(struct gl_texture_s *t, int enable);
+void glq_DrawWallWithDetail(struct GLWall *wall);
 
 // High-resolution replacements and the progress bar.
 extern unsigned int gl_has_hires;
@@ -60,22 +80,25 @@ byte *glq_HQResize(struct gl_texture_s *t, byte *buffer, int width, int height, 
 void glq_InitShadows(void);
 void glq_InitMapPics(void);
 
-// The 3-D scene's draw lists and display lists.
-void glq_ResetDrawInfo(void);
+// Display lists of the flats (setting "gl_use_display_lists"): none yet, so
+// flats always draw from the arrays.
+void glq_InitDisplayLists(void);
 void glq_CleanDisplayLists(void);
 
-// The level preprocessing and the textured automap.
-extern vboolean gl_preprocessed;
-void glq_PreprocessLevel(void);
-void glq_ResetTexturedAutomap(void);
-// Builds the textured automap's subsector loops when "map_textured" is on.
-void glq_ProcessTexturedMap(void);
+// Wall edge splitting: no edge is split yet.
+void glq_SplitLeftEdge(const struct GLWall *wall, vboolean detail);
+void glq_SplitRightEdge(const struct GLWall *wall, vboolean detail);
+void glq_RecalcVertexHeights(const vertex_t *v);
 
-// The automap's OpenGL drawing: the textured floors of the frame, the
-// queued lines, and the icon list of players, things and marks.
-struct player_s;
-void glq_MapDrawSubsectors(struct player_s *plr, int fx, int fy, fixed_t mx, fixed_t my, int fw, int fh,
-                           fixed_t scale);
+// Fake sectors and flooded planes: no groups, and flooded planes are
+// queued but drawn as nothing (an empty strip).
+void glq_PreprocessFakeSectors(void);
+void glq_SetupFloodStencil(struct GLWall *wall);
+void glq_SetupFloodedPlaneCoords(struct GLWall *wall, float v[4][3], float t[4][2]);
+void glq_SetupFloodedPlaneLight(struct GLWall *wall);
+void glq_ClearFloodStencil(struct GLWall *wall);
+
+// The automap's OpenGL lines and icons.
 void glq_DrawMapLines(void);
 void glq_DrawNiceThings(int fx, int fy, int fw, int fh);
 

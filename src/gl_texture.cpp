@@ -23,6 +23,8 @@
 #include "g_state.h"
 #include "gl_api.h"
 #include "gl_main.h"
+#include "gl_preprocess.h"
+#include "gl_scene.h"
 #include "gl_standin.h"
 #include "i_timer.h"
 #include "lprintf.h"

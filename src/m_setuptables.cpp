@@ -9,6 +9,7 @@
 #include "g_demoex.h"
 #include "g_game.h"
 #include "g_state.h"
+#include "gl_light.h"
 #include "gl_standin.h"
 #include "i_music.h"
 #include "i_video.h"

@@ -27,6 +27,7 @@
 #include "g_level.h"
 #include "g_state.h"
 #include "gl_main.h"
+#include "gl_preprocess.h"
 #include "lprintf.h"
 #include "m_argv.h"
 #include "m_bbox.h"

@@ -11,7 +11,9 @@
 #include <cstring>
 
 #include "g_state.h"
+#include "gl_clipper.h"
 #include "gl_main.h"
+#include "gl_scene.h"
 #include "p_setup.h"
 #include "r_data.h"
 #include "r_drawflush.h"

@@ -14,6 +14,8 @@
 #include "am_map.h"
 #include "d_player.h"
 #include "g_state.h"
+#include "gl_clipper.h"
+#include "gl_scene.h"
 #include "lprintf.h"
 #include "m_configvars.h"
 #include "m_settings.h"

@@ -4,24 +4,6 @@
 #include "r_standin.h"
 
 float gl_shadows_maxradius = 64.0f;
-void glq_InitDrawScene(void) {}
-void glq_StartDrawScene(void) {}
-void glq_DrawScene(player_t *) {}
-void glq_EndDrawScene(void) {}
-angle_t glq_FrustumAngle(void)
-{
-  return ANG90;
-}
-void glq_FrustrumSetup(void) {}
-void glq_clipper_Clear(void) {}
-void glq_clipper_SafeAddClipRangeRealAngles(angle_t, angle_t) {}
-int glq_clipper_SafeCheckRange(angle_t, angle_t)
-{
-  return 1;
-}
-void glq_clipper_SafeAddClipRange(angle_t, angle_t) {}
-void glq_AddWall(seg_t *) {}
-void glq_AddPlane(int, struct visplane *, struct visplane *) {}
 sector_t *GetBestFake(sector_t *, int, int)
 {
   return nullptr;

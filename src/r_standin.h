@@ -12,20 +12,8 @@
 struct visplane;
 struct vissprite_s;
 
-// OpenGL scene, clipper, walls, planes, sprites and weapon.
+// OpenGL sprites, and the fake planes behind missing textures.
 extern float gl_shadows_maxradius;
-void glq_InitDrawScene(void);
-void glq_StartDrawScene(void);
-void glq_DrawScene(player_t *player);
-void glq_EndDrawScene(void);
-angle_t glq_FrustumAngle(void);
-void glq_FrustrumSetup(void);
-void glq_clipper_Clear(void);
-void glq_clipper_SafeAddClipRangeRealAngles(angle_t start, angle_t end);
-int glq_clipper_SafeCheckRange(angle_t start, angle_t end);
-void glq_clipper_SafeAddClipRange(angle_t start, angle_t end);
-void glq_AddWall(seg_t *seg);
-void glq_AddPlane(int subsectornum, struct visplane *floor, struct visplane *ceiling);
 sector_t *GetBestFake(sector_t *sector, int ceiling, int validcount);
 void glq_ProjectSprite(mobj_t *thing);
 

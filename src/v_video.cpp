@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gl_preprocess.h"
 #include "i_video.h"
 #include "lprintf.h"
 #include "v_palette.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gl_gamma.h"
+#include "gl_light.h"
 #include "gl_standin.h"
 #include "i_gl.h"
 #include "i_video.h"

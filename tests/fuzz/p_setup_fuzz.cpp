@@ -1,11 +1,12 @@
 // Fuzz target: set up a level whose map lumps are mutated, in each node
-// format (with its specials), then walk the loaded level, set off every
-// line's special, play a second and draw a frame of it and one of its
-// automap: every index the lumps carry must be checked, repaired or refused
-// with a fatal error, never read out of bounds, and the pictures the frame
-// draws (a texture directory, a wall picture and a flat of the fixture's
-// own, which records may mutate too) must be checked at load, since only
-// drawing reaches them.
+// format (with its specials), then walk the loaded level, preprocess it
+// for the OpenGL renderer (its flats carved, headless over the fake driver),
+// set off every line's special, play a second and draw a frame of it and
+// one of its automap: every index the lumps carry must be checked, repaired
+// or refused with a fatal error, never read out of bounds, and the pictures
+// the frame draws (a texture directory, a wall picture and a flat of the
+// fixture's own, which records may mutate too) must be checked at load,
+// since only drawing reaches them.
 //
 // The input is a format byte (bits 0-1: classic, version 4, extended, GL;
 // bit 2: compatibility level 6 instead of 17; bit 3: deathmatch), then any
@@ -29,6 +30,10 @@
 #include "g_compat.h"
 #include "g_level.h"
 #include "g_state.h"
+#include "gl_fake.h"
+#include "gl_main.h"
+#include "gl_preprocess.h"
+#include "gl_texture.h"
 #include "lprintf.h"
 #include "m_argv.h"
 #include "m_config.h"
@@ -167,6 +172,9 @@ bool Prepare(void)
     AddPictures(&wad, pnames);
     base[f] = wad.lumps;
   }
+  FakeGL_Install("2.0", "");
+  glq_InitOpenGL(0);
+  glq_InitTextureParams();
   I_ErrorHook = Throw;
   cons_output_mask = 0;
   ApplyConfigDefaults();
@@ -323,6 +331,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (fixed_t x = -64 << 16; x <= 640 << 16; x += 37 << 16)
       for (fixed_t y = -64 << 16; y <= 640 << 16; y += 41 << 16)
         (void)R_PointInSubsector(x, y)->sector->floorheight;
+    // The OpenGL preprocessing carves every leaf (through the fake driver).
+    FakeGL_ClearCalls();
+    gl_preprocessed = vfalse;
+    glq_PreprocessLevel();
     // Every line through the three dispatchers, then a second of play.
     if (mobj_t *mo = players[0].mo) {
       for (int i = 0; i < numlines && players[0].mo == mo; i++) {

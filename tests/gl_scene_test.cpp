@@ -1,0 +1,808 @@
+// The OpenGL 3-D frame, headless over the recording fake: the angle
+// clipper's ranges and the frustum, the item pools, the light and fog modes,
+// the frame's decisions (fog, invulnerability, depth trick, flashing
+// background, weapon), and the items that walls and flats of map-builder
+// fixtures produce.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "d_player.h"
+#include "d_main.h"
+#include "g_compat.h"
+#include "g_state.h"
+#include "gl_2d.h"
+#include "gl_api.h"
+#include "gl_clipper.h"
+#include "gl_fake.h"
+#include "gl_gamma.h"
+#include "gl_light.h"
+#include "gl_main.h"
+#include "gl_preprocess.h"
+#include "gl_scene.h"
+#include "gl_standin.h"
+#include "gl_texture.h"
+#include "i_timer.h"
+#include "info.h"
+#include "m_configvars.h"
+#include "m_settings.h"
+#include "p_setup.h"
+#include "p_tick.h"
+#include "r_data.h"
+#include "r_fps.h"
+#include "r_main.h"
+#include "r_plane.h"
+#include "r_sky.h"
+#include "render_support.h"
+#include "test_support.h"
+#include "v_palette.h"
+#include "v_patch.h"
+#include "v_video.h"
+
+extern "C" const char *__asan_default_options(void)
+{
+  return "detect_leaks=0";
+}
+
+namespace {
+
+//
+// The angle clipper
+//
+
+std::vector<std::pair<angle_t, angle_t>> Ranges(void)
+{
+  std::vector<std::pair<angle_t, angle_t>> r;
+  for (const clipnode_t *c = cliphead; c; c = c->next)
+    r.push_back({c->start, c->end});
+  return r;
+}
+
+typedef std::vector<std::pair<angle_t, angle_t>> ranges_t;
+
+TEST(GLClipper, ClosingAndChecking)
+{
+  struct Case {
+    const char *what;
+    ranges_t close;
+    ranges_t want;
+  };
+  const Case cases[] = {
+    {"apart by one", {{10, 20}, {21, 30}}, {{10, 20}, {21, 30}}},
+    {"sharing an end", {{10, 20}, {20, 30}}, {{10, 30}}},
+    {"inside an existing one", {{10, 30}, {12, 28}}, {{10, 30}}},
+    {"over two", {{10, 20}, {40, 50}, {0, 100}}, {{0, 100}}},
+    {"bridging two", {{10, 20}, {40, 50}, {15, 45}}, {{10, 50}}},
+    {"before, between and after", {{40, 50}, {10, 20}, {60, 70}, {25, 30}}, {{10, 20}, {25, 30}, {40, 50}, {60, 70}}},
+    {"wrapping through 0", {{0xF0000000u, 0x10000000u}}, {{0, 0x10000000u}, {0xF0000000u, 0xFFFFFFFFu}}},
+  };
+  for (const Case &c : cases) {
+    glq_clipper_Clear();
+    for (const auto &r : c.close)
+      glq_clipper_SafeAddClipRange(r.first, r.second);
+    EXPECT_EQ(Ranges(), c.want) << c.what;
+  }
+
+  glq_clipper_Clear();
+  glq_clipper_SafeAddClipRange(10, 30);
+  EXPECT_FALSE(glq_clipper_SafeCheckRange(12, 28));
+  EXPECT_FALSE(glq_clipper_SafeCheckRange(10, 30));
+  EXPECT_TRUE(glq_clipper_SafeCheckRange(5, 15));
+  EXPECT_TRUE(glq_clipper_SafeCheckRange(25, 35));
+
+  glq_clipper_Clear();
+  glq_clipper_SafeAddClipRange(0xF0000000u, 0x10000000u);
+  EXPECT_FALSE(glq_clipper_SafeCheckRange(0xF8000000u, 0x08000000u));
+  EXPECT_TRUE(glq_clipper_SafeCheckRange(0xE8000000u, 0x08000000u));
+
+  // A query ending at 0 is hidden by a range starting there.
+  glq_clipper_Clear();
+  glq_clipper_SafeAddClipRange(0, 100);
+  EXPECT_FALSE(glq_clipper_IsRangeVisible(0xFFFF0000u, 0));
+
+  // Nodes are recycled: clearing and closing again allocates nothing new.
+  glq_clipper_Clear();
+  EXPECT_TRUE(Ranges().empty());
+  EXPECT_TRUE(glq_clipper_SafeCheckRange(0, 0xFFFFFFFFu));
+}
+
+TEST(GLClipper, PseudoAnglesAndFrustumAngle)
+{
+  EXPECT_EQ(glq_clipper_AngleToPseudo(0), 0u);
+  EXPECT_EQ(glq_clipper_AngleToPseudo(ANG90), 1u << 30);
+  // The sine of half a turn is not quite 0 in double precision.
+  EXPECT_NEAR(glq_clipper_AngleToPseudo(ANG180), 1u << 31, 1);
+  EXPECT_EQ(glq_clipper_AngleToPseudo(ANG45), 1u << 29);
+  EXPECT_EQ(glq_clipper_AngleToPseudo(ANG270), 3u << 30);
+
+  const int fov = render_fov;
+  const unsigned scale = ratio_scale;
+  const float mult = render_multiplier;
+  render_fov = 90;
+  ratio_scale = 1;
+  render_multiplier = 1.0f;
+  const angle_t degree = 11930464;
+  struct Case {
+    double pitch;  // degrees, up negative
+    angle_t want;
+  };
+  const Case cases[] = {
+    {0, 47 * degree}, {30, 62 * degree}, {-30, 62 * degree}, {50, 0xFFFFFFFFu}, {-50, 0xFFFFFFFFu},
+  };
+  for (const Case &c : cases) {
+    viewpitch = (angle_t)(int32_t)lround(c.pitch * degree);
+    EXPECT_EQ(glq_FrustumAngle(), c.want) << c.pitch;
+  }
+  // The most negative pitch has no magnitude in 32 bits: still nothing culled.
+  viewpitch = 0x80000000u;
+  EXPECT_EQ(glq_FrustumAngle(), 0xFFFFFFFFu);
+  // A field of view wide enough to keep half a turn or more culls nothing.
+  viewpitch = 0;
+  render_fov = 160;
+  ratio_scale = 4;
+  EXPECT_EQ(glq_FrustumAngle(), 0xFFFFFFFFu);
+  render_fov = fov;
+  ratio_scale = scale;
+  render_multiplier = mult;
+}
+
+TEST(GLClipper, FrustumPlanesAndSpheres)
+{
+  // Identity matrices: the planes of the unit cube, normalised.
+  for (int i = 0; i < 16; i++)
+    projMatrix[i] = modelMatrix[i] = i % 5 == 0 ? 1.0f : 0.0f;
+  glq_FrustrumSetup();
+  const float want[6][4] = {{-1, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {0, -1, 0, 1}, {0, 0, -1, 1}, {0, 0, 1, 1}};
+  for (int p = 0; p < 6; p++)
+    for (int c = 0; c < 4; c++)
+      EXPECT_FLOAT_EQ(frustum[p][c], want[p][c]) << p << "," << c;
+
+  EXPECT_TRUE(glq_SphereInFrustum(0, 0, 0, 0.1f));
+  // Touching the right plane from outside: outside.
+  EXPECT_FALSE(glq_SphereInFrustum(1.5f, 0, 0, 0.5f));
+  EXPECT_TRUE(glq_SphereInFrustum(1.4f, 0, 0, 0.5f));
+  // Near and far are not tested.
+  EXPECT_TRUE(glq_SphereInFrustum(0, 0, 5, 0.1f));
+}
+
+//
+// Item pools
+//
+
+TEST(GLItems, PoolsGrowAndAreReused)
+{
+  glq_FreeDrawInfo();
+  for (int k = 1; k < GLDIT_TYPES; k++)
+    EXPECT_EQ(glq_itemsizes[k] % 8, 0) << k;
+  EXPECT_GE(glq_itemsizes[GLDIT_WALL], (int)sizeof(GLWall));
+
+  GLWall wall = {};
+  glq_AddDrawItem(GLDIT_WALL, &wall);
+  ASSERT_EQ(glq_drawinfo.maxsize, 1);
+  EXPECT_EQ(glq_drawinfo.data[0].maxsize, 65536);
+
+  // Health bars take 32 bytes: 2048 of them fill a pool exactly, so the
+  // 2048th (counting the wall) opens the next one.
+  glq_ResetDrawInfo();
+  ASSERT_EQ(glq_itemsizes[GLDIT_HBAR], 32);
+  GLHealthBar bar = {};
+  for (int i = 0; i < 2047; i++)
+    glq_AddDrawItem(GLDIT_HBAR, &bar);
+  EXPECT_EQ(glq_drawinfo.maxsize, 1);
+  EXPECT_EQ(glq_drawinfo.data[0].size, 65504);
+  glq_AddDrawItem(GLDIT_HBAR, &bar);
+  EXPECT_EQ(glq_drawinfo.maxsize, 2);
+  EXPECT_EQ(glq_drawinfo.size, 1);
+  EXPECT_EQ(glq_drawinfo.data[1].size, 32);
+
+  // Copies: the caller's record may change after adding.
+  glq_FreeDrawInfo();
+  for (int i = 0; i < 200; i++) {
+    wall.ytop = (float)i;
+    glq_AddDrawItem(GLDIT_WALL, &wall);
+  }
+  EXPECT_EQ(glq_drawinfo.items[GLDIT_WALL][17].wall->ytop, 17.0f);
+  EXPECT_EQ(glq_drawinfo.max_items[GLDIT_WALL], 256);
+  glq_InitDrawScene();
+  for (int i = 0; i < 10; i++)
+    glq_AddDrawItem(GLDIT_WALL, &wall);
+  EXPECT_EQ(glq_drawinfo.maxsize, 1);
+  EXPECT_EQ(glq_drawinfo.num_items[GLDIT_WALL], 10);
+  EXPECT_EQ(glq_drawinfo.max_items[GLDIT_WALL], 256);
+  glq_FreeDrawInfo();
+  EXPECT_EQ(glq_drawinfo.maxsize, 0);
+  EXPECT_EQ(glq_drawinfo.items[GLDIT_WALL], nullptr);
+}
+
+TEST(GLItemsDeathTest, UnknownKindIsFatal)
+{
+  GLWall wall = {};
+  for (int kind : {(int)GLDIT_NONE, (int)GLDIT_TYPES})
+    EXPECT_EXIT(
+        {
+          StdoutToStderr();
+          glq_AddDrawItem((GLDrawItemType)kind, &wall);
+        },
+        testing::ExitedWithCode(255), "glq_AddDrawItem: unknown GLDrawItemType " + std::to_string(kind));
+}
+
+//
+// Over the fake driver
+//
+
+// MAP31: room A (a pentagon: two walls along the axes, one diagonal) and,
+// east of it, room B raised 32 and lowered 32, behind a two-sided line with
+// its back side (A's) offset by 8 and a masked middle; room C, east again,
+// with a sky floor.
+const char *const kItemRooms =
+    "sector floor=0 ceil=128 floorflat=RSRED ceilflat=RSBLUE wall=STONE1 light=160\n"
+    "  poly 0,0 256,0 256,256 32,256 0,224\n"
+    "sector floor=32 ceil=96 floorflat=RSGREEN ceilflat=RSGREEN wall=STONE1 light=160\n"
+    "  rect 256,0 512,256\n"
+    "sector floor=0 ceil=128 floorflat=F_SKY1 ceilflat=RSBLUE wall=STONE1 light=160\n"
+    "  rect 512,0 768,256\n"
+    "line 256,0 256,256 back.xoff=8 back.upper=STONE1 back.lower=STONE1 back.mid=MIDBARS\n"
+    "thing 1 128,128\n";
+
+// The data of every test here: the sample with the fixture maps over it.
+void LoadFixtures(void)
+{
+  static const std::string wad = RS_WriteFixtureWad({{"MAP31", kItemRooms}});
+  RS_SetResolution(320, 200);
+  RS_LoadData({wad});
+}
+
+// The OpenGL branch of the renderer for a scope, headless.
+struct GLMode {
+  GLMode()
+  {
+    testing::internal::CaptureStdout();
+    V_InitMode(VID_MODEGL);
+    testing::internal::GetCapturedStdout();
+  }
+  ~GLMode()
+  {
+    testing::internal::CaptureStdout();
+    V_InitMode(VID_MODE32);
+    testing::internal::GetCapturedStdout();
+  }
+};
+
+struct FakeScene : ::testing::Test {
+  static void SetUpTestSuite() { LoadFixtures(); }
+  void SetUp() override
+  {
+    FakeGL_Install("2.0", "GL_ARB_texture_non_power_of_two GL_ARB_multitexture");
+    testing::internal::CaptureStdout();
+    glq_InitOpenGL(0);
+    glq_InitTextureParams();
+    testing::internal::GetCapturedStdout();
+    glq_InitLightTable();
+    M_ChangeAllowFog();
+    FakeGL_ClearCalls();
+  }
+  void TearDown() override
+  {
+    glq_FlushTextures();
+    FakeGL_Uninstall();
+    players[displayplayer].fixedcolormap = 0;
+    extralight = 0;
+    gl_compatibility = 0;
+    gl_lightmode_default = 0;
+    M_ChangeLightMode();
+    gl_ztrick = 0;
+    flashing_hom = 0;
+    viewangleoffset = 0;
+  }
+  // The arguments of the calls of one name.
+  static std::vector<std::vector<double>> Calls(const std::string &name)
+  {
+    std::vector<std::vector<double>> r;
+    for (const FakeGLCall &c : fake_gl.calls)
+      if (c.name == name)
+        r.push_back(c.args);
+    return r;
+  }
+};
+
+TEST_F(FakeScene, LightModeValues)
+{
+  gl_light_ambient = 20;
+  glq_InitLightTable();
+  gl_lightmode_default = gl_lightmode_hobrik;
+  M_ChangeLightMode();
+  EXPECT_EQ(gl_lightmode, 1);
+  EXPECT_EQ(gl_rellight, 8);
+  EXPECT_FLOAT_EQ(glq_CalcLightLevel(0), 0.0f);
+  EXPECT_FLOAT_EQ(glq_CalcLightLevel(100), 20 / 255.0f);
+  EXPECT_FLOAT_EQ(glq_CalcLightLevel(200), 200 / 255.0f);
+  EXPECT_FLOAT_EQ(glq_CalcLightLevel(300), 1.0f);  // clamped
+
+  gl_lightmode_default = gl_lightmode_krobel;
+  M_ChangeLightMode();
+  const int gamma = usegamma;
+  usegamma = 0;
+  EXPECT_FLOAT_EQ(glq_CalcLightLevel(255), 1.0f);
+  EXPECT_FLOAT_EQ(glq_CalcLightLevel(0), 0.0f);
+  // Stronger gamma rows keep dark levels brighter, read at lookup time.
+  const float dark = glq_CalcLightLevel(64);
+  usegamma = 4;
+  EXPECT_GT(glq_CalcLightLevel(64), dark);
+  usegamma = gamma;
+  EXPECT_EQ(glq_CalcFogDensity(NULL, 100, GLDIT_WALL), 0.0f);
+
+  // Fog based: full brightness, the darkness in the fog; floors twice as thick.
+  gl_lightmode_default = gl_lightmode_fogbased;
+  M_ChangeLightMode();
+  EXPECT_FLOAT_EQ(glq_CalcLightLevel(100), 1.0f);
+  EXPECT_FLOAT_EQ(glq_CalcLightLevel(230), 230 / 255.0f);
+  const float d = glq_CalcFogDensity(NULL, 100, GLDIT_WALL);
+  EXPECT_NEAR(d, 578.2, 0.1);
+  EXPECT_FLOAT_EQ(glq_CalcFogDensity(NULL, 100, GLDIT_FLOOR), 2 * d);
+  EXPECT_FLOAT_EQ(glq_CalcFogDensity(NULL, 100, GLDIT_CEILING), 2 * d);
+  extralight = 1;
+  EXPECT_FLOAT_EQ(glq_CalcLightLevel(100), 1.0f);
+  EXPECT_FLOAT_EQ(glq_CalcFogDensity(NULL, 100, GLDIT_WALL), d - d / 3);
+  extralight = 0;
+  FakeGL_ClearCalls();
+  glq_SetFog(d);
+  glq_SetFog(d);  // sent once
+  auto sent = Calls("glFogf");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0][0], GL_FOG_DENSITY);
+  EXPECT_NEAR(sent[0][1], 1.129, 0.001);
+  EXPECT_EQ(FakeGL_Count("glEnable"), 1);
+  glq_SetFog(0);
+  EXPECT_EQ(FakeGL_Count("glDisable"), 1);
+  EXPECT_EQ(gl_CurrentFogDensity, -1.0f);
+
+  // Hobrik's fog: none under a sky, none while fog is off for the frame.
+  gl_lightmode_default = gl_lightmode_hobrik;
+  M_ChangeLightMode();
+  sector_t sky = {}, plain = {};
+  sky.ceilingpic = (short)skyflatnum;
+  plain.floorpic = plain.ceilingpic = (short)(skyflatnum + 1);
+  gl_use_fog = 1;
+  EXPECT_EQ(glq_CalcFogDensity(&sky, 100, GLDIT_WALL), 0.0f);
+  EXPECT_EQ(glq_CalcFogDensity(&plain, 100, GLDIT_WALL), distfogtable[1][100]);
+  EXPECT_GT(distfogtable[1][100], 0.0f);
+  gl_use_fog = 0;
+  EXPECT_EQ(glq_CalcFogDensity(&plain, 100, GLDIT_WALL), 0.0f);
+}
+
+TEST_F(FakeScene, LightModeRefusalsAndGamma)
+{
+  gl_compatibility = 1;
+  for (int mode : {2, 3}) {
+    gl_lightmode_default = mode;
+    testing::internal::CaptureStdout();
+    M_ChangeLightMode();
+    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string name = mode == 2 ? "fog based" : "shaders";
+    EXPECT_NE(log.find("M_ChangeLightMode: '" + name + "' sector light mode is not allowed in gl_compatibility mode\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(gl_lightmode, 0);
+  }
+  gl_compatibility = 0;
+  // The shader program cannot be set up yet: mode 3 falls back silently.
+  gl_lightmode_default = gl_lightmode_shaders;
+  M_ChangeLightMode();
+  EXPECT_EQ(gl_lightmode, 0);
+
+  // From 1 to 0 the desktop ramp comes back and every texture is rebuilt.
+  static int ramp_sets;
+  static uint16_t last_red0;
+  auto *const saved_set = glq_SetRamp;
+  const int saved_support = gl_DeviceSupportsGamma;
+  glq_SetRamp = [](const uint16_t *r, const uint16_t *, const uint16_t *) {
+    ramp_sets++;
+    last_red0 = r ? r[1] : 0;
+    return 0;
+  };
+  gl_DeviceSupportsGamma = 1;
+  gl_oldHardwareGamma[0][1] = 1234;
+  gl_lightmode_default = gl_lightmode_hobrik;
+  M_ChangeLightMode();
+  EXPECT_EQ(gl_hardware_gamma, 1);
+  glq_BindFlat(glq_RegisterFlat(0, 1), 0);
+  const int built = FakeGL_Count("glGenTextures");
+  EXPECT_GT(built, 0);
+  ramp_sets = 0;
+  FakeGL_ClearCalls();
+  gl_lightmode_default = gl_lightmode_krobel;
+  M_ChangeLightMode();
+  EXPECT_EQ(gl_hardware_gamma, 0);
+  EXPECT_EQ(ramp_sets, 1);
+  EXPECT_EQ(last_red0, 1234);
+  EXPECT_GT(FakeGL_Count("glDeleteTextures"), 0);
+  glq_SetRamp = saved_set;
+  gl_DeviceSupportsGamma = saved_support;
+}
+
+TEST_F(FakeScene, FrameDecisions)
+{
+  RS_StartLevel(1);
+  player_t *p = &players[displayplayer];
+
+  // Fog: on by the setting or the fog-based mode, never under a fixed colormap
+  // or in compatibility mode.
+  struct FogCase {
+    int compat, fog, mode, fixed;
+    int want;
+  };
+  const FogCase fogs[] = {
+    {0, 1, 0, 0, 1}, {0, 0, 0, 0, 0}, {0, 0, 2, 0, 1}, {0, 1, 0, 1, 0}, {0, 0, 2, 32, 0}, {1, 1, 0, 0, 0},
+  };
+  const int fog = gl_fog;
+  for (const FogCase &c : fogs) {
+    gl_compatibility = c.compat;
+    gl_fog = c.fog;
+    gl_lightmode_default = c.mode;
+    M_ChangeLightMode();
+    p->fixedcolormap = c.fixed;
+    frame_fixedcolormap = c.fixed;
+    glq_StartDrawScene();
+    EXPECT_EQ(gl_use_fog, c.want) << c.compat << c.fog << c.mode << c.fixed;
+  }
+  gl_fog = fog;
+  gl_compatibility = 0;
+  frame_fixedcolormap = 0;
+
+  // Invulnerability.
+  struct InvulCase {
+    int zell, hires, version;
+    unsigned want;
+  };
+  const InvulCase invuls[] = {
+    {1, 0, OPENGL_VERSION_1_3, INVUL_COLORMAP},
+    {1, 1, OPENGL_VERSION_1_3, INVUL_GREY},
+    {0, 0, OPENGL_VERSION_1_3, INVUL_GREY},
+    {0, 0, OPENGL_VERSION_1_2, INVUL_INVERT},
+  };
+  const int zell = gl_zell_colormaps, version = gl_version;
+  const unsigned hires = gl_has_hires;
+  p->fixedcolormap = 32;
+  for (const InvulCase &c : invuls) {
+    gl_zell_colormaps = c.zell;
+    gl_has_hires = c.hires;
+    gl_version = c.version;
+    glq_StartDrawScene();
+    EXPECT_EQ(invul_method, c.want) << c.zell << c.hires << c.version;
+  }
+  p->fixedcolormap = 1;  // light amplification: no effect
+  glq_StartDrawScene();
+  EXPECT_EQ(invul_method, 0u);
+  p->fixedcolormap = 0;
+  gl_zell_colormaps = zell;
+  gl_has_hires = hires;
+  gl_version = version;
+
+  // The frame stamp wraps.
+  rendermarker = 255;
+  glq_StartDrawScene();
+  EXPECT_EQ(rendermarker, 0);
+
+  // The depth trick: disjoint halves in turn, the depth buffer never cleared.
+  gl_ztrick = 1;
+  FakeGL_ClearCalls();
+  glq_Clear();
+  glq_Clear();
+  auto ranges = Calls("glDepthRange");
+  ASSERT_EQ(ranges.size(), 2u);
+  std::vector<double> a = {ranges[0][0], ranges[0][1]}, b = {ranges[1][0], ranges[1][1]};
+  if (a[0] != 0)
+    std::swap(a, b);
+  EXPECT_EQ(a[0], 0.0);
+  EXPECT_NEAR(a[1], 0.49998999, 1e-7);
+  EXPECT_EQ(b[0], 1.0);
+  EXPECT_EQ(b[1], 0.5);
+  for (const auto &c : Calls("glClear"))
+    EXPECT_FALSE((int)c[0] & GL_DEPTH_BUFFER_BIT);
+  gl_ztrick = 0;
+
+  // The flashing background: red at remainders 0..8 of 20, black otherwise.
+  flashing_hom = 1;
+  const int tic = gametic;
+  int red = 0;
+  for (gametic = 0; gametic < 20; gametic++) {
+    FakeGL_ClearCalls();
+    glq_Clear();
+    auto colours = Calls("glClearColor");
+    ASSERT_FALSE(colours.empty());
+    const bool is_red = colours[0][0] == 1.0 && colours[0][1] == 0.0;
+    EXPECT_EQ(is_red, gametic % 20 <= 8) << gametic;
+    red += is_red;
+  }
+  EXPECT_EQ(red, 9);
+  gametic = tic;
+  flashing_hom = 0;
+}
+
+TEST_F(FakeScene, WeaponOnlyWithinAnEighthOfATurn)
+{
+  RS_StartLevel(1);
+  RS_SetView(256, 256, 0);
+  RS_SetWeapon(S_PISTOL);
+  glq_SetPalette(0);
+  GLMode gl;
+  for (const auto &c : std::vector<std::pair<int, bool>>{
+           {0, true}, {1 << 29, true}, {-(1 << 29), true}, {1 << 30, false}, {(int)0x80000000u, false}}) {
+    viewangleoffset = c.first;
+    R_SetupFrame(&players[0]);
+    FakeGL_ClearCalls();
+    glq_EndDrawScene();
+    EXPECT_EQ(FakeGL_Count("glBegin") > 0, c.second) << c.first;
+  }
+  RS_SetWeapon(0);
+}
+
+//
+// Items of map-builder fixtures
+//
+
+struct FakeItems : FakeScene {
+  GLMode *gl = nullptr;
+  void SetUp() override
+  {
+    FakeScene::SetUp();
+    gl = new GLMode;
+    RS_StartLevel(31);
+    gl_preprocessed = vfalse;
+    glq_PreprocessLevel();
+    Frame(128, 128, 0);
+  }
+  void TearDown() override
+  {
+    delete gl;
+    gl_blend_animations = 0;
+    general_translucency = 1;
+    fake_contrast = 1;
+    FakeScene::TearDown();
+  }
+  // A new frame from a viewpoint: the lists empty, the stamps new.
+  static void Frame(double x, double y, double angle, double eye = 41)
+  {
+    RS_SetView(x, y, angle, 0, eye);
+    R_InterpolateView(&players[0]);
+    R_SetupFrame(&players[0]);
+    glq_InitDrawScene();
+    glq_StartDrawScene();
+  }
+  static std::vector<GLWall *> Walls(GLDrawItemType kind)
+  {
+    std::vector<GLWall *> r;
+    for (int i = 0; i < glq_drawinfo.num_items[kind]; i++)
+      r.push_back(glq_drawinfo.items[kind][i].wall);
+    return r;
+  }
+  static std::vector<GLFlat *> Flats(GLDrawItemType kind)
+  {
+    std::vector<GLFlat *> r;
+    for (int i = 0; i < glq_drawinfo.num_items[kind]; i++)
+      r.push_back(glq_drawinfo.items[kind][i].flat);
+    return r;
+  }
+  static int Line(int x1, int y1, int x2, int y2)
+  {
+    for (int i = 0; i < numlines; i++) {
+      const line_t *l = &lines[i];
+      if ((l->v1->x == x1 << 16 && l->v1->y == y1 << 16 && l->v2->x == x2 << 16 && l->v2->y == y2 << 16) ||
+          (l->v2->x == x1 << 16 && l->v2->y == y1 << 16 && l->v1->x == x2 << 16 && l->v1->y == y2 << 16))
+        return i;
+    }
+    ADD_FAILURE() << "no line " << x1 << "," << y1 << " " << x2 << "," << y2;
+    return 0;
+  }
+  // The segs of a line's side facing the sector.
+  static std::vector<seg_t *> Segs(int line, const sector_t *facing)
+  {
+    std::vector<seg_t *> r;
+    for (int i = 0; i < numsegs; i++)
+      if (segs[i].linedef == &lines[line] && segs[i].frontsector == facing)
+        r.push_back(&segs[i]);
+    return r;
+  }
+  static void AddLine(int line, const sector_t *facing)
+  {
+    for (seg_t *seg : Segs(line, facing))
+      glq_AddWall(seg);
+  }
+  static sector_t *SectorAt(int x, int y) { return R_PointInSubsector(x << 16, y << 16)->sector; }
+};
+
+TEST_F(FakeItems, WallsOfASide)
+{
+  sector_t *a = SectorAt(128, 128), *c = SectorAt(600, 128);
+  const int border = Line(256, 0, 256, 256);
+
+  // Seen from A: the upper and lower walls of B's heights, the masked middle,
+  // and on the back side u runs from ur = 8/64 to ul = ur + 256/64.
+  AddLine(border, a);
+  auto walls = Walls(GLDIT_WALL);
+  ASSERT_EQ(walls.size(), 2u);
+  for (const GLWall *w : walls) {
+    EXPECT_EQ(w->glseg, &gl_lines[border]);
+    EXPECT_FLOAT_EQ(w->ur, 0.125f);
+    EXPECT_FLOAT_EQ(w->ul, 4.125f);
+  }
+  EXPECT_EQ(walls[0]->flag, GLWF_UPPER);
+  EXPECT_FLOAT_EQ(walls[0]->ytop, 128 / 128.0f + 0.001f);
+  EXPECT_FLOAT_EQ(walls[0]->ybottom, 96 / 128.0f - 0.001f);
+  EXPECT_EQ(walls[1]->flag, GLWF_LOWER);
+  EXPECT_FLOAT_EQ(walls[1]->ytop, 32 / 128.0f + 0.001f);
+  // The masked middle: opaque with tranlump -1, in the opening B leaves, v
+  // a fraction of the picture's height (not an integer division's 0).
+  auto masked = Walls(GLDIT_MWALL);
+  ASSERT_EQ(masked.size(), 1u);
+  EXPECT_EQ(masked[0]->flag, GLWF_MIDDLE_TWOSIDED);
+  EXPECT_FLOAT_EQ(masked[0]->ytop, 96 / 128.0f);
+  EXPECT_FLOAT_EQ(masked[0]->ybottom, 32 / 128.0f);
+  EXPECT_FLOAT_EQ(masked[0]->alpha, 1.0f);
+  EXPECT_GT(masked[0]->vb, masked[0]->vt);
+  EXPECT_GT(masked[0]->vb, 0.0f);
+  EXPECT_TRUE(Walls(GLDIT_TWALL).empty());
+
+  // The same side again in the frame adds nothing; a new frame adds it again.
+  AddLine(border, a);
+  EXPECT_EQ(Walls(GLDIT_WALL).size(), 2u);
+  Frame(128, 128, 0);
+  // With tranlump 0 and translucency on: translucent at the filter's share.
+  lines[border].tranlump = 0;
+  AddLine(border, a);
+  lines[border].tranlump = -1;
+  auto translucent = Walls(GLDIT_TWALL);
+  ASSERT_EQ(translucent.size(), 1u);
+  EXPECT_FLOAT_EQ(translucent[0]->alpha, tran_filter_pct / 100.0f);
+  EXPECT_TRUE(Walls(GLDIT_MWALL).empty());
+
+  // Fake contrast: +16 along the y axis, -16 along the x axis, 0 diagonal.
+  struct Contrast {
+    int x1, y1, x2, y2, rel;
+  };
+  const Contrast contrasts[] = {{0, 0, 0, 224, 16}, {0, 0, 256, 0, -16}, {0, 224, 32, 256, 0}};
+  for (const Contrast &k : contrasts) {
+    Frame(128, 128, 0);
+    AddLine(Line(k.x1, k.y1, k.x2, k.y2), a);
+    auto one = Walls(GLDIT_WALL);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0]->flag, GLWF_MIDDLE_ONESIDED);
+    EXPECT_FLOAT_EQ(one[0]->light, glq_CalcLightLevel(160 + k.rel)) << k.rel;
+  }
+
+  // Every sky wall below a sky floor is a floor sky.
+  Frame(600, 128, 0);
+  for (int i = 0; i < numlines; i++)
+    AddLine(i, c);
+  EXPECT_GT(glq_skywalls_asked[2], 0);
+  EXPECT_EQ(glq_skywalls_asked[1], 0);
+}
+
+TEST_F(FakeItems, ASideOfThreeSegsIsOneWall)
+{
+  // The sample's first map has sides the nodes split into three segs or more.
+  RS_StartLevel(1);
+  gl_preprocessed = vfalse;
+  glq_PreprocessLevel();
+  Frame(256, 256, 0);
+  int line = -1;
+  for (int i = 0; i < numlines && line < 0; i++)
+    if (!lines[i].backsector && Segs(i, lines[i].frontsector).size() >= 3)
+      line = i;
+  ASSERT_GE(line, 0);
+  AddLine(line, lines[line].frontsector);
+  auto walls = Walls(GLDIT_WALL);
+  ASSERT_EQ(walls.size(), 1u);
+  EXPECT_EQ(walls[0]->glseg, &gl_lines[line]);
+  EXPECT_FLOAT_EQ(walls[0]->glseg->x1, -(float)lines[line].v1->x / 8388608.0f);
+  EXPECT_FLOAT_EQ(walls[0]->glseg->z2, (float)lines[line].v2->y / 8388608.0f);
+}
+
+TEST_F(FakeItems, BlendedAnimationOverlay)
+{
+  sector_t *a = SectorAt(128, 128);
+  const int stone = R_TextureNumForName("STONE1");
+  static anim_t anim;
+  anim = {vtrue, stone + 2, stone, 3, 8};
+  std::vector<TAnimItemParam> table((size_t)numtextures + 1);
+  table[(size_t)stone].anim = &anim;
+  TAnimItemParam *const saved = anim_textures;
+  anim_textures = table.data();
+  gl_blend_animations = 1;
+  const int level = leveltime;
+  const fixed_t frac = tic_vars.frac;
+  leveltime = 9;  // one tic after a frame change
+  tic_vars.frac = FRACUNIT / 2;
+  AddLine(Line(0, 0, 0, 224), a);
+  auto overlay = Walls(GLDIT_AWALL);
+  ASSERT_EQ(overlay.size(), 1u);
+  EXPECT_FLOAT_EQ(overlay[0]->alpha, 0.9375f);
+  EXPECT_EQ(overlay[0]->gltexture->index, stone);
+  auto wall = Walls(GLDIT_WALL);
+  ASSERT_EQ(wall.size(), 1u);
+  EXPECT_FLOAT_EQ(wall[0]->alpha, 1.0f);
+  EXPECT_EQ(wall[0]->gltexture->index, stone + 1);
+  leveltime = level;
+  tic_vars.frac = frac;
+  anim_textures = saved;
+}
+
+TEST_F(FakeItems, FlatsOfAPlane)
+{
+  sector_t *a = SectorAt(128, 128);
+  const int sector = a->iSectorID;
+  const int red = R_FlatNumForName("RSRED");
+  visplane_t floor = {}, ceiling = {};
+  floor.picnum = red;
+  floor.lightlevel = 160;
+  floor.height = a->floorheight;
+  ceiling = floor;
+  ceiling.height = a->ceilingheight;
+
+  // Nothing at eye height, either way.
+  Frame(128, 128, 0, 0);
+  floor.height = viewz;
+  ceiling.height = viewz;
+  glq_AddPlane((int)(R_PointInSubsector(128 << 16, 128 << 16) - subsectors), &floor, &ceiling);
+  EXPECT_TRUE(Flats(GLDIT_FLOOR).empty());
+  EXPECT_TRUE(Flats(GLDIT_CEILING).empty());
+
+  // Lit by the weapon's flash (160 + 32), fogged by the plane's own 160.
+  gl_lightmode_default = gl_lightmode_hobrik;
+  M_ChangeLightMode();
+  Frame(128, 128, 0);
+  extralight = 1;
+  floor.height = a->floorheight;
+  ceiling.height = a->ceilingheight;
+  glq_AddPlane((int)(R_PointInSubsector(128 << 16, 128 << 16) - subsectors), &floor, &ceiling);
+  extralight = 0;
+  auto floors = Flats(GLDIT_FLOOR), ceilings = Flats(GLDIT_CEILING);
+  ASSERT_EQ(floors.size(), 1u);
+  ASSERT_EQ(ceilings.size(), 1u);
+  EXPECT_FLOAT_EQ(floors[0]->light, 192 / 255.0f);
+  EXPECT_FLOAT_EQ(floors[0]->fogdensity, gl_use_fog ? distfogtable[1][160] : 0.0f);
+  EXPECT_EQ(floors[0]->sectornum, sector);
+  EXPECT_EQ(floors[0]->flags, 0u);
+  EXPECT_EQ(ceilings[0]->flags, (unsigned)GLFLAT_CEILING);
+  EXPECT_FLOAT_EQ(ceilings[0]->z, 128 / 128.0f);
+
+  // An offset of 32 map units is half a flat, and never clamps.
+  Frame(128, 128, 0);
+  a->floor_xoffs = 32 << 16;
+  glq_AddFlat(sector, vfalse, &floor);
+  a->floor_xoffs = 0;
+  floors = Flats(GLDIT_FLOOR);
+  ASSERT_EQ(floors.size(), 1u);
+  EXPECT_FLOAT_EQ(floors[0]->uoffs, 0.5f);
+  EXPECT_FLOAT_EQ(floors[0]->voffs, 0.0f);
+  EXPECT_EQ(floors[0]->flags, (unsigned)GLFLAT_HAVE_OFFSET);
+  sectorloops[sector].flags |= GLSECTOR_CLAMPED;
+  tex_filter[MIP_TEXTURE].mag_filter = GL_NEAREST;
+  auto clamps = [](void) {
+    int n = 0;
+    for (const FakeGLCall &c : fake_gl.calls)
+      if (c.name == "glTexParameteri" && (c.args[1] == GL_TEXTURE_WRAP_S || c.args[1] == GL_TEXTURE_WRAP_T) &&
+          c.args[2] != GL_REPEAT)
+        n++;
+    return n;
+  };
+  FakeGL_ClearCalls();
+  glq_DrawFlat(floors[0]);
+  EXPECT_EQ(clamps(), 0);
+  EXPECT_EQ(FakeGL_Count("glDrawArrays"), sectorloops[sector].loopcount);
+  floors[0]->flags = 0;
+  FakeGL_ClearCalls();
+  glq_DrawFlat(floors[0]);
+  EXPECT_GT(clamps(), 0);
+
+  // A sky ceiling adds nothing.
+  sector_t *c = SectorAt(600, 128);
+  Frame(600, 128, 0);
+  glq_AddFlat(c->iSectorID, vfalse, &floor);
+  EXPECT_TRUE(Flats(GLDIT_FLOOR).empty());
+}
+
+}  // namespace
