@@ -43,7 +43,6 @@
 #include "p_mobj.h"
 #include "p_setup.h"
 #include "p_spec.h"
-#include "p_standin.h"
 #include "p_user.h"
 #include "r_drawflush.h"
 #include "r_fps.h"
@@ -647,12 +646,12 @@ static void AM_rotatePoint(mpoint_t *p)
   }
 }
 
+// The float twins start from the fixed values, then both are turned.
 static void AM_placePoint(mpoint_t *p)
 {
+  AM_SetMPointFloatValue(p);
   if (automapmode & am_rotate)
     AM_rotatePoint(p);
-  else
-    AM_SetMPointFloatValue(p);
 }
 
 // Automap units to screen pixels, floored, from a 64-bit product. The
@@ -807,6 +806,27 @@ static void AM_drawMline(const mline_t *ml, int color)
 // 9. Drawing: grid and walls
 // ---------------------------------------------------------------------------
 
+// The grid's lines of one direction: at the multiples of g from `origin`
+// between `start` and `end`, each from `lo` to `hi` across.
+static void AM_drawGridLines(int64_t start, int64_t end, int64_t origin, int64_t g, int64_t lo, int64_t hi,
+                             vboolean vertical, int color)
+{
+  const int64_t t = (start - origin) % g;  // with the sign of the dividend
+  if (t)
+    start -= t;
+  for (int64_t v = start; v < end; v += g) {
+    mline_t ml = {};
+    fixed_t *along_a = vertical ? &ml.a.x : &ml.a.y, *along_b = vertical ? &ml.b.x : &ml.b.y;
+    fixed_t *across_a = vertical ? &ml.a.y : &ml.a.x, *across_b = vertical ? &ml.b.y : &ml.b.x;
+    *along_a = *along_b = (fixed_t)v;
+    *across_a = (fixed_t)lo;
+    *across_b = (fixed_t)hi;
+    AM_placePoint(&ml.a);
+    AM_placePoint(&ml.b);
+    AM_drawMline(&ml, color);
+  }
+}
+
 static void AM_drawGrid(int color)
 {
   const int64_t g = (int64_t)map_grid_size << 12;
@@ -815,33 +835,10 @@ static void AM_drawGrid(int color)
   const double d = sqrt((double)m_w * m_w + (double)m_h * m_h);
   const int64_t L = d < (double)INT_MAX ? (int64_t)d : INT_MAX;
   const int64_t ex = (L - m_w) / 2, ey = (L - m_h) / 2;
-  mline_t ml;
-
-  int64_t start = m_x - ex;
-  int64_t t = (start - (bmaporgx >> FRACTOMAPBITS)) % g;
-  if (t)
-    start -= t;
-  for (int64_t x = start; x < m_x + L - ex; x += g) {
-    ml.a.x = ml.b.x = (fixed_t)x;
-    ml.a.y = (fixed_t)(m_y - ey);
-    ml.b.y = (fixed_t)(m_y + L - ey);
-    AM_placePoint(&ml.a);
-    AM_placePoint(&ml.b);
-    AM_drawMline(&ml, color);
-  }
-
-  start = m_y - ey;
-  t = (start - (bmaporgy >> FRACTOMAPBITS)) % g;
-  if (t)
-    start -= t;
-  for (int64_t y = start; y < m_y + L - ey; y += g) {
-    ml.a.y = ml.b.y = (fixed_t)y;
-    ml.a.x = (fixed_t)(m_x - ex);
-    ml.b.x = (fixed_t)(m_x + L - ex);
-    AM_placePoint(&ml.a);
-    AM_placePoint(&ml.b);
-    AM_drawMline(&ml, color);
-  }
+  AM_drawGridLines((int64_t)m_x - ex, m_x + L - ex, bmaporgx >> FRACTOMAPBITS, g, m_y - ey, m_y + L - ey, vtrue,
+                   color);
+  AM_drawGridLines((int64_t)m_y - ey, m_y + L - ey, bmaporgy >> FRACTOMAPBITS, g, m_x - ex, m_x + L - ex, vfalse,
+                   color);
 }
 
 // Which key a locked door wants: 0 red, 1 blue, 2 yellow, 3 any or all

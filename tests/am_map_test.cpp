@@ -11,7 +11,8 @@
 // the limits; zoom and pan that do not depend on the number of frames drawn
 // between the tics; panning, following and the clamp to the level; reopening;
 // the overlay rectangles; every key's message; the marks and their labels;
-// the status bar's notices; closing at level completion and death.
+// the status bar's notices; closing at level completion and death; a saved
+// game that brings the open map and its marks back.
 //
 // Drawing, by the palette colour at sample pixels: every line class, the
 // computer map, the map cheat's lines and things, secrets shown after they
@@ -33,9 +34,11 @@
 #include "d_strings.h"
 #include "g_game.h"
 #include "g_level.h"
+#include "g_save.h"
 #include "g_state.h"
 #include "game_support.h"
 #include "i_timer.h"
+#include "m_pbuf.h"
 #include "mapbuilder.h"
 #include "p_blockmap.h"
 #include "p_inter.h"
@@ -642,6 +645,56 @@ TEST_F(AutomapTest, LevelCompletionAndDeathCloseTheMap)
   EXPECT_EQ(notices, std::vector<int>{0x616d7800});
 }
 
+// A game saved with the automap open and two marks loads with the map open
+// again and both marks drawn where they were made.
+TEST_F(AutomapTest, ASavedGameKeepsTheOpenMapAndItsMarks)
+{
+  Open();
+  Tap(key_map_mark);
+  Press(key_map_right);
+  for (int tic = 0; tic < 4; tic++)
+    TicAndFrames();
+  Release(key_map_right);
+  Tap(key_map_mark);
+  ASSERT_EQ(markpointnum, 2);
+  const markpoint_t made[2] = {markpoints[0], markpoints[1]};
+  ASSERT_NE(made[0].x, made[1].x);
+
+  pbuf_t pb;
+  M_PBufInit(&pb);
+  G_WriteSaveData(&pb);
+  const std::vector<uint8_t> bytes(M_PBufGetData(&pb), M_PBufGetData(&pb) + M_PBufGetSize(&pb));
+  M_PBufFree(&pb);
+
+  // Another level, the map closed and no marks: then the load.
+  Start(32);
+  ASSERT_FALSE(automapmode & am_active);
+  ASSERT_EQ(markpointnum, 0);
+  M_PBufInit(&pb);
+  M_PBufSetData(&pb, bytes.data(), bytes.size());
+  M_PBufSeek(&pb, 0);
+  ASSERT_TRUE(G_ReadSaveData(&pb, vfalse, vtrue));
+  M_PBufFree(&pb);
+  EXPECT_EQ(gamemap, 31);
+  EXPECT_TRUE(automapmode & am_active);
+  ASSERT_EQ(markpointnum, 2);
+
+  SS_ClearScreen();
+  Frame();
+  for (int i = 0; i < 2; i++) {
+    SCOPED_TRACE(i);
+    const markpoint_t &m = markpoints[i];
+    EXPECT_EQ(m.x, made[i].x);
+    EXPECT_EQ(m.y, made[i].y);
+    EXPECT_STREQ(m.label, made[i].label);
+    EXPECT_EQ(m.w, made[i].w);
+    const int x = f_x + (int)(((int64_t)m.x - m_x) * scale_mtof >> 32) - m.w / 2;
+    const int y = f_y + f_h - (int)(((int64_t)m.y - m_y) * scale_mtof >> 32) - m.h / 2;
+    ASSERT_TRUE(x >= 0 && x + m.w < 320 && y >= 0 && y + m.h < 168) << x << "," << y;
+    EXPECT_TRUE(SS_PictureAt(i ? "AMMNUM1" : "AMMNUM0", x, y));
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Drawing
 // ---------------------------------------------------------------------------
@@ -943,6 +996,47 @@ TEST_F(AutomapDrawTest, LinesClippedAtEachEdgeOfTheFrame)
     EXPECT_EQ(outside, 0) << "pixels drawn outside the frame";
   }
 }
+
+// Golden frames of the sample's MAP01 through the frame composer (see
+// r_golden_test.cpp for accepting new ones): the lines the first view saw,
+// full above the status bar and as an overlay, turned with the grid, and
+// the map cheat's things.
+struct Golden {
+  const char *name;
+  int width, height;
+  const char *keys;  // after the automap key
+  int cheat;
+  const char *md5;
+};
+
+struct AutomapGolden : AutomapTest, ::testing::WithParamInterface<Golden> {};
+
+TEST_P(AutomapGolden, MatchesItsPicture)
+{
+  const Golden &g = GetParam();
+  RS_SetScreenBlocks(10);
+  RS_SetResolution(g.width, g.height);
+  Start(1);
+  RS_Render();  // sees the lines in view
+  vmq_cheating = g.cheat;
+  std::string err;
+  ASSERT_TRUE(RS_PostKeys(std::string("tab,") + g.keys, &err)) << err;
+  ASSERT_TRUE(automapmode & am_active);
+  ST_Start();  // the face as a level starts, whatever earlier tests did
+  RS_RenderFrame();
+  RS_ExpectGolden(g.name, g.md5);
+  RS_SetScreenBlocks(11);
+}
+
+const Golden goldens[] = {
+  {"automap", 640, 480, "", 0, "9d8dbd57a70d1d80ed0d437a80f36609"},
+  {"automap_overlay", 640, 480, "o", 0, "5cac29a45b3e2156126b2dc8afd337fa"},
+  {"automap_rotated_grid", 1280, 720, "r,g", 0, "42e1042855622a5f45a0824b0b80b1f9"},
+  {"automap_cheat", 320, 200, "", 2, "7a8c02f4239e6300766bd88a57543430"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Frames, AutomapGolden, ::testing::ValuesIn(goldens),
+                         [](const ::testing::TestParamInfo<Golden> &info) { return std::string(info.param.name); });
 
 // A main data file without the mark digits: the first mark stops the
 // engine with the lookup's message. The child starts afresh (threadsafe

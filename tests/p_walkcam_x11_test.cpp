@@ -26,15 +26,6 @@ namespace {
 
 const int kWidth = 640, kHeight = 480;
 
-int DifferingPixels(const WindowPicture &a, const WindowPicture &b)
-{
-  int n = 0;
-  for (int y = 0; y < kHeight; y++)
-    for (int x = 0; x < kWidth; x++)
-      n += a.At(x, y) != b.At(x, y);
-  return n;
-}
-
 // Waits for the engine's window and gives it the keyboard.
 bool FocusWindow(const std::string &display)
 {
@@ -114,7 +105,7 @@ TEST(WalkCamX11, TheCameraLeavesTheDemosChecksumsAlone)
   ASSERT_TRUE(CaptureWindow(display, "Ostrel v0", &moved, &err)) << err;
   ASSERT_EQ(still.width, kWidth);
   ASSERT_EQ(moved.width, kWidth);
-  EXPECT_GT(DifferingPixels(still, moved), kWidth * kHeight / 20) << "the camera did not turn";
+  EXPECT_GT(DifferingPixels(still, moved, kHeight), kWidth * kHeight / 20) << "the camera did not turn";
   StopBackground(&run);
 }
 

@@ -34,15 +34,6 @@ bool CaptureView(const std::string &display, WindowPicture *pic, std::string *er
   return CaptureWindow(display, "Ostrel v0", pic, err) && pic->width == kWidth && pic->height == kHeight;
 }
 
-int DifferingPixels(const WindowPicture &a, const WindowPicture &b)
-{
-  int n = 0;
-  for (int y = 0; y < kViewHeight; y++)
-    for (int x = 0; x < kWidth; x++)
-      n += a.At(x, y) != b.At(x, y);
-  return n;
-}
-
 TEST(PlayX11, TheWindowShowsTheLevelAndWalkingChangesIt)
 {
   for (const char *tool : {"xwd", "xdotool"})
@@ -62,7 +53,7 @@ TEST(PlayX11, TheWindowShowsTheLevelAndWalkingChangesIt)
   for (int attempt = 0; attempt < 100 && !ok; attempt++) {
     usleep(100000);
     bool shown = CaptureView(display, &start, &err) && start.At(kWidth / 2, kViewHeight / 2) != 0;
-    ok = shown && have_previous && DifferingPixels(previous, start) == 0;
+    ok = shown && have_previous && DifferingPixels(previous, start, kViewHeight) == 0;
     have_previous = shown;
     if (shown)
       previous = start;
@@ -95,9 +86,9 @@ TEST(PlayX11, TheWindowShowsTheLevelAndWalkingChangesIt)
   ok = false;
   for (int attempt = 0; attempt < 50 && !ok; attempt++) {
     usleep(100000);
-    ok = CaptureView(display, &walked, &err) && DifferingPixels(start, walked) > kWidth * kViewHeight / 4;
+    ok = CaptureView(display, &walked, &err) && DifferingPixels(start, walked, kViewHeight) > kWidth * kViewHeight / 4;
   }
-  EXPECT_TRUE(ok) << err << " differing " << DifferingPixels(start, walked);
+  EXPECT_TRUE(ok) << err << " differing " << DifferingPixels(start, walked, kViewHeight);
   EXPECT_TRUE(StillRunning(&run)) << StopBackground(&run);
   StopBackground(&run);
 }

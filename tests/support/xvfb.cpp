@@ -124,6 +124,15 @@ static uint32_t Be32(const std::vector<uint8_t> &b, size_t at)
   return (uint32_t)b[at] << 24 | (uint32_t)b[at + 1] << 16 | (uint32_t)b[at + 2] << 8 | b[at + 3];
 }
 
+int DifferingPixels(const WindowPicture &a, const WindowPicture &b, int rows)
+{
+  int n = 0;
+  for (int y = 0; y < rows; y++)
+    for (int x = 0; x < a.width; x++)
+      n += a.At(x, y) != b.At(x, y);
+  return n;
+}
+
 bool CaptureWindow(const std::string &display, const std::string &title, WindowPicture *out,
                    std::string *err)
 {

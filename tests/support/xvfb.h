@@ -25,6 +25,10 @@ struct WindowPicture {
   uint32_t At(int x, int y) const { return pixels[(size_t)y * (size_t)width + (size_t)x]; }
 };
 
+// How many pixels of the top `rows` rows differ between two pictures of
+// one size.
+int DifferingPixels(const WindowPicture &a, const WindowPicture &b, int rows);
+
 // Dumps the window of that title on the display with xwd and reads the
 // picture; false when that fails.
 bool CaptureWindow(const std::string &display, const std::string &title, WindowPicture *out,
