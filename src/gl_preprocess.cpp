@@ -408,7 +408,6 @@ static void FreeLevelArrays(void)
 
 static void UploadVertexes(void)
 {
-  const byte *base = (const byte *)flats_vbo;
   if (gl_ext_arb_vertex_buffer_object) {
     if (flats_vbo_id)
       GLEXT_glDeleteBuffersARB(1, &flats_vbo_id);
@@ -417,6 +416,18 @@ static void UploadVertexes(void)
     GLEXT_glBindBufferARB(GL_ARRAY_BUFFER_ARB, flats_vbo_id);
     GLEXT_glBufferDataARB(GL_ARRAY_BUFFER_ARB, (GLsizeiptrARB)glq_num_vertexes * (GLsizeiptrARB)sizeof(vbo_xyz_uv_t),
                           flats_vbo, GL_STATIC_DRAW_ARB);
+  } else {
+    // A context without buffer objects: any name kept was the last one's.
+    flats_vbo_id = 0;
+  }
+  glq_SetFlatArrays();
+}
+
+void glq_SetFlatArrays(void)
+{
+  const byte *base = (const byte *)flats_vbo;
+  if (flats_vbo_id) {
+    GLEXT_glBindBufferARB(GL_ARRAY_BUFFER_ARB, flats_vbo_id);
     base = NULL;
   }
   // Offsets into the bound buffer are passed where GL takes pointers.

@@ -20,6 +20,9 @@ typedef struct {
 extern vbo_xyz_uv_t *flats_vbo;
 extern int glq_num_vertexes, glq_max_vertexes;
 extern unsigned int flats_vbo_id;  // the GL buffer of the array, 0 none
+// Points GL's vertex and texture-coordinate arrays at the flat vertices
+// (binding their buffer when there is one).
+void glq_SetFlatArrays(void);
 
 // A loop of flats_vbo, drawn as one primitive (always a triangle fan).
 typedef struct {

@@ -460,16 +460,8 @@ void glq_DrawScene(player_t *)
       glq_DrawScreenSkybox();
   }
 
-  if (arrays) {
-    const byte *base = (const byte *)flats_vbo;
-    if (flats_vbo_id) {
-      GLEXT_glBindBufferARB(GL_ARRAY_BUFFER_ARB, flats_vbo_id);
-      base = NULL;
-    }
-    const void *uv = base ? (const void *)(base + 12) : (const void *)(uintptr_t)12;
-    glapi.VertexPointer(3, GL_FLOAT, sizeof(vbo_xyz_uv_t), base);
-    glapi.TexCoordPointer(2, GL_FLOAT, sizeof(vbo_xyz_uv_t), uv);
-  }
+  if (arrays)
+    glq_SetFlatArrays();
 
   // Opaque geometry, grouped by texture.
   glsl_SetActiveShader(sh_main);

@@ -63,6 +63,33 @@ static void AddSky(GLWall *wall, int sky1, int sky2, int skytype)
   glq_AddSkyTexture(wall, sky1, sky2, skytype);
 }
 
+// A textured wall between two heights, its edges pushed 0.001 outwards:
+// texture, heights, kind and u; the height in map units is returned.
+static float SetSection(GLWall *wall, GLTexture *t, fixed_t top, fixed_t bottom, byte flag, const seg_t *seg,
+                        int side)
+{
+  wall->gltexture = t;
+  wall->ytop = Height(top) + 0.001f;
+  wall->ybottom = Height(bottom) - 0.001f;
+  wall->flag = flag;
+  SetU(wall, seg, side, t);
+  return fabsf((float)top / 65536.0f - (float)bottom / 65536.0f);
+}
+
+// The flooded plane behind a missing upper or lower texture, drawn with the
+// back sector's flat; only while the eye sees it from its open side.
+static void AddFlooded(GLWall *wall, fixed_t top, fixed_t bottom, byte flag, int flatpic)
+{
+  wall->ytop = Height(top) + 0.001f;
+  wall->ybottom = Height(bottom) - 0.001f;
+  if (flag == GLWF_UPPER_FLOOD ? zCamera > wall->ybottom : wall->ytop > zCamera)
+    return;
+  wall->flag = flag;
+  wall->gltexture = glq_RegisterFlat(flattranslation[flatpic], 1);
+  if (wall->gltexture)
+    glq_AddDrawWallItem(GLDIT_FWALL, wall);
+}
+
 static void AddOneSided(GLWall *wall, seg_t *seg, int side, const sector_t *fs)
 {
   const side_t *sd = seg->sidedef;
@@ -80,14 +107,9 @@ static void AddOneSided(GLWall *wall, seg_t *seg, int side, const sector_t *fs)
   GLTexture *t = glq_RegisterTexture(texturetranslation[sd->midtexture], 1, 0);
   if (!t || fs->floorheight >= fs->ceilingheight)
     return;
-  wall->gltexture = t;
-  wall->ytop = Height(fs->ceilingheight) + 0.001f;
-  wall->ybottom = Height(fs->floorheight) - 0.001f;
-  const float h = fabsf((float)fs->ceilingheight / 65536.0f - (float)fs->floorheight / 65536.0f);
+  const float h = SetSection(wall, t, fs->ceilingheight, fs->floorheight, GLWF_MIDDLE_ONESIDED, seg, side);
   const float bh = (float)t->buffer_height;
   const float row = ((float)sd->rowoffset / 65536.0f) / bh;
-  wall->flag = GLWF_MIDDLE_ONESIDED;
-  SetU(wall, seg, side, t);
   if (!(seg->linedef->flags & ML_DONTPEGBOTTOM)) {
     wall->vt = row;
     wall->vb = wall->vt + h / bh;
@@ -198,23 +220,11 @@ static void AddTwoSided(GLWall *wall, seg_t *seg, int side, sector_t *fs)
   if (bs->ceilingheight < fs->ceilingheight && !(fsky_ceiling && bsky_ceiling)) {
     GLTexture *t = glq_RegisterTexture(top, 1, 0);
     if (!t && gl_use_stencil && !bsky_ceiling) {
-      wall->ytop = Height(fs->ceilingheight) + 0.001f;
-      wall->ybottom = Height(bs->ceilingheight) - 0.001f;
-      if (zCamera <= wall->ybottom) {
-        wall->flag = GLWF_UPPER_FLOOD;
-        wall->gltexture = glq_RegisterFlat(flattranslation[seg->backsector->ceilingpic], 1);
-        if (wall->gltexture)
-          glq_AddDrawWallItem(GLDIT_FWALL, wall);
-      }
+      AddFlooded(wall, fs->ceilingheight, bs->ceilingheight, GLWF_UPPER_FLOOD, seg->backsector->ceilingpic);
     } else if (t) {
-      wall->gltexture = t;
-      wall->ytop = Height(fs->ceilingheight) + 0.001f;
-      wall->ybottom = Height(bs->ceilingheight) - 0.001f;
-      const float h = fabsf((float)fs->ceilingheight / 65536.0f - (float)bs->ceilingheight / 65536.0f);
+      const float h = SetSection(wall, t, fs->ceilingheight, bs->ceilingheight, GLWF_UPPER, seg, side);
       const float bh = (float)t->buffer_height;
       const float row = ((float)sd->rowoffset / 65536.0f) / bh;
-      wall->flag = GLWF_UPPER;
-      SetU(wall, seg, side, t);
       if (!(line->flags & ML_DONTPEGTOP)) {
         // Hanging from the lower edge.
         wall->vb = t->scaleyfac + row;
@@ -249,22 +259,10 @@ static void AddTwoSided(GLWall *wall, seg_t *seg, int side, sector_t *fs)
   if (fs->floorheight < bs->floorheight) {
     GLTexture *t = glq_RegisterTexture(bottom, 1, 0);
     if (!t && gl_use_stencil && !bsky_floor) {
-      wall->ytop = Height(bs->floorheight) + 0.001f;
-      wall->ybottom = Height(fs->floorheight) - 0.001f;
-      if (wall->ytop <= zCamera) {
-        wall->flag = GLWF_LOWER_FLOOD;
-        wall->gltexture = glq_RegisterFlat(flattranslation[seg->backsector->floorpic], 1);
-        if (wall->gltexture)
-          glq_AddDrawWallItem(GLDIT_FWALL, wall);
-      }
+      AddFlooded(wall, bs->floorheight, fs->floorheight, GLWF_LOWER_FLOOD, seg->backsector->floorpic);
     } else if (t) {
-      wall->gltexture = t;
-      wall->ytop = Height(bs->floorheight) + 0.001f;
-      wall->ybottom = Height(fs->floorheight) - 0.001f;
-      const float h = fabsf((float)bs->floorheight / 65536.0f - (float)fs->floorheight / 65536.0f);
+      const float h = SetSection(wall, t, bs->floorheight, fs->floorheight, GLWF_LOWER, seg, side);
       const float bh = (float)t->buffer_height;
-      wall->flag = GLWF_LOWER;
-      SetU(wall, seg, side, t);
       if (!(line->flags & ML_DONTPEGBOTTOM)) {
         wall->vt = ((float)sd->rowoffset / 65536.0f) / bh;
         wall->vb = wall->vt + h / bh;

@@ -673,6 +673,31 @@ TEST_F(FakeItems, WallsOfASide)
     EXPECT_FLOAT_EQ(one[0]->light, glq_CalcLightLevel(160 + k.rel)) << k.rel;
   }
 
+  // Without an upper texture and with the stencil: a flooded upper plane,
+  // only while the eye is at or below the back ceiling; none without it.
+  const int stencil = gl_use_stencil;
+  side_t *back = &sides[lines[border].sidenum[1]];
+  const short upper = back->toptexture;
+  back->toptexture = 0;
+  struct Flood {
+    int use_stencil;
+    double eye;
+    size_t want;
+  };
+  for (const Flood &f : {Flood{1, 41, 1}, Flood{1, 100, 0}, Flood{0, 41, 0}}) {
+    gl_use_stencil = f.use_stencil;
+    Frame(128, 128, 0, f.eye);
+    AddLine(border, a);
+    auto flooded = Walls(GLDIT_FWALL);
+    ASSERT_EQ(flooded.size(), f.want) << f.use_stencil << " " << f.eye;
+    if (f.want) {
+      EXPECT_EQ(flooded[0]->flag, GLWF_UPPER_FLOOD);
+    }
+    EXPECT_EQ(Walls(GLDIT_WALL).size(), 1u);  // the lower wall alone
+  }
+  back->toptexture = upper;
+  gl_use_stencil = stencil;
+
   // Every sky wall below a sky floor is a floor sky.
   Frame(600, 128, 0);
   for (int i = 0; i < numlines; i++)

@@ -39,6 +39,7 @@
 #include "r_segs.h"
 #include "render_support.h"
 #include "test_support.h"
+#include "v_video.h"
 #include "wad_fixtures.h"
 
 extern "C" const char *__asan_default_options(void)
@@ -553,13 +554,16 @@ TEST_F(GLView, TexturedAutomap)
   ev.type = ev_keyup;
   AM_Responder(&ev);
   ASSERT_TRUE(automapmode & am_active);
+  // The automap's own background is not drawn through OpenGL yet: the
+  // frame is cleared to black first, so that no earlier frame shows.
   auto draw = [](void) {
+    V_FillRect(0, 0, 0, SCREENWIDTH, SCREENHEIGHT, 0);
     AM_Drawer();
     RS_PresentAndRead();
     return Capture();
   };
   const Frame first = draw();
-  RS_ExpectGLGolden("scene_automap_textured", "89e61a44937ad7ea45395f38cd3d616f");
+  RS_ExpectGLGolden("scene_automap_textured", "7e00ab7a5a806eda38c91cbc8c061f5d");
 
   // The same number seen, other subsectors: the list stands until reset.
   const int here = (int)(players[0].mo->subsector - subsectors);

@@ -8,7 +8,15 @@
 //   for the read-back through OpenGL (mode 1), at 640x480 and 1920x1080;
 // - BM_SoftwareThroughGL: frames per second of presenting a finished
 //   software frame through OpenGL, with pixel buffer objects (pbo:1) and
-//   without (pbo:0), at 640x480 and 1920x1080.
+//   without (pbo:0), at 640x480 and 1920x1080;
+// - BM_Preprocess: milliseconds of the level preprocessing (flat
+//   triangulation, GL segs and lines, the vertex buffer, the precache of
+//   textures already built) of each sample map and of the level-scale map
+//   (map:31);
+// - BM_WallsAndFlats: frames per second of the level-scale map's viewpoints
+//   without things (walls and flats only), drawn headless in software
+//   (gl:0) and drawn, presented and kept through OpenGL (gl:1), at 640x480
+//   and 1920x1080.
 //
 //   build/tests/bench/gl_bench [--benchmark_filter=...]
 
@@ -24,6 +32,7 @@
 #include "g_state.h"
 #include "game_support.h"
 #include "gl_main.h"
+#include "gl_preprocess.h"
 #include "gl_texture.h"
 #include "i_timer.h"
 #include "i_video.h"
@@ -130,6 +139,50 @@ void BM_SoftwareThroughGL(benchmark::State &state)
 BENCHMARK(BM_SoftwareThroughGL)
   ->ArgsProduct({{0, 1}, {0, 1}})
   ->ArgNames({"res", "pbo"})
+  ->Unit(benchmark::kMillisecond)
+  ->UseRealTime();
+
+void BM_Preprocess(benchmark::State &state)
+{
+  RS_SetResolution(640, 480);
+  if (!OpenMode(RS_MODE_GL, state))
+    return;
+  const int map = (int)state.range(0);
+  RS_StartLevel(map);
+  double total_ms = 0;
+  for (auto _ : state) {
+    gl_preprocessed = vfalse;
+    const unsigned start = I_GetTicks();
+    glq_PreprocessLevel();
+    total_ms += I_GetTicks() - start;
+  }
+  state.counters["ms"] = total_ms / (double)state.iterations();
+  state.counters["vertexes"] = glq_num_vertexes;
+}
+BENCHMARK(BM_Preprocess)->DenseRange(1, BW_MAPNUM)->ArgName("map")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WallsAndFlats(benchmark::State &state)
+{
+  const Resolution &r = resolutions[state.range(0)];
+  const bw_view_t &v = bw_views[state.range(1)];
+  const bool gl = state.range(2) != 0;
+  RS_SetResolution(r.width, r.height);
+  if (!OpenMode(gl ? RS_MODE_GL : RS_MODE_SOFTWARE, state))
+    return;
+  RS_StartLevel(BW_MAPNUM);
+  RS_RemoveThings();
+  RS_SetView(v.x, v.y, v.angle, v.pitch);
+  RS_Render();
+  for (auto _ : state)
+    RS_Render();
+  state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["segs"] = rendered_segs;
+  state.counters["planes"] = rendered_visplanes;
+  state.SetLabel(v.name);
+}
+BENCHMARK(BM_WallsAndFlats)
+  ->ArgsProduct({{0, 1}, benchmark::CreateDenseRange(0, bw_numviews - 1, 1), {0, 1}})
+  ->ArgNames({"res", "view", "gl"})
   ->Unit(benchmark::kMillisecond)
   ->UseRealTime();
 
