@@ -13,6 +13,7 @@
 #include "r_draw.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "am_map.h"
 #include "lprintf.h"
@@ -208,44 +209,73 @@ inline int Shade(const draw_column_vars_t *dc, const lighttable_t *map, byte t)
 // Point sampling through the frame's lit rows: one table read a pixel, two
 // pixels a pass (the drawers' hottest loop).
 template <int PIPE, class Wrap>
-void LitColumnLoop(const draw_column_vars_t *dc, const uint32_t *lit, uint32_t *dest, int count, fixed_t frac);
+void LitColumnLoop(const draw_column_vars_t *dc, const uint32_t *lit, uint32_t *dest, ptrdiff_t pitch,
+                   int count, fixed_t frac);
 
 // Walls 128 rows tall, the common case: the position shifted up by 9 keeps
 // the row's seven bits at the top of the word, and sums agree with the
 // unshifted ones in every bit kept.
-static inline void Lit128Rows(const byte *src, const uint32_t *lit, uint32_t *dest, int n, uint32_t pos,
-                       uint32_t step)
+static inline void Lit128Rows(const byte *src, const uint32_t *lit, uint32_t *dest, ptrdiff_t pitch, int n,
+                              uint32_t pos, uint32_t step)
 {
-  for (; n >= 4; n -= 4, dest += 16) {
-    const byte t0 = src[pos >> 25];
-    const byte t1 = src[(pos + step) >> 25];
-    const byte t2 = src[(pos + 2 * step) >> 25];
-    const byte t3 = src[(pos + 3 * step) >> 25];
-    pos += 4 * step;
-    dest[0] = lit[t0];
-    dest[4] = lit[t1];
-    dest[8] = lit[t2];
-    dest[12] = lit[t3];
+  // Two positions a row apart, each stepping two rows: every row's index is
+  // then a copy and a shift.
+  const uint32_t *const end = dest + (ptrdiff_t)(n & ~3) * pitch;
+  const uint32_t step2 = 2 * step;
+  uint32_t pa = pos, pb = pos + step;
+  for (; dest != end; dest += 4 * pitch) {
+    const uint32_t r0 = pa >> 25, r1 = pb >> 25;
+    pa += step2;
+    pb += step2;
+    const uint32_t r2 = pa >> 25, r3 = pb >> 25;
+    pa += step2;
+    pb += step2;
+    dest[0] = lit[src[r0]];
+    dest[pitch] = lit[src[r1]];
+    dest[2 * pitch] = lit[src[r2]];
+    dest[3 * pitch] = lit[src[r3]];
   }
-  for (; n > 0; n--, dest += 4, pos += step)
-    dest[0] = lit[src[pos >> 25]];
+  for (n &= 3; n > 0; n--, dest += pitch, pa += step)
+    dest[0] = lit[src[pa >> 25]];
 }
 
 template <>
 void LitColumnLoop<RDC_PIPELINE_STANDARD, Wrap128>(const draw_column_vars_t *dc, const uint32_t *lit,
-                                                   uint32_t *dest, int count, fixed_t frac)
+                                                   uint32_t *dest, ptrdiff_t pitch, int count, fixed_t frac)
 {
-  Lit128Rows(dc->source, lit, dest, count + 1, (uint32_t)frac << 9, (uint32_t)dc->iscale << 9);
+  Lit128Rows(dc->source, lit, dest, pitch, count + 1, (uint32_t)frac << 9, (uint32_t)dc->iscale << 9);
+}
+
+// Any other height (most sprites): the position stays in [0, height), and
+// a step shorter than the texture needs at most one subtraction a row, in
+// 32 bits (two heights are still below 2^32).
+static inline void LitOtherRows(const byte *src, const uint32_t *lit, uint32_t *dest, ptrdiff_t pitch, int n,
+                                uint32_t pos, uint32_t step, uint32_t height)
+{
+  for (; n > 0; n--, dest += pitch) {
+    *dest = lit[src[pos >> 16]];
+    pos += step;
+    if (pos >= height)
+      pos -= height;
+  }
 }
 
 template <int PIPE, class Wrap>
-void LitColumnLoop(const draw_column_vars_t *dc, const uint32_t *lit, uint32_t *dest, int count, fixed_t frac)
+void LitColumnLoop(const draw_column_vars_t *dc, const uint32_t *lit, uint32_t *dest, ptrdiff_t pitch,
+                   int count, fixed_t frac)
 {
+  if (std::is_same_v<Wrap, WrapOther> && PIPE == RDC_PIPELINE_STANDARD &&
+      (uint32_t)dc->iscale < (uint32_t)dc->texheight << 16) {
+    const WrapOther w(dc->texheight, frac);
+    LitOtherRows(dc->source, lit, dest, pitch, count + 1, (uint32_t)w.frac, (uint32_t)dc->iscale,
+                 (uint32_t)w.heightmask);
+    return;
+  }
   Wrap w(dc->texheight, frac);
   const fixed_t step = dc->iscale;
   const byte *src = dc->source;
   const byte *tr = dc->translation;
-  for (; count >= 1; count -= 2, dest += 8) {
+  for (; count >= 1; count -= 2, dest += 2 * pitch) {
     byte t0 = src[w.Row()];
     w.Step(step);
     byte t1 = src[w.Row()];
@@ -255,7 +285,7 @@ void LitColumnLoop(const draw_column_vars_t *dc, const uint32_t *lit, uint32_t *
       t1 = tr[t1];
     }
     dest[0] = lit[t0];
-    dest[4] = lit[t1];
+    dest[pitch] = lit[t1];
   }
   if (count == 0) {
     byte t = src[w.Row()];
@@ -266,14 +296,14 @@ void LitColumnLoop(const draw_column_vars_t *dc, const uint32_t *lit, uint32_t *
 // The dither between two lit rows.
 template <int PIPE, class Wrap>
 void LitDitherColumnLoop(const draw_column_vars_t *dc, const uint32_t *lit, const uint32_t *litnext,
-                         uint32_t *dest, int y, int count, fixed_t frac)
+                         uint32_t *dest, ptrdiff_t pitch, int y, int count, fixed_t frac)
 {
   Wrap w(dc->texheight, frac);
   const fixed_t step = dc->iscale;
   const byte *src = dc->source;
   const byte *dither = &filter_ditherMatrix[0][dc->x & 3];
   const int zfrac = (dc->z >> 6) & 255;
-  for (; count >= 0; count--, y++, dest += 4, w.Step(step)) {
+  for (; count >= 0; count--, y++, dest += pitch, w.Step(step)) {
     byte t = src[w.Row()];
     if (PIPE == RDC_PIPELINE_TRANSLATED)
       t = dc->translation[t];
@@ -282,18 +312,18 @@ void LitDitherColumnLoop(const draw_column_vars_t *dc, const uint32_t *lit, cons
 }
 
 template <int PIPE, int TEX, int LIGHT, class Wrap>
-void ColumnLoop(const draw_column_vars_t *dc, uint32_t *dest, int y, int count, fixed_t frac)
+void ColumnLoop(const draw_column_vars_t *dc, uint32_t *dest, ptrdiff_t pitch, int y, int count, fixed_t frac)
 {
   if (TEX == RDRAW_FILTER_POINT && LIGHT == RDRAW_FILTER_POINT) {
     if (const uint32_t *lit = R_LitColormap(dc->colormap)) {
-      LitColumnLoop<PIPE, Wrap>(dc, lit, dest, count, frac);
+      LitColumnLoop<PIPE, Wrap>(dc, lit, dest, pitch, count, frac);
       return;
     }
   }
   if (TEX == RDRAW_FILTER_POINT && LIGHT == RDRAW_FILTER_LINEAR) {
     const uint32_t *lit = R_LitColormap(dc->colormap), *litnext = R_LitColormap(dc->nextcolormap);
     if (lit && litnext) {
-      LitDitherColumnLoop<PIPE, Wrap>(dc, lit, litnext, dest, y, count, frac);
+      LitDitherColumnLoop<PIPE, Wrap>(dc, lit, litnext, dest, pitch, y, count, frac);
       return;
     }
   }
@@ -310,7 +340,7 @@ void ColumnLoop(const draw_column_vars_t *dc, uint32_t *dest, int y, int count, 
   const uint32_t u = (TEX == RDRAW_FILTER_LINEAR && src != next) ? (uint32_t)(dc->texu & 0xFFFF) : 0;
   const int cu = (TEX == RDRAW_FILTER_ROUNDED && src != next) ? ((dc->texu >> 8) & 255) / 4 : 0;
 
-  for (; count >= 0; count--, y++, dest += 4, w.Step(step)) {
+  for (; count >= 0; count--, y++, dest += pitch, w.Step(step)) {
     if (LIGHT == RDRAW_FILTER_LINEAR)
       map = filter_ditherMatrix[y & 3][x & 3] < zfrac ? dc->nextcolormap : dc->colormap;
 
@@ -397,22 +427,30 @@ void DrawColumn(draw_column_vars_t *dc)
       return;
   }
 
-  const int type = PIPE == RDC_PIPELINE_FUZZ          ? COL_FUZZ
-                   : PIPE == RDC_PIPELINE_TRANSLUCENT ? COL_TRANS
-                                                      : COL_OPAQUE;
-  uint32_t *dest = R_RegisterColumn(type, dc->x, yl, yh);
-  if (PIPE == RDC_PIPELINE_FUZZ)
+  // Opaque pixels go straight to the target; blends and fuzz read what is
+  // under them, so they wait in the write buffer for their flush.
+  uint32_t *dest;
+  ptrdiff_t pitch;
+  if (PIPE == RDC_PIPELINE_FUZZ) {
+    R_RegisterColumn(COL_FUZZ, dc->x, yl, yh);
     return;  // the flush darkens the screen; nothing is written here
+  } else if (PIPE == RDC_PIPELINE_TRANSLUCENT) {
+    dest = R_RegisterColumn(COL_TRANS, dc->x, yl, yh);
+    pitch = 4;
+  } else {
+    dest = R_OpaqueColumn(dc->x, yl);
+    pitch = drawvars.int_pitch;
+  }
 
   const int h = dc->texheight;
   if (h == 128)
-    ColumnLoop<PIPE, TEX, LIGHT, Wrap128>(dc, dest, yl, count, frac);
+    ColumnLoop<PIPE, TEX, LIGHT, Wrap128>(dc, dest, pitch, yl, count, frac);
   else if (h == 0)
-    ColumnLoop<PIPE, TEX, LIGHT, WrapNone>(dc, dest, yl, count, frac);
+    ColumnLoop<PIPE, TEX, LIGHT, WrapNone>(dc, dest, pitch, yl, count, frac);
   else if ((h & (h - 1)) == 0)
-    ColumnLoop<PIPE, TEX, LIGHT, WrapPow2>(dc, dest, yl, count, frac);
+    ColumnLoop<PIPE, TEX, LIGHT, WrapPow2>(dc, dest, pitch, yl, count, frac);
   else
-    ColumnLoop<PIPE, TEX, LIGHT, WrapOther>(dc, dest, yl, count, frac);
+    ColumnLoop<PIPE, TEX, LIGHT, WrapOther>(dc, dest, pitch, yl, count, frac);
 }
 
 //
@@ -446,18 +484,27 @@ void DrawSpan(draw_span_vars_t *ds)
       uint32_t xp = (uint32_t)ds->xfrac << 10, yp = (uint32_t)ds->yfrac << 10;
       const uint32_t xs = (uint32_t)ds->xstep << 10, ys = (uint32_t)ds->ystep << 10;
       int n = ds->x2 - ds->x1 + 1;
-      for (; n >= 4; n -= 4, dest += 4) {
-        const uint32_t i0 = ((yp >> 20) & 0xFC0) | (xp >> 26);
-        const uint32_t i1 = (((yp + ys) >> 20) & 0xFC0) | ((xp + xs) >> 26);
-        const uint32_t i2 = (((yp + 2 * ys) >> 20) & 0xFC0) | ((xp + 2 * xs) >> 26);
-        const uint32_t i3 = (((yp + 3 * ys) >> 20) & 0xFC0) | ((xp + 3 * xs) >> 26);
-        xp += 4 * xs;
-        yp += 4 * ys;
-        dest[0] = lit[src[i0]];
-        dest[1] = lit[src[i1]];
-        dest[2] = lit[src[i2]];
-        dest[3] = lit[src[i3]];
+      // Four pixels' positions side by side, each stepping four pixels a
+      // pass: the compiler computes the four texel indices at once.
+      uint32_t xq[4], yq[4];
+      for (int k = 0; k < 4; k++) {
+        xq[k] = xp + k * xs;
+        yq[k] = yp + k * ys;
       }
+      for (; n >= 4; n -= 4, dest += 4) {
+        uint32_t i[4];
+        for (int k = 0; k < 4; k++) {
+          i[k] = ((yq[k] >> 20) & 0xFC0) | (xq[k] >> 26);
+          xq[k] += 4 * xs;
+          yq[k] += 4 * ys;
+        }
+        dest[0] = lit[src[i[0]]];
+        dest[1] = lit[src[i[1]]];
+        dest[2] = lit[src[i[2]]];
+        dest[3] = lit[src[i[3]]];
+      }
+      xp = xq[0];
+      yp = yq[0];
       for (; n > 0; n--, dest++, xp += xs, yp += ys)
         *dest = lit[src[((yp >> 20) & 0xFC0) | (xp >> 26)]];
       return;

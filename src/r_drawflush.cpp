@@ -1,10 +1,10 @@
 // The column write buffer and its flushers, the view window and the
 // per-resolution drawing buffers.
 //
-// A row-major frame makes a column one far-apart word per row; batching four
-// adjacent columns lets the shared rows go out as whole 16-byte rows. The
-// translucent blend and the fuzz darkening happen here, against the pixels
-// already on the target, so the drawers never read the screen.
+// The translucent blend and the fuzz darkening happen here, against the
+// pixels already on the target, so the drawers never read the screen.
+// Opaque columns need no such step and are written straight to the target;
+// the opaque flushers remain for batches registered by hand.
 
 #include "r_drawflush.h"
 
@@ -72,10 +72,10 @@ struct FlushTranslucent {
   }
 };
 
-// The pixel a row above or below, darkened to 15/16.
-static inline uint32_t FuzzPixel(const uint32_t *dest, int p)
+// The pixel a row above or below (offset in words), darkened to 15/16.
+static inline uint32_t FuzzPixel(const uint32_t *dest, int offset)
 {
-  uint32_t v = dest[fuzzoffset[p]];
+  uint32_t v = dest[offset];
   return (((v & 0xFF00FF) * 15 >> 4) & 0xFF00FF) | (((v & 0xFF00) * 15 >> 4) & 0xFF00);
 }
 
@@ -97,14 +97,30 @@ static void FlushColumnRows(int k, int first, int last)
     Op::Put(dest, src);
 }
 
-static void FlushFuzzRows(int k, int first, int last)
+// Darkens rows first..last of batch column k, the table from position p;
+// returns the position after the last row. A fuzz pixel reads only its own
+// column, so a column at a time, top to bottom, darkens each pixel from the
+// same neighbours as a row at a time would.
+static int FuzzColumnRows(int k, int first, int last, int p)
 {
   uint32_t *dest = TargetPixel(first, k);
-  for (int row = first; row <= last; row++, dest += drawvars.int_pitch) {
-    *dest = FuzzPixel(dest, fuzzpos);
-    if (++fuzzpos == FUZZTABLE)
-      fuzzpos = 0;
+  const ptrdiff_t pitch = drawvars.int_pitch;
+  for (int n = last - first + 1; n > 0;) {
+    // The rows up to the table's end need no wrap check.
+    const int run = n < FUZZTABLE - p ? n : FUZZTABLE - p;
+    for (const int *off = fuzzoffset + p, *end = off + run; off < end; off++, dest += pitch)
+      *dest = FuzzPixel(dest, *off);
+    n -= run;
+    p += run;
+    if (p == FUZZTABLE)
+      p = 0;
   }
+  return p;
+}
+
+static void FlushFuzzRows(int k, int first, int last)
+{
+  fuzzpos = FuzzColumnRows(k, first, last, fuzzpos);
 }
 
 template <class Op>
@@ -176,17 +192,11 @@ void R_FlushHTFuzz32(void)
 // darkened.
 void R_FlushQuadFuzz32(void)
 {
-  int p[4];
-  p[0] = fuzzpos;
-  for (int k = 1; k < 4; k++)
-    p[k] = (p[k - 1] + tempyl[k]) % FUZZTABLE;
-  uint32_t *dest = TargetPixel(commontop, 0);
-  for (int row = commontop; row <= commonbot; row++, dest += drawvars.int_pitch) {
-    for (int k = 0; k < 4; k++) {
-      dest[k] = FuzzPixel(dest + k, p[k]);
-      if (++p[k] == FUZZTABLE)
-        p[k] = 0;
-    }
+  int p = fuzzpos;
+  for (int k = 0; k < 4; k++) {
+    if (k > 0)
+      p = (p + tempyl[k]) % FUZZTABLE;
+    FuzzColumnRows(k, commontop, commonbot, p);
   }
 }
 
@@ -243,6 +253,13 @@ uint32_t *R_RegisterColumn(int type, int x, int yl, int yh)
   if (yh < commonbot)
     commonbot = yh;
   return int_tempbuf + yl * 4 + temp_x++;
+}
+
+uint32_t *R_OpaqueColumn(int x, int yl)
+{
+  if (temp_x != 0)
+    R_FlushColumns();
+  return drawvars.int_topleft + (ptrdiff_t)yl * drawvars.int_pitch + x;
 }
 
 static void R_SetFlushErrors(void)

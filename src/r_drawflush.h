@@ -1,7 +1,7 @@
-// The column write buffer: column drawers fill up to four adjacent columns
-// row by row, and a flusher copies, blends or fuzzes them onto the drawing
-// target a whole row at a time. Also the view window and the per-resolution
-// drawing buffers.
+// The column write buffer: translucent and fuzz columns (opaque ones go
+// straight to the target) fill up to four adjacent columns row by row, and
+// a flusher blends or fuzzes them onto the drawing target. Also the view
+// window and the per-resolution drawing buffers.
 #ifndef R_DRAWFLUSH_H
 #define R_DRAWFLUSH_H
 
@@ -58,6 +58,10 @@ extern byte *solidcol;
 // follow 4 words apart.
 uint32_t *R_RegisterColumn(int type, int x, int yl, int yh);
 void R_FlushColumns(void);
+// Where an opaque column's row yl goes on the drawing target (its next rows
+// follow a pitch apart), once what is batched has been flushed: a batch
+// drawn later would land over it.
+uint32_t *R_OpaqueColumn(int x, int yl);
 // Flushes what is batched and leaves the buffer typeless: any flush before
 // the next column is a fatal error.
 void R_ResetColumnBuffer(void);

@@ -370,7 +370,9 @@ void R_DrawMaskedColumn(const rpatch_t *patch, R_DrawColumn_f colfunc, draw_colu
                         const rcolumn_t *column, const rcolumn_t *prevcolumn,
                         const rcolumn_t *nextcolumn)
 {
-  const fixed_t basetexturemid = dcvars->texturemid;
+  // The rows are the picture's own, counted from its top, not from the
+  // post's: a first row a hair above the post (a rounded step) then wraps
+  // inside the picture's column instead of reading past its end.
   dcvars->texheight = patch->height;
 
   for (int i = 0; i < column->numPosts; i++) {
@@ -389,16 +391,14 @@ void R_DrawMaskedColumn(const rpatch_t *patch, R_DrawColumn_f colfunc, draw_colu
 
     dcvars->yl = (int)yl;
     dcvars->yh = (int)yh;
-    dcvars->source = column->pixels + post->topdelta;
-    dcvars->prevsource = prevcolumn->pixels + post->topdelta;
-    dcvars->nextsource = nextcolumn->pixels + post->topdelta;
-    dcvars->texturemid = basetexturemid - (post->topdelta << FRACBITS);
+    dcvars->source = column->pixels;
+    dcvars->prevsource = prevcolumn->pixels;
+    dcvars->nextsource = nextcolumn->pixels;
     dcvars->edgeslope = post->slope;
     dcvars->drawingmasked = 1;
     colfunc(dcvars);
     dcvars->drawingmasked = 0;
   }
-  dcvars->texturemid = basetexturemid;
 }
 
 // ---------------------------------------------------------------------------

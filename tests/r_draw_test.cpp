@@ -416,7 +416,7 @@ std::vector<int> RowsRead(int texheight, fixed_t frac, int count)
   R_DrawColumn32_PointUV(&dc);
   std::vector<int> out;
   for (int k = 0; k < count; k++)
-    out.push_back((int8_t)int_tempbuf[(centery + k) * 4]);
+    out.push_back((int8_t)drawvars.int_topleft[(ptrdiff_t)(centery + k) * drawvars.int_pitch]);
   R_ResetColumnBuffer();
   V_Palette32 = saved;
   return out;
@@ -448,7 +448,7 @@ TEST_F(DrawerTest, ASmallTextureTakenInLongStepsStaysOnItsColumn)
   dc.texturemid = centery * 7 * FRACUNIT;
   R_DrawColumn32_PointUV(&dc);
   for (int y = 0; y < H; y++)
-    EXPECT_EQ(int_tempbuf[y * 4], V_Palette32[rows[(y * 7) % 3] * 64 + 63]) << y;
+    EXPECT_EQ(target.At(0, y), V_Palette32[rows[(y * 7) % 3] * 64 + 63]) << y;
 }
 
 TEST_F(DrawerTest, BilinearWithoutARightNeighbourFiltersOnlyVertically)
@@ -469,7 +469,7 @@ TEST_F(DrawerTest, BilinearWithoutARightNeighbourFiltersOnlyVertically)
     uint32_t v = (uint32_t)(frac & 0xFFFF);
     uint32_t want = V_Palette32[maps[dc.source[r0]] * 64 + ((0xFFFF * (0xFFFF - v)) >> 26)] +
                     V_Palette32[maps[dc.source[r1]] * 64 + ((0xFFFF * v) >> 26)];
-    EXPECT_EQ(int_tempbuf[y * 4], want) << y;
+    EXPECT_EQ(target.At(dc.x, y), want) << y;
   }
 }
 

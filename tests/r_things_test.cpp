@@ -12,7 +12,12 @@
 #include "info.h"
 #include "r_main.h"
 #include "r_bsp.h"
+#include "r_draw.h"
+#include "r_drawflush.h"
+#include "r_patch.h"
 #include "r_segs.h"
+#include "r_things.h"
+#include "v_palette.h"
 #include "tables.h"
 #include "render_support.h"
 
@@ -141,6 +146,38 @@ TEST_F(Sprites, AFrameWithoutAnyWallDrawsItsSprites)
     for (int x = 0; x < 640; x++)
       lit += RS_Pixel(x, y) != 0;
   EXPECT_GT(lit, 20);
+}
+
+// A post's first row can start a hair above the post (its top rounded up to
+// a whole screen row): that row is the picture's own row above the post,
+// never a byte past the end of the column.
+TEST_F(Sprites, APostsFirstRowAboveThePostStaysInItsColumn)
+{
+  RS_Render();
+  std::vector<byte> block(512, 0xEE);  // bytes past the 128-row column
+  for (int y = 0; y < 128; y++)
+    block[(size_t)y] = (byte)(y + 1);
+  rpost_t post = {10, 20, (edgeslope_t)0};
+  rcolumn_t column = {1, &post, block.data()};
+  rpatch_t patch = {};
+  patch.width = 1;
+  patch.height = 128;
+  std::vector<int> floorclip((size_t)viewwidth, viewheight), ceilingclip((size_t)viewwidth, -1);
+  mfloorclip = floorclip.data();
+  mceilingclip = ceilingclip.data();
+  spryscale = FRACUNIT;
+  sprtopscreen = (int64_t)centery << FRACBITS;
+
+  draw_column_vars_t dc;
+  R_SetDefaultDrawColumnVars(&dc);
+  dc.x = 5;
+  dc.iscale = FRACUNIT;
+  dc.texturemid = -24;  // the post's top row lands 24/65536 of a row short
+  R_DrawMaskedColumn(&patch, R_DrawColumn32_PointUV, &dc, &column, &column, &column);
+  R_ResetColumnBuffer();
+  EXPECT_EQ(RS_Pixel(5, centery + 10), V_Palette32[block[9] * 64 + 63]);
+  for (int y = 11; y < 30; y++)
+    EXPECT_EQ(RS_Pixel(5, centery + y), V_Palette32[block[(size_t)y - 1] * 64 + 63]) << y;
 }
 
 }  // namespace
