@@ -3,16 +3,6 @@
 
 #include "p_standin.h"
 
-void CheckGivenDamageTracer(mobj_t *, int) {}
-void CheckThingsPickupTracer(mobj_t *) {}
-void TracerClearStarts(void) {}
-void TracerAddPlayerStart(int, int) {}
-void TracerAddDeathmatchStart(int, int) {}
-int TracerGetPlayerStart(int) { return 0; }
-int TracerGetDeathmatchStart(int) { return 0; }
-void InitTracers(void) {}
-void CheckThingsHealthTracer(mobj_t *) {}
-
 void R_SetBoxSkybox(int) {}
 int R_BoxSkyboxNumForName(const char *) { return -1; }
 
