@@ -50,6 +50,8 @@ void CL_UpdateLatestTic(void);
 // Marks the server peer outdated and repacks the sync message at once.
 void CL_MarkServerOutdated(void);
 
+// The setup handler: the next update loads the setup's snapshot as it is.
+void CL_NoteNewSetup(void);
 // Before each pass of tics: loads a newer server state, if one arrived, and
 // re-predicts the local commands on it.
 void CL_CheckForStateUpdates(void);

@@ -84,7 +84,8 @@ void N_RunTic(void)
         peer->sync.outdated = vtrue;
         if (peer->playernum < MAXPLAYERS && playeringame[peer->playernum])
           N_LogPlayerPosition(&players[peer->playernum]);
-      } else if (peer->sync.tic < gametic) {
+      } else if (peer->playernum >= 1 && peer->sync.tic < gametic) {
+        // A peer without a slot (refused, leaving) gets no game state.
         SV_SendSetup(peer->playernum);
       }
     }

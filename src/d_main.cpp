@@ -12,7 +12,10 @@
 #include "d_deh.h"
 #include "d_files.h"
 #include "d_player.h"
-#include "d_standin.h"
+#include "n_network.h"
+#include "n_proto.h"
+#include "s_sound.h"
+#include "x_main.h"
 #include "d_strings.h"
 #include "g_compat.h"
 #include "g_demo.h"
@@ -565,10 +568,12 @@ void D_VornMainSetup(void)
     if (autostart || netgame) {
       if (autostart)
         GetFirstMap(&startepisode, &startmap);
-      if (IsClient())
-        N_LoadLatestState(vtrue);
-      else
+      if (IsClient()) {
+        if (!N_LoadLatestState(vtrue))
+          I_Error("D_VornMainSetup: The server's game state could not be loaded");
+      } else {
         G_InitNew((skill_t)startskill, startepisode, startmap);
+      }
       if (demorecording)
         G_BeginRecording();
     } else {

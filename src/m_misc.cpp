@@ -12,7 +12,10 @@
 
 #include <unistd.h>
 
-#include "d_standin.h"
+#include "n_network.h"
+#include "n_proto.h"
+#include "s_sound.h"
+#include "x_main.h"
 #include "g_state.h"
 #include "i_sshot.h"
 #include "i_sysfile.h"

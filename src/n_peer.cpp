@@ -217,9 +217,11 @@ unsigned int N_PeerForPeer(const ENetPeer *peer)
   return 0;
 }
 
+// On a server slot 0 is its own: a peer that has not been given a slot
+// (playernum still 0) plays nothing.
 netpeer_t *N_PeerForPlayer(unsigned int playernum)
 {
-  if (!net_peers)
+  if (!net_peers || (playernum == 0 && N_IsNetServer()))
     return NULL;
   for (const auto &entry : *net_peers)
     if (entry.second->playernum == playernum)

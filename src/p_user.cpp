@@ -9,7 +9,7 @@
 #include "c_console.h"
 #include "cl_main.h"
 #include "d_player.h"
-#include "d_standin.h"
+#include "n_proto.h"
 #include "g_state.h"
 #include "lprintf.h"
 #include "s_sound.h"

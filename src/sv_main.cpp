@@ -2,10 +2,14 @@
 
 #include "sv_main.h"
 
+#include <climits>
+
 #include "d_player.h"
 #include "g_state.h"
 #include "m_configvars.h"
+#include "n_network.h"
 #include "n_peer.h"
+#include "n_state.h"
 #include "p_user.h"
 
 // The slot the periodic catch-up went to last; kept across levels and
@@ -51,6 +55,31 @@ unsigned int SV_GetPlayerCommandLimit(int playernum)
   return 2;
 }
 
-// Stand-in until snapshots and the sync protocol are built: no command is
-// forwarded and no snapshot is stored, so there is nothing to drop.
-void SV_CleanupOldCommandsAndStates(void) {}
+// Drops the forwarded commands each peer has acknowledged and the snapshots
+// below the oldest tic any peer still needs as a delta base. The latest
+// snapshot always stays: the next setup sends it.
+void SV_CleanupOldCommandsAndStates(void)
+{
+  if (!N_IsNetServer())
+    return;
+
+  int oldest = gametic;
+  netpeer_iter_t *it = NULL;
+  netpeer_t *np;
+  while (N_PeerIter(&it, &np)) {
+    for (int i = 0; i < MAXPLAYERS; i++) {
+      if (i == (int)np->playernum)
+        continue;
+      command_queue_t *q = &np->sync.commands[i];
+      P_RemoveOldCommands(q->received < INT_MAX ? q->received + 1 : INT_MAX, &q->sync_queue);
+    }
+    if (np->sync.tic > 0 && np->sync.tic <= gametic && np->sync.tic < oldest)
+      oldest = np->sync.tic;
+  }
+  if (netsync != NET_SYNC_TYPE_DELTA)
+    return;
+  game_state_t *latest = N_GetLatestState();
+  if (latest && latest->tic < oldest)
+    oldest = latest->tic;
+  N_RemoveOldStates(oldest);
+}

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -203,6 +206,86 @@ TEST(Loopback, ClientsComeAndGoAndTheServerGoesOn)
   StopChild(server.process);
 }
 
+// The checksum lines of a file by tic.
+std::map<int, std::string> ChecksumsByTic(const std::string &path)
+{
+  std::map<int, std::string> out;
+  std::istringstream in(ReadFileText(path));
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t comma = line.find(',');
+    if (comma != std::string::npos && line.find("final") == std::string::npos)
+      out[atoi(line.substr(0, comma).c_str())] = line.substr(comma + 1);
+  }
+  return out;
+}
+
+TEST(Loopback, ThreeClientsPlayAFourthIsTurnedAwayAndALeavingOnesSlotIsFreed)
+{
+  int port = FreeUdpPort();
+  Server server = StartServer(port);
+  std::vector<ChildProcess> clients;
+  std::vector<std::string> checksums;
+  for (int i = 0; i < 3; i++) {
+    checksums.push_back(Log("client-checksums"));
+    clients.push_back(StartChild(
+        Engine({"-net", "127.0.0.1:" + std::to_string(port), "-checksum", checksums.back()}),
+        Log("client")));
+    EXPECT_TRUE(WaitForOutput(clients.back(), "N_InitNetGame: Setup information received!", 60000))
+        << ChildOutput(clients.back());
+  }
+  for (size_t i = 0; i < clients.size(); i++)
+    EXPECT_TRUE(LinesGrow(checksums[i], 35, 60000)) << ChildOutput(clients[i]);
+
+  // The fourth is disconnected at once and never gets a setup.
+  ChildProcess fourth = StartChild(Engine({"-net", "127.0.0.1:" + std::to_string(port)}), Log("client"));
+  EXPECT_TRUE(WaitForOutput(server.process, "N_DisconnectPeer: Disconnecting peer 4", 60000))
+      << ChildOutput(server.process);
+  EXPECT_TRUE(WaitForExit(fourth, 60000)) << ChildOutput(fourth);
+  EXPECT_EQ(ChildOutput(fourth).find("Setup information received!"), std::string::npos);
+
+  // Player 2 leaves; its slot is free again after the next tic.
+  size_t from = ChildOutput(server.process).size();
+  SignalChild(clients[1], SIGTERM);
+  EXPECT_TRUE(WaitForExit(clients[1], 60000));
+  EXPECT_TRUE(WaitForOutput(server.process, "Removing peer 2 127.0.0.1:", 60000, from));
+  EXPECT_TRUE(WaitForOutput(server.process, "Player 2 disconnected", 60000, from))
+      << ChildOutput(server.process).substr(from);
+  ChildProcess again = StartChild(Engine({"-net", "127.0.0.1:" + std::to_string(port)}), Log("client"));
+  EXPECT_TRUE(WaitForOutput(again, "N_InitNetGame: Setup information received!", 60000))
+      << ChildOutput(again);
+
+  // The last client to join before the fourth saw no one come or go in
+  // its first second: its per-tic checksums agree with the server's there.
+  for (size_t i : {0u, 2u}) {
+    std::map<int, std::string> theirs = ChecksumsByTic(i == 2 ? checksums[i] : std::string());
+    std::map<int, std::string> ours = ChecksumsByTic(server.checksums);
+    size_t compared = 0;
+    for (const auto &entry : theirs) {
+      auto it = ours.find(entry.first);
+      if (it == ours.end() || entry.first > theirs.begin()->first + 30)
+        continue;
+      EXPECT_EQ(entry.second, it->second) << "tic " << entry.first;
+      compared++;
+    }
+    if (i == 2) {
+      EXPECT_GT(compared, 10u);
+    }
+    std::string out = ChildOutput(clients[i]);
+    EXPECT_EQ(out.find("Error applying state delta"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Error loading"), std::string::npos) << out;
+  }
+
+  SignalChild(server.process, SIGTERM);
+  for (ChildProcess *c : {&clients[0], &clients[2], &again}) {
+    EXPECT_TRUE(WaitForExit(*c, 60000));
+    StopChild(*c);
+  }
+  EXPECT_TRUE(WaitForExit(server.process, 10000));
+  StopChild(server.process);
+  StopChild(fourth);
+}
+
 TEST(Loopback, AClientOfAPortNobodyServesExitsWhenTheTransportGivesUp)
 {
   ChildProcess client = StartClient(FreeUdpPort());
@@ -282,8 +365,10 @@ TEST(Loopback, AServerSurvivesMalformedPacketsAndAFlood)
     {0x05, 0x01, 0x02},                                    // no map header
     {0x80},                                                // an empty map
     {0x8F, 0x00, 0x01, 0xAA},                              // a count beyond the packet
-    {0x82, 0x00, 0x01, 0x05, 0x03, 0xAA},                  // an offset past the end
-    {0x83, 0x01, 0x01, 0x00, 0x03, 0x02, 0x03, 0xAA, 0xBB, 0xCC},  // descending offsets
+    // Player messages, which a server handles and goes on after: a setup
+    // would be refused and end the packet there.
+    {0x82, 0x00, 0x05, 0x05, 0x05, 0xAA},                  // an offset past the end
+    {0x83, 0x01, 0x05, 0x00, 0x05, 0x02, 0x05, 0xAA, 0xBB, 0xCC},  // descending offsets
     big,
   };
   for (const auto &p : packets)

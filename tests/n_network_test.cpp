@@ -305,12 +305,14 @@ protected:
   size_t NetLogCount(const std::string &line) { return CountOf(ReadFileText(netlog), line); }
 };
 
-TEST_F(Transport, AConnectionBecomesAPeerWithoutASlotYet)
+TEST_F(Transport, AConnectionBecomesAPeerOnTheFirstClientSlot)
 {
   netpeer_t *np = N_PeerGet(1);
   ASSERT_NE(np, nullptr);
   EXPECT_EQ(np->connect_time, 0);
-  EXPECT_EQ(np->playernum, 0u);
+  EXPECT_EQ(np->playernum, 1u);
+  EXPECT_TRUE(playeringame[1]);
+  EXPECT_EQ(players[1].playerstate, PST_REBORN);
   EXPECT_STREQ(N_PeerAddress(np), "127.0.0.1");
   EXPECT_NE(N_PeerPort(np), 0u);
   EXPECT_EQ(N_PeerForPeer(np->peer), 1u);

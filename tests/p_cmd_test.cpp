@@ -270,7 +270,9 @@ TEST_F(CommandTest, TheTicRunnerBuildsNumberedCommandsOnAClient)
   EXPECT_EQ(sync->back()->tic, tic + 2);
   EXPECT_TRUE(run->empty());
   EXPECT_EQ(ran, 3);
-  EXPECT_TRUE(N_PeerGet(server)->sync.outdated);
+  // Each command built repacks the sync message at once.
+  EXPECT_FALSE(N_PeerGet(server)->sync.outdated);
+  EXPECT_EQ(N_PeerGet(server)->netcom.unreliable.toc.size(), 1u);
   EXPECT_EQ(CL_GetCurrentCommandIndex(), 3);
   EXPECT_FALSE(CL_RunningConsoleplayerCommands());
 
