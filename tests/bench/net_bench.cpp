@@ -1,0 +1,126 @@
+// Network figures of real processes on loopback: a delta server on the
+// level-scale benchmark map (over the sample data), first alone, then with
+// three clients (the most it admits) connected through a relay that loses
+// nothing. Prints the server's processor time per tic in both cases and,
+// per client and direction, the datagrams and bytes per tic the relay
+// counted. The clients build commands but press no key.
+//
+//   build/tests/bench/net_bench [seconds]
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <signal.h>
+
+#include "child_process.h"
+#include "loopback.h"
+#include "test_support.h"
+#include "udp_relay.h"
+
+namespace {
+
+std::string g_dir;
+int g_count;
+
+std::vector<std::string> Engine(std::vector<std::string> args)
+{
+  std::vector<std::string> argv = {OSTREL_BINARY, "-iwad", OSTREL_BUILD_DIR "/ostrel-sample.wad",
+                                   "-file", OSTREL_BUILD_DIR "/ostrel-bench.wad", "-nodraw",
+                                   "-nosound", "-config",
+                                   g_dir + "/" + std::to_string(++g_count) + ".cfg"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+size_t Tics(const std::string &checksums)
+{
+  return CountOf(ReadFileText(checksums), "\n");
+}
+
+struct Sample {
+  double cpu;
+  size_t tics;
+};
+
+Sample Measure(const ChildProcess &server, const std::string &checksums)
+{
+  return {ChildCpuSeconds(server), Tics(checksums)};
+}
+
+void Sleep(int seconds)
+{
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+  int seconds = argc > 1 ? atoi(argv[1]) : 10;
+  g_dir = MakeTempDir();
+  int port = FreeUdpPort();
+  std::string checksums = g_dir + "/server.chk";
+  ChildProcess server =
+      StartChild(Engine({"-deltaserve", "127.0.0.1:" + std::to_string(port), "-checksum", checksums}),
+                 g_dir + "/server.log");
+  if (!WaitForOutput(server, "N_InitNetGame: Listening", 60000)) {
+    fprintf(stderr, "the server did not start:\n%s", ChildOutput(server).c_str());
+    return 1;
+  }
+  Sleep(3);
+  Sample a = Measure(server, checksums);
+  Sleep(seconds);
+  Sample b = Measure(server, checksums);
+  double alone = (b.cpu - a.cpu) / (double)(b.tics - a.tics);
+
+  UdpRelay *relay = RelayStart(port, RelayConfig());
+  std::vector<ChildProcess> clients;
+  for (int i = 0; i < 3; i++) {
+    clients.push_back(StartChild(Engine({"-net", "127.0.0.1:" + std::to_string(RelayPort(relay))}),
+                                 g_dir + "/client" + std::to_string(i) + ".log"));
+    if (!WaitForOutput(clients.back(), "Setup information received!", 120000)) {
+      fprintf(stderr, "client %d got no setup:\n%s", i, ChildOutput(clients.back()).c_str());
+      return 1;
+    }
+  }
+  Sleep(3);
+  std::vector<RelayCounts> up0, down0;
+  for (size_t i = 0; i < 3; i++) {
+    up0.push_back(RelayCount(relay, i, RELAY_TO_SERVER));
+    down0.push_back(RelayCount(relay, i, RELAY_TO_CLIENT));
+  }
+  Sample c = Measure(server, checksums);
+  Sleep(seconds);
+  Sample d = Measure(server, checksums);
+  double tics = (double)(d.tics - c.tics);
+  double with3 = (d.cpu - c.cpu) / tics;
+
+  printf("server tics measured: %zu alone, %.0f with three clients\n", b.tics - a.tics, tics);
+  printf("server CPU per tic: %.3f ms alone, %.3f ms with three clients, %.3f ms per client\n",
+         alone * 1000, with3 * 1000, (with3 - alone) * 1000 / 3);
+  for (size_t i = 0; i < 3; i++) {
+    RelayCounts up = RelayCount(relay, i, RELAY_TO_SERVER);
+    RelayCounts down = RelayCount(relay, i, RELAY_TO_CLIENT);
+    printf("client %zu per tic: to server %.2f datagrams %.0f bytes; to client %.2f datagrams %.0f "
+           "bytes\n",
+           i, (double)(up.datagrams - up0[i].datagrams) / tics,
+           (double)(up.bytes - up0[i].bytes) / tics,
+           (double)(down.datagrams - down0[i].datagrams) / tics,
+           (double)(down.bytes - down0[i].bytes) / tics);
+  }
+
+  for (ChildProcess &cl : clients) {
+    SignalChild(cl, SIGTERM);
+    WaitForExit(cl, 10000);
+    StopChild(cl);
+  }
+  SignalChild(server, SIGTERM);
+  WaitForExit(server, 10000);
+  StopChild(server);
+  RelayStop(relay);
+  return 0;
+}
