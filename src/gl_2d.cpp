@@ -46,7 +46,7 @@ float extra_red, extra_green, extra_blue, extra_alpha;
 int last_palette;
 
 // The tint of each colour range for high-resolution font pictures.
-static const float cm2RGB[CR_LIMIT + 1][4] = {
+const float cm2RGB[CR_LIMIT + 1][4] = {
   {0.50f, 0.00f, 0.00f, 1.00f}, {1.00f, 1.00f, 1.00f, 1.00f}, {1.00f, 1.00f, 1.00f, 1.00f},
   {0.00f, 1.00f, 0.00f, 1.00f}, {0.50f, 0.20f, 1.00f, 1.00f}, {1.00f, 1.00f, 0.00f, 1.00f},
   {1.00f, 0.00f, 0.00f, 1.00f}, {0.80f, 0.80f, 1.00f, 1.00f}, {1.00f, 0.50f, 0.25f, 1.00f},

@@ -8,11 +8,16 @@
 
 #include "m_fixed.h"
 #include "m_misc.h"
+#include "v_palette.h"
 #include "v_video.h"
 #include "vtypes.h"
 
 struct vissprite_s;
 struct GLWall;
+
+// The colour of each colour range, RGBA: the tint of high-resolution font
+// pictures and the colour of health bars.
+extern const float cm2RGB[CR_LIMIT + 1][4];
 
 // In screen pixels, or 320x200 virtual coordinates when the flags ask for
 // alignment or stretching.

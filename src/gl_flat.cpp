@@ -98,6 +98,78 @@ void glq_AddFlat(int sectornum, vboolean ceiling, visplane_t *plane)
   glq_AddDrawItem(kind, &flat);
 }
 
+static void DrawSectorLoops(int sectornum)
+{
+  const GLSector *s = &sectorloops[sectornum];
+  for (int i = 0; i < s->loopcount; i++)
+    glapi.DrawArrays((GLenum)s->loops[i].mode, s->loops[i].vertexindex, s->loops[i].vertexcount);
+}
+
+//
+// Display lists of the flats: one per sector, recorded once per level
+//
+
+unsigned int flats_display_list, flats_detail_display_list;
+int flats_display_list_size, flats_detail_display_list_size;
+
+// Records every sector's loops into consecutive lists from `first`.
+static void RecordSectorLists(unsigned int first)
+{
+  for (int i = 0; i < numsectors; i++) {
+    glapi.NewList((GLuint)(first + (unsigned)i), GL_COMPILE);
+    if (sectorloops)
+      DrawSectorLoops(i);
+    glapi.EndList();
+  }
+}
+
+void glq_InitDisplayLists(void)
+{
+  if (!gl_use_display_lists || numsectors <= 0)
+    return;
+  glq_CleanDisplayLists();
+
+  flats_display_list_size = numsectors;
+  flats_display_list = glapi.GenLists(numsectors);
+  if (!flats_display_list) {
+    // The driver gave no names: flats keep drawing from the arrays.
+    flats_display_list_size = 0;
+    return;
+  }
+
+  glq_EnableClientCoordArray(GL_TEXTURE0_ARB, 1);
+  glapi.EnableClientState(GL_VERTEX_ARRAY);
+  glapi.DisableClientState(GL_COLOR_ARRAY);
+  glq_SetFlatArrays();
+  RecordSectorLists(flats_display_list);
+
+  if (details_count > 0 && gl_arb_multitexture) {
+    flats_detail_display_list = glapi.GenLists(numsectors);
+    if (flats_detail_display_list) {
+      flats_detail_display_list_size = numsectors;
+      glq_EnableClientCoordArray(GL_TEXTURE1_ARB, 1);
+      RecordSectorLists(flats_detail_display_list);
+      glq_EnableClientCoordArray(GL_TEXTURE1_ARB, 0);
+    }
+  }
+
+  if (flats_vbo_id)
+    GLEXT_glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+  glq_EnableClientCoordArray(GL_TEXTURE0_ARB, 0);
+  glapi.DisableClientState(GL_VERTEX_ARRAY);
+  glapi.DisableClientState(GL_COLOR_ARRAY);
+}
+
+void glq_CleanDisplayLists(void)
+{
+  if (flats_display_list_size > 0)
+    glapi.DeleteLists((GLuint)flats_display_list, flats_display_list_size);
+  if (flats_detail_display_list_size > 0)
+    glapi.DeleteLists((GLuint)flats_detail_display_list, flats_detail_display_list_size);
+  flats_display_list = flats_detail_display_list = 0;
+  flats_display_list_size = flats_detail_display_list_size = 0;
+}
+
 void glq_DrawFlat(GLFlat *flat)
 {
   rendered_visplanes++;
@@ -124,10 +196,10 @@ void glq_DrawFlat(GLFlat *flat)
   }
   glq_BindDetailARB(t, detail);
 
-  if (flat->sectornum >= 0 && sectorloops) {
-    const GLSector *s = &sectorloops[flat->sectornum];
-    for (int i = 0; i < s->loopcount; i++)
-      glapi.DrawArrays((GLenum)s->loops[i].mode, s->loops[i].vertexindex, s->loops[i].vertexcount);
+  if (flat->sectornum >= 0 && flat->sectornum < flats_display_list_size) {
+    glapi.CallList((GLuint)(flats_display_list + flat->sectornum));
+  } else if (flat->sectornum >= 0 && sectorloops) {
+    DrawSectorLoops(flat->sectornum);
   }
 
   if (offset) {

@@ -19,7 +19,9 @@
 #include "gl_light.h"
 #include "gl_main.h"
 #include "gl_preprocess.h"
+#include "gl_sprite.h"
 #include "gl_standin.h"
+#include "i_timer.h"
 #include "i_video.h"
 #include "lprintf.h"
 #include "m_configvars.h"
@@ -351,33 +353,50 @@ void glq_EndDrawScene(void)
 //
 
 // Items of one texture come together; between textures the order is that
-// of their records in memory.
+// of their records in memory, compared as integers (pointers to different
+// records may not be compared directly, nor subtracted).
+static int CompareTextures(const GLTexture *a, const GLTexture *b)
+{
+  const uintptr_t ta = (uintptr_t)a, tb = (uintptr_t)b;
+  return ta < tb ? -1 : ta > tb ? 1 : 0;
+}
+
 static int dicmp_wall(const void *a, const void *b)
 {
-  const GLTexture *ta = ((const GLDrawItem *)a)->wall->gltexture, *tb = ((const GLDrawItem *)b)->wall->gltexture;
-  return ta < tb ? -1 : ta > tb ? 1 : 0;
+  return CompareTextures(((const GLDrawItem *)a)->wall->gltexture, ((const GLDrawItem *)b)->wall->gltexture);
 }
 
 static int dicmp_flat(const void *a, const void *b)
 {
-  const GLTexture *ta = ((const GLDrawItem *)a)->flat->gltexture, *tb = ((const GLDrawItem *)b)->flat->gltexture;
-  return ta < tb ? -1 : ta > tb ? 1 : 0;
+  return CompareTextures(((const GLDrawItem *)a)->flat->gltexture, ((const GLDrawItem *)b)->flat->gltexture);
 }
 
 static int dicmp_sprite(const void *a, const void *b)
 {
-  const GLTexture *ta = ((const GLDrawItem *)a)->sprite->gltexture;
-  const GLTexture *tb = ((const GLDrawItem *)b)->sprite->gltexture;
-  return ta < tb ? -1 : ta > tb ? 1 : 0;
+  return CompareTextures(((const GLDrawItem *)a)->sprite->gltexture,
+                         ((const GLDrawItem *)b)->sprite->gltexture);
 }
 
-// Nearer sprites first.
+// Nearer sprites first: the walk from the end draws far to near.
 static int dicmp_sprite_scale(const void *a, const void *b)
 {
   const GLSprite *sa = ((const GLDrawItem *)a)->sprite, *sb = ((const GLDrawItem *)b)->sprite;
   if (sa->scale != sb->scale)
     return sa->scale > sb->scale ? -1 : 1;
   return dicmp_sprite(a, b);
+}
+
+int no_overlapped_sprites;
+
+// By spot, noting whether two sprites share one.
+static int dicmp_sprite_by_pos(const void *a, const void *b)
+{
+  const GLSprite *sa = ((const GLDrawItem *)a)->sprite, *sb = ((const GLDrawItem *)b)->sprite;
+  if (sa->xy == sb->xy) {
+    no_overlapped_sprites = 0;
+    return 0;
+  }
+  return sa->xy > sb->xy ? -1 : 1;
 }
 
 typedef int (*glq_itemcmp_f)(const void *a, const void *b);
@@ -400,6 +419,43 @@ void glq_DrawItemsSortByTexture(GLDrawItemType itemtype)
 {
   if (itemfuncs[itemtype] && glq_drawinfo.num_items[itemtype] > 1)
     glq_DrawItemsSort(itemtype, itemfuncs[itemtype]);
+}
+
+// The sprite drawn over the others at its spot: 0.2 map units toward the
+// viewer, and the last index so that it sorts after them.
+static void NudgeTowardViewer(GLSprite *sprite)
+{
+  sprite->index = gl_spriteindex;
+  sprite->x -= 0.0015625f * sin_inv_yaw;
+  sprite->z -= 0.0015625f * cos_inv_yaw;
+}
+
+void glq_DrawItemsSortSprites(GLDrawItemType itemtype)
+{
+  GLDrawItem *items = glq_drawinfo.items[itemtype];
+  const int count = glq_drawinfo.num_items[itemtype];
+
+  if (scene_has_overlapped_sprites && sprites_vorn_order == 1) {
+    for (int i = 0; i < count; i++)
+      if (items[i].sprite->flags & MF_INFRONT)
+        NudgeTowardViewer(items[i].sprite);
+  } else if (sprites_vorn_order == 2 && count > 1) {
+    no_overlapped_sprites = 1;
+    glq_DrawItemsSort(itemtype, dicmp_sprite_by_pos);
+    if (!no_overlapped_sprites) {
+      for (int i = 0; i < count;) {
+        int last = i, j = i + 1;
+        for (; j < count && items[j].sprite->xy == items[i].sprite->xy; j++)
+          if (items[j].sprite->index > items[last].sprite->index)
+            last = j;
+        if (j - i > 1)
+          NudgeTowardViewer(items[last].sprite);
+        i = j;
+      }
+    }
+  }
+
+  glq_DrawItemsSortByTexture(itemtype);
 }
 
 // Every list is walked from its last entry to its first.
@@ -435,6 +491,71 @@ static void DrawFloorsAndCeilings(GLDrawItemType floors, GLDrawItemType ceilings
   glapi.Disable(GL_CULL_FACE);
 }
 
+static void DrawSprites(GLDrawItemType itemtype, vboolean fog)
+{
+  for (int i = glq_drawinfo.num_items[itemtype] - 1; i >= 0; i--) {
+    GLSprite *sprite = glq_drawinfo.items[itemtype][i].sprite;
+    if (fog)
+      glq_SetFog(sprite->fogdensity);
+    glq_DrawSprite(sprite);
+  }
+}
+
+// Without multitexturing, detail on masked walls goes through the stencil:
+// the walls with holes mark the pixels they cover, and the detail is laid
+// over those alone.
+static void DrawMaskedWallsWithStencilDetail(void)
+{
+  GLDrawItem *items = glq_drawinfo.items[GLDIT_MWALL];
+  const int count = glq_drawinfo.num_items[GLDIT_MWALL];
+  for (int i = count - 1; i >= 0; i--) {
+    GLWall *wall = items[i].wall;
+    if (!(wall->gltexture->flags & GLTEXTURE_HASHOLES)) {
+      glq_SetFog(wall->fogdensity);
+      glq_ProcessWall(wall);
+    }
+  }
+
+  glapi.Enable(GL_STENCIL_TEST);
+  glapi.StencilFunc(GL_ALWAYS, 1, ~0u);
+  glapi.StencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  for (int i = count - 1; i >= 0; i--) {
+    GLWall *wall = items[i].wall;
+    if (wall->gltexture->flags & GLTEXTURE_HASHOLES) {
+      glq_SetFog(wall->fogdensity);
+      glq_ProcessWall(wall);
+    }
+  }
+
+  glapi.StencilFunc(GL_EQUAL, 1, ~0u);
+  glapi.StencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+  glapi.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+  glapi.BlendFunc(GL_DST_COLOR, GL_SRC_COLOR);
+  glq_DrawItemsSort(GLDIT_MWALL, dicmp_wall_detail);
+  for (int i = count - 1; i >= 0; i--) {
+    GLWall *wall = items[i].wall;
+    if (wall->gltexture->flags & GLTEXTURE_HASHOLES) {
+      glq_SetFog(wall->fogdensity);
+      glq_DrawWallDetail_NoARB(wall);
+    }
+  }
+
+  SetFrameTextureMode();
+  glapi.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glapi.Clear(GL_STENCIL_BUFFER_BIT);
+  glapi.Disable(GL_STENCIL_TEST);
+}
+
+// The show-alive tint: green and blue pulse between 0.1 and 1 every half
+// second of `ms`.
+float glq_ShowAliveAlpha(unsigned int ms)
+{
+  int t = (int)(ms % 500) + 1;
+  if (t > 250)
+    t = 500 - t;
+  return (float)t * 0.9f / 250.0f + 0.1f;
+}
+
 void glq_DrawScene(player_t *)
 {
   const vboolean arrays = !gl_use_display_lists;
@@ -453,11 +574,15 @@ void glq_DrawScene(player_t *)
   }
 
   // The sky behind everything.
-  if (gl_drawskys != skytype_none && !glq_DrawBoxSkyBox()) {
-    if (gl_drawskys == skytype_skydome)
-      glq_DrawDomeSkyBox();
-    else if (gl_drawskys == skytype_screen)
-      glq_DrawScreenSkybox();
+  vboolean boxsky = vfalse;
+  if (gl_drawskys != skytype_none) {
+    boxsky = glq_DrawBoxSkyBox();
+    if (!boxsky) {
+      if (gl_drawskys == skytype_skydome)
+        glq_DrawDomeSkyBox();
+      else if (gl_drawskys == skytype_screen)
+        glq_DrawScreenSkybox();
+    }
   }
 
   if (arrays)
@@ -474,12 +599,48 @@ void glq_DrawScene(player_t *)
 
   // Alpha-tested masked middles.
   glapi.Enable(GL_ALPHA_TEST);
-  DrawWalls(GLDIT_MWALL, vtrue);
+  if (!gl_arb_multitexture && render_usedetail && gl_use_stencil && glq_drawinfo.num_items[GLDIT_MWALL]) {
+    glq_DrawItemsSortByTexture(GLDIT_MWALL);
+    DrawMaskedWallsWithStencilDetail();
+  } else {
+    DrawWalls(GLDIT_MWALL, vtrue);
+  }
 
   gl_EnableFog(0);
   glq_EnableDetail(vfalse);
   glq_DrawProjectedWalls(GLDIT_FWALL);
   gl_EnableFog(0);
+
+  glapi.Enable(GL_ALPHA_TEST);
+  if (!boxsky && (gl_drawskys == skytype_none || gl_drawskys == skytype_standard)) {
+    rendered_segs += glq_drawinfo.num_items[GLDIT_SWALL];
+    glsl_SetActiveShader(NULL);
+    glq_DrawStripsSky();
+    glsl_SetActiveShader(sh_main);
+  }
+
+  glapi.AlphaFunc(GL_GEQUAL, gl_mask_sprite_threshold_f);
+  glq_DrawItemsSortSprites(GLDIT_SPRITE);
+  DrawSprites(GLDIT_SPRITE, vtrue);
+  glapi.AlphaFunc(GL_GEQUAL, 0.5f);
+
+  // Live monsters again, through the walls, in a pulsing tint.
+  if (show_alive) {
+    const float a = glq_ShowAliveAlpha(I_MillisecondCounter());
+    R_AddAllAliveMonstersSprites();
+    glapi.Disable(GL_DEPTH_TEST);
+    glq_DrawItemsSortByTexture(GLDIT_ASPRITE);
+    glapi.Color4f(1.0f, a, a, 1.0f);
+    DrawSprites(GLDIT_ASPRITE, vfalse);
+    glapi.Color4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glapi.Enable(GL_DEPTH_TEST);
+  }
+
+  if (health_bar) {
+    glsl_SetActiveShader(NULL);
+    glq_DrawHealthBars();
+    glsl_SetActiveShader(sh_main);
+  }
 
   glapi.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
@@ -490,12 +651,29 @@ void glq_DrawScene(player_t *)
     glq_DrawProjectedWalls(GLDIT_FAWALL);
   }
 
-  // Translucent middles, unsorted.
-  if (glq_drawinfo.num_items[GLDIT_TWALL]) {
-    glapi.AlphaFunc(GL_GREATER, 0.0f);
-    DrawWalls(GLDIT_TWALL, vfalse);
+  glsl_SetActiveShader(NULL);
+  glq_RenderShadows();
+  glsl_SetActiveShader(sh_main);
+
+  // Translucent geometry: middles unsorted, then sprites far to near.
+  if (glq_drawinfo.num_items[GLDIT_TWALL] || glq_drawinfo.num_items[GLDIT_TSPRITE]) {
+    if (glq_drawinfo.num_items[GLDIT_TWALL]) {
+      glapi.AlphaFunc(GL_GREATER, 0.0f);
+      DrawWalls(GLDIT_TWALL, vfalse);
+    }
+    glapi.Enable(GL_ALPHA_TEST);
+    if (glq_drawinfo.num_items[GLDIT_TSPRITE]) {
+      glapi.AlphaFunc(GL_GEQUAL, gl_mask_sprite_threshold_f);
+      glapi.DepthMask(GL_FALSE);
+      glq_DrawItemsSortSprites(GLDIT_TSPRITE);
+      DrawSprites(GLDIT_TSPRITE, vtrue);
+      glapi.DepthMask(GL_TRUE);
+    }
     glapi.AlphaFunc(GL_GEQUAL, 0.5f);
   }
+
+  if (!gl_arb_multitexture && render_usedetail)
+    glq_DrawDetail_NoARB();
 
   glq_EnableDetail(vfalse);
   if (arrays) {

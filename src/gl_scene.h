@@ -223,7 +223,23 @@ void glq_DrawFlat(GLFlat *flat);
 // Sorts a list by texture, when its kind has an order.
 void glq_DrawItemsSortByTexture(GLDrawItemType itemtype);
 void glq_DrawItemsSort(GLDrawItemType itemtype, int (*itemsfunc)(const void *a, const void *b));
+// Cleared by the sort by spot when two sprites share one.
+extern int no_overlapped_sprites;
+// The show-alive tint at a millisecond time: 0.1 .. 1 and back every half
+// second.
+float glq_ShowAliveAlpha(unsigned int ms);
+// Separates sprites that share a spot (setting "sprites_vorn_order"), then
+// sorts the list by texture.
+void glq_DrawItemsSortSprites(GLDrawItemType itemtype);
 // After the walk: the lists in their passes.
 void glq_DrawScene(player_t *player);
+
+// Display lists of the flats, one per sector (setting
+// "gl_use_display_lists"): recorded by the level preprocessing, deleted by
+// the level clean-up.
+extern unsigned int flats_display_list, flats_detail_display_list;
+extern int flats_display_list_size, flats_detail_display_list_size;
+void glq_InitDisplayLists(void);
+void glq_CleanDisplayLists(void);
 
 #endif

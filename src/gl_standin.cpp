@@ -39,8 +39,17 @@ vboolean glq_DrawBoxSkyBox(void)
 }
 void glq_DrawDomeSkyBox(void) {}
 void glq_DrawScreenSkybox(void) {}
+void glq_DrawStripsSky(void) {}
 
 int render_usedetail;
+int details_count;
+void glq_DrawDetail_NoARB(void) {}
+void glq_DrawWallDetail_NoARB(GLWall *) {}
+// Without detail textures every wall has the same (no) detail.
+int dicmp_wall_detail(const void *, const void *)
+{
+  return 0;
+}
 void glq_InitDetail(void) {}
 void M_ChangeUseDetail(void) {}
 void glq_ParseDetail(void) {}
@@ -81,10 +90,9 @@ byte *glq_HQResize(GLTexture *, byte *buffer, int width, int height, int *out_wi
 }
 
 void glq_InitShadows(void) {}
+void glq_ProcessThingShadow(mobj_t *) {}
+void glq_RenderShadows(void) {}
 void glq_InitMapPics(void) {}
-
-void glq_InitDisplayLists(void) {}
-void glq_CleanDisplayLists(void) {}
 
 void glq_SplitLeftEdge(const GLWall *, vboolean) {}
 void glq_SplitRightEdge(const GLWall *, vboolean) {}

@@ -10,6 +10,7 @@
 #define GL_STANDIN_H
 
 #include "m_fixed.h"
+#include "p_mobj.h"
 #include "r_defs.h"
 #include "vtypes.h"
 
@@ -47,9 +48,16 @@ extern int glq_skywalls_asked[3];
 vboolean glq_DrawBoxSkyBox(void);
 void glq_DrawDomeSkyBox(void);
 void glq_DrawScreenSkybox(void);
+void glq_DrawStripsSky(void);
 
 // Detail textures.
 extern int render_usedetail;
+extern int details_count;
+// The second pass of detail textures without multitexturing, and the
+// masked walls' detail drawn over the stencil.
+void glq_DrawDetail_NoARB(void);
+void glq_DrawWallDetail_NoARB(struct GLWall *wall);
+int dicmp_wall_detail(const void *a, const void *b);
 void glq_InitDetail(void);
 void M_ChangeUseDetail(void);
 void glq_ParseDetail(void);
@@ -76,14 +84,12 @@ void glq_ProgressEnd(void);
 byte *glq_HQResize(struct gl_texture_s *t, byte *buffer, int width, int height, int *out_width,
                    int *out_height);
 
-// Shadows and automap icons.
+// Shadows: no thing casts one yet.
 void glq_InitShadows(void);
+void glq_ProcessThingShadow(mobj_t *thing);
+void glq_RenderShadows(void);
+// Automap icons.
 void glq_InitMapPics(void);
-
-// Display lists of the flats (setting "gl_use_display_lists"): none yet, so
-// flats always draw from the arrays.
-void glq_InitDisplayLists(void);
-void glq_CleanDisplayLists(void);
 
 // Wall edge splitting: no edge is split yet.
 void glq_SplitLeftEdge(const struct GLWall *wall, vboolean detail);

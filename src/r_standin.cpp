@@ -8,7 +8,6 @@ sector_t *GetBestFake(sector_t *, int, int)
 {
   return nullptr;
 }
-void glq_ProjectSprite(mobj_t *) {}
 
 int gl_seamless;
 void glq_UpdateSplitData(sector_t *) {}

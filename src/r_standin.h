@@ -12,10 +12,9 @@
 struct visplane;
 struct vissprite_s;
 
-// OpenGL sprites, and the fake planes behind missing textures.
+// OpenGL blob shadows' reach, and the fake planes behind missing textures.
 extern float gl_shadows_maxradius;
 sector_t *GetBestFake(sector_t *sector, int ceiling, int validcount);
-void glq_ProjectSprite(mobj_t *thing);
 
 // OpenGL seamless walls: a sector's wall splits follow its heights; their
 // shared vertex data.

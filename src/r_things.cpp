@@ -27,6 +27,7 @@
 #include "r_bsp.h"
 #include "r_data.h"
 #include "r_main.h"
+#include "gl_sprite.h"
 #include "r_standin.h"
 #include "v_palette.h"
 #include "v_patch.h"
@@ -134,7 +135,7 @@ void R_SetClipPlanes(void)
 // Projection
 // ---------------------------------------------------------------------------
 
-static const spriteframe_t *R_SpriteFrame(int sprite, int frame, const char *caller)
+const spriteframe_t *R_SpriteFrame(int sprite, int frame, const char *caller)
 {
   const spritedef_t *sprdef = (unsigned)sprite < (unsigned)numsprites ? &sprites[sprite] : NULL;
   int f = frame & FF_FRAMEMASK;

@@ -9,6 +9,7 @@
 #include "d_player.h"
 #include "r_defs.h"
 #include "r_draw.h"
+#include "r_data.h"
 #include "r_patch.h"
 #include "r_segs.h"
 
@@ -66,6 +67,9 @@ void R_SetClipPlanes(void);
 void R_AddSprites(subsector_t *sub, int lightlevel);
 void R_ProjectSprite(mobj_t *thing);
 void R_AddAllAliveMonstersSprites(void);
+// The frame of a thing's sprite; a sprite without frames, or a frame past
+// its frames, is the fatal error "<caller>: Missing spriteframes".
+const spriteframe_t *R_SpriteFrame(int sprite, int frame, const char *caller);
 // The masked pass: its first half decides what is drawn and how it is
 // clipped, drawing nothing (the frame calls it before waiting for the
 // drawing thread); the second draws it, running the first half itself when

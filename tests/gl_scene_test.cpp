@@ -23,19 +23,24 @@
 #include "gl_main.h"
 #include "gl_preprocess.h"
 #include "gl_scene.h"
+#include "gl_sprite.h"
 #include "gl_standin.h"
 #include "gl_texture.h"
 #include "i_timer.h"
 #include "info.h"
 #include "m_configvars.h"
 #include "m_settings.h"
+#include "p_mobj.h"
 #include "p_setup.h"
+#include "p_walkcam.h"
 #include "p_tick.h"
 #include "r_data.h"
 #include "r_fps.h"
 #include "r_main.h"
 #include "r_plane.h"
 #include "r_sky.h"
+#include "r_standin.h"
+#include "r_things.h"
 #include "render_support.h"
 #include "test_support.h"
 #include "v_palette.h"
@@ -828,6 +833,393 @@ TEST_F(FakeItems, FlatsOfAPlane)
   Frame(600, 128, 0);
   glq_AddFlat(c->iSectorID, vfalse, &floor);
   EXPECT_TRUE(Flats(GLDIT_FLOOR).empty());
+}
+
+//
+// Sprites, health bars and the draw passes
+//
+
+struct FakeSprites : FakeItems {
+  void SetUp() override
+  {
+    FakeItems::SetUp();
+    RS_RemoveThings();
+    Frame(128, 128, 0);
+  }
+  void TearDown() override
+  {
+    health_bar = 0;
+    health_bar_full_length = 1;
+    gl_spriteclip = spriteclip_smart;
+    gl_spriteclip_threshold = 10;
+    M_ChangeSpriteClip();
+    gl_sprites_frustum_culling = 1;
+    sprites_vorn_order = 1;
+    show_alive = 0;
+    gl_use_display_lists = 0;
+    glq_CleanDisplayLists();
+    walkcamera.type = 0;
+    FakeItems::TearDown();
+  }
+  static std::vector<GLSprite *> Sprites(GLDrawItemType kind)
+  {
+    std::vector<GLSprite *> r;
+    for (int i = 0; i < glq_drawinfo.num_items[kind]; i++)
+      r.push_back(glq_drawinfo.items[kind][i].sprite);
+    return r;
+  }
+  static int Filed(void)
+  {
+    return glq_drawinfo.num_items[GLDIT_SPRITE] + glq_drawinfo.num_items[GLDIT_TSPRITE];
+  }
+  // Projects one thing of the type at the spot from the current frame's view,
+  // and removes it again; the items it filed stay.
+  static int Project(int type, double x, double y, int health_pct = 100)
+  {
+    mobj_t *mo = RS_SpawnThing(type, x, y);
+    mo->health = mo->info->spawnhealth * health_pct / 100;
+    const int before = Filed();
+    glq_ProjectSprite(mo);
+    P_RemoveMobj(mo);
+    return Filed() - before;
+  }
+};
+
+TEST_F(FakeSprites, ProjectionCases)
+{
+  // Depth and side: {ahead, aside, pitch, filed}. The near plane is 4 units;
+  // a pitched view keeps what lies within 32 times its depth aside.
+  gl_sprites_frustum_culling = 0;
+  struct Case {
+    double ahead, aside, pitch;
+    int filed;
+  };
+  const Case cases[] = {
+      {100, 401, 0, 0}, {100, 40, 0, 1}, {100, 401, 20, 1}, {100, 3300, 20, 0},
+  };
+  for (const Case &k : cases) {
+    RS_SetView(128, 128, 0, k.pitch, 41);
+    R_InterpolateView(&players[0]);
+    R_SetupFrame(&players[0]);
+    glq_StartDrawScene();
+    EXPECT_EQ(Project(MT_POSSESSED, 128 + k.ahead, 128 + k.aside), k.filed)
+        << k.ahead << " ahead, " << k.aside << " aside, pitch " << k.pitch;
+  }
+
+  // A thing exactly at the near plane's depth is kept, one closer is not.
+  for (int closer : {0, 1}) {
+    Frame(128, 128, 0);
+    mobj_t *mo = RS_SpawnThing(MT_POSSESSED, 132, 128);
+    const fixed_t tz = FixedMul(mo->x - viewx, viewcos) + FixedMul(mo->y - viewy, viewsin);
+    const fixed_t saved = r_near_clip_plane;
+    r_near_clip_plane = tz + closer;
+    glq_ProjectSprite(mo);
+    r_near_clip_plane = saved;
+    EXPECT_EQ(Filed(), 1 - closer) << closer;
+    P_RemoveMobj(mo);
+  }
+
+  // The viewer's own body is not drawn from its eyes.
+  Frame(128, 128, 0);
+  glq_ProjectSprite(players[displayplayer].mo);
+  EXPECT_EQ(Filed(), 0);
+
+  // Partial invisibility and translucency file the blended list; the map
+  // key wraps like the loader's.
+  Frame(128, 128, 0);
+  mobj_t *ghost = RS_SpawnThing(MT_POSSESSED, 200, 100, 0, MF_SHADOW);
+  glq_ProjectSprite(ghost);
+  ASSERT_EQ(Sprites(GLDIT_TSPRITE).size(), 1u);
+  const GLSprite *g = Sprites(GLDIT_TSPRITE)[0];
+  EXPECT_EQ(g->xy, (int)((uint32_t)ghost->x + (uint32_t)(ghost->y >> 16)));
+  EXPECT_EQ(g->cm, 11);
+  EXPECT_FLOAT_EQ(g->x, -200 / 128.0f);
+  EXPECT_FLOAT_EQ(g->z, 100 / 128.0f);
+
+  // A ghost draws dark whatever its light, and restores the blending.
+  FakeGL_ClearCalls();
+  glq_DrawSprite(Sprites(GLDIT_TSPRITE)[0]);
+  auto colours = Calls("glColor4f");
+  ASSERT_EQ(colours.size(), 1u);
+  EXPECT_EQ(colours[0], (std::vector<double>{0.2f, 0.2f, 0.2f, 0.33f}));
+  auto blends = Calls("glBlendFunc");
+  ASSERT_EQ(blends.size(), 2u);
+  EXPECT_EQ(blends[0], (std::vector<double>{GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA}));
+  P_RemoveMobj(ghost);
+}
+
+struct FakeSpritesDeathTest : FakeSprites {};
+
+TEST_F(FakeSpritesDeathTest, FramePastItsSpritesFramesIsFatal)
+{
+  mobj_t *mo = RS_SpawnThing(MT_POSSESSED, 200, 128);
+  mo->frame = sprites[mo->sprite].numframes;
+  EXPECT_EXIT(
+      {
+        StdoutToStderr();
+        glq_ProjectSprite(mo);
+      },
+      testing::ExitedWithCode(255), "R_ProjectSprite: Missing spriteframes");
+  P_RemoveMobj(mo);
+}
+
+TEST_F(FakeSprites, SinkingCorrection)
+{
+  // Smart clipping at threshold 10: a live monster sunk 5 is lifted, a
+  // corpse at rest sunk 5 is not, nor anything sunk 20.
+  gl_spriteclip = spriteclip_smart;
+  gl_spriteclip_threshold = 10;
+  M_ChangeSpriteClip();
+  struct Case {
+    int sunk;
+    bool corpse;
+    bool lifted;
+  };
+  const Case cases[] = {{5, false, true}, {5, true, false}, {20, false, false}};
+  for (const Case &k : cases) {
+    Frame(128, 128, 0);
+    mobj_t *mo = RS_SpawnThing(MT_POSSESSED, 200, 128);
+    if (k.corpse) {
+      mo->flags |= MF_CORPSE;
+      mo->tics = -1;
+    }
+    const spriteframe_t *f = &sprites[mo->sprite].spriteframes[mo->frame & FF_FRAMEMASK];
+    // Every rotation of the frame sinks the same.
+    std::vector<std::pair<rpatch_t *, int>> saved;
+    for (int r = 0; r < 16; r++) {
+      rpatch_t *p = const_cast<rpatch_t *>(R_CachePatchNum(firstspritelump + f->lump[r]));
+      saved.push_back({p, p->topoffset});
+      p->topoffset = p->height - k.sunk;
+    }
+    glq_ProjectSprite(mo);
+    for (int r = 15; r >= 0; r--) {
+      saved[(size_t)r].first->topoffset = saved[(size_t)r].second;
+      R_UnlockPatchNum(firstspritelump + f->lump[r]);
+    }
+    ASSERT_EQ(Sprites(GLDIT_SPRITE).size(), 1u);
+    const GLSprite *s = Sprites(GLDIT_SPRITE)[0];
+    if (k.lifted)
+      EXPECT_FLOAT_EQ(s->y2, 0.0f) << k.sunk << (k.corpse ? " corpse" : "");
+    else
+      EXPECT_FLOAT_EQ(s->y2, -k.sunk / 128.0f) << k.sunk << (k.corpse ? " corpse" : "");
+    P_RemoveMobj(mo);
+  }
+}
+
+TEST_F(FakeSprites, UprightAndTiltedQuads)
+{
+  // Pitched 89 degrees down: a barrel stays upright, a bonus tilts by 87.
+  RS_SetView(128, 128, 0, 89, 41);
+  R_InterpolateView(&players[0]);
+  R_SetupFrame(&players[0]);
+  glq_StartDrawScene();
+  EXPECT_FLOAT_EQ(paperitems_pitch, 87.0f);
+  gl_sprites_frustum_culling = 0;
+  struct Case {
+    int type;
+    bool upright;
+  };
+  for (const Case &k : {Case{MT_BARREL, true}, Case{MT_MISC2, false}}) {
+    glq_ResetDrawInfo();
+    ASSERT_EQ(Project(k.type, 200, 128), 1);
+    FakeGL_ClearCalls();
+    glq_DrawSprite(Sprites(GLDIT_SPRITE)[0]);
+    auto v = Calls("glVertex3f");
+    ASSERT_EQ(v.size(), 4u);
+    // Top and bottom of the left edge: the same point in the map plane
+    // when upright, apart by the tilt otherwise.
+    const double dx = v[2][0] - v[0][0], dy = v[0][1] - v[2][1];
+    if (k.upright) {
+      EXPECT_NEAR(dx, 0.0, 1e-6);
+    } else {
+      const GLSprite *s = Sprites(GLDIT_SPRITE)[0];
+      const double h = s->y1 - s->y2;
+      EXPECT_NEAR(dy, h * cos(87 * M_PI / 180), 1e-5);
+      EXPECT_NEAR(std::fabs(dx), h * sin(87 * M_PI / 180), 1e-5);
+    }
+  }
+}
+
+TEST_F(FakeSprites, HealthBars)
+{
+  // {health %, spawn health, colour or -1 for none}.
+  health_bar = 1;
+  health_bar_full_length = 1;
+  struct Case {
+    int pct, spawnhealth, cm;
+  };
+  const Case cases[] = {{60, 20, CR_YELLOW}, {50, 20, CR_RED}, {100, 20, -1}, {100, 0, -1}};
+  for (const Case &k : cases) {
+    Frame(128, 128, 0);
+    const int saved = mobjinfo[MT_POSSESSED].spawnhealth;
+    mobj_t *mo = RS_SpawnThing(MT_POSSESSED, 200, 128);
+    mobjinfo[MT_POSSESSED].spawnhealth = k.spawnhealth;
+    mo->health = 20 * k.pct / 100;
+    glq_ProjectSprite(mo);
+    mobjinfo[MT_POSSESSED].spawnhealth = saved;
+    const int bars = glq_drawinfo.num_items[GLDIT_HBAR];
+    if (k.cm < 0) {
+      EXPECT_EQ(bars, 0) << k.pct << "% of " << k.spawnhealth;
+    } else {
+      ASSERT_EQ(bars, 1) << k.pct << "%";
+      const GLHealthBar *b = glq_drawinfo.items[GLDIT_HBAR][0].hbar;
+      EXPECT_EQ(b->cm, k.cm);
+      // Seen along +x the bar runs along GL z: its coloured part is the
+      // share of the radius-wide bar, the rest grey.
+      const double r = mo->radius / 8388608.0;
+      EXPECT_NEAR(std::fabs(b->z2 - b->z1), r * k.pct / 100, 1e-6);
+      EXPECT_NEAR(std::fabs(b->z2 - b->z3), r, 1e-6);
+      FakeGL_ClearCalls();
+      glq_DrawHealthBars();
+      EXPECT_EQ(FakeGL_Count("glVertex3f"), 4);
+      auto colours = Calls("glColor4f");
+      ASSERT_EQ(colours.size(), 2u);
+      EXPECT_FLOAT_EQ(colours[0][0], cm2RGB[k.cm][0]);
+      EXPECT_FLOAT_EQ(colours[0][1], cm2RGB[k.cm][1]);
+      EXPECT_EQ(colours[1], (std::vector<double>{0.5, 0.5, 0.5, 1}));
+    }
+    P_RemoveMobj(mo);
+  }
+}
+
+// The last switch of a client array in the recorded calls.
+std::string LastClientState(double array)
+{
+  std::string last;
+  for (const FakeGLCall &c : fake_gl.calls)
+    if ((c.name == "glEnableClientState" || c.name == "glDisableClientState") && c.args[0] == array)
+      last = c.name;
+  return last;
+}
+
+// A sprite item of its own, for the sorting cases.
+GLSprite MakeSprite(GLTexture *t, fixed_t scale, int xy, int index)
+{
+  GLSprite s = {};
+  s.gltexture = t;
+  s.scale = scale;
+  s.xy = xy;
+  s.index = index;
+  s.light = 1.0f;
+  s.x2 = 0.1f;
+  s.y1 = 0.1f;
+  return s;
+}
+
+TEST_F(FakeSprites, PassesOfAnEmptySceneAndSkyModes)
+{
+  // An empty scene still sets and restores its state; the background sky
+  // follows the sky mode (only the box sky's attempt is left when none is
+  // defined).
+  for (int mode : {skytype_none, skytype_standard, skytype_skydome, skytype_screen}) {
+    gl_drawskys = mode;
+    Frame(128, 128, 0);
+    FakeGL_ClearCalls();
+    glq_DrawScene(&players[0]);
+    for (double array : {GL_VERTEX_ARRAY, GL_COLOR_ARRAY})
+      EXPECT_EQ(LastClientState(array), "glDisableClientState") << mode;
+    EXPECT_EQ(Calls("glBlendFunc").back(), (std::vector<double>{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}));
+    EXPECT_EQ(FakeGL_Count("glDepthMask"), 0);
+  }
+  gl_drawskys = skytype_standard;
+}
+
+TEST_F(FakeSprites, SortingOfSprites)
+{
+  GLTexture *a = glq_RegisterPatch(firstspritelump), *b = glq_RegisterPatch(firstspritelump + 1);
+  ASSERT_TRUE(a && b);
+
+  // Translucent ones draw far first; opaque ones of one texture together.
+  GLSprite near = MakeSprite(a, 4 * FRACUNIT, 1, 0), far = MakeSprite(a, FRACUNIT, 2, 1);
+  glq_AddDrawItem(GLDIT_TSPRITE, &near);
+  glq_AddDrawItem(GLDIT_TSPRITE, &far);
+  GLSprite o1 = MakeSprite(a, FRACUNIT, 3, 2), o2 = MakeSprite(b, FRACUNIT, 4, 3), o3 = MakeSprite(a, 2, 5, 4);
+  glq_AddDrawItem(GLDIT_SPRITE, &o1);
+  glq_AddDrawItem(GLDIT_SPRITE, &o2);
+  glq_AddDrawItem(GLDIT_SPRITE, &o3);
+  FakeGL_ClearCalls();
+  glq_DrawScene(&players[0]);
+  // The lists as the passes walked them, from the end.
+  std::vector<const GLTexture *> opaque;
+  for (int i = glq_drawinfo.num_items[GLDIT_SPRITE] - 1; i >= 0; i--)
+    opaque.push_back(glq_drawinfo.items[GLDIT_SPRITE][i].sprite->gltexture);
+  ASSERT_EQ(opaque.size(), 3u);
+  EXPECT_TRUE(opaque[0] == opaque[1] || opaque[1] == opaque[2]);
+  auto t = Sprites(GLDIT_TSPRITE);
+  EXPECT_EQ(t.back()->scale, FRACUNIT);  // walked from the end: far first
+  EXPECT_EQ(FakeGL_Count("glDepthMask"), 2);
+
+  // Order 2: of three sprites on one spot the one projected last is nudged
+  // 0.2 map units toward the viewer.
+  Frame(128, 128, 30);
+  sprites_vorn_order = 2;
+  gl_spriteindex = 10;
+  GLSprite s[3] = {MakeSprite(a, FRACUNIT, 7, 4), MakeSprite(a, FRACUNIT, 7, 6), MakeSprite(a, FRACUNIT, 7, 5)};
+  for (GLSprite &x : s)
+    glq_AddDrawItem(GLDIT_SPRITE, &x);
+  glq_DrawItemsSortSprites(GLDIT_SPRITE);
+  int nudged = 0;
+  for (const GLSprite *x : Sprites(GLDIT_SPRITE))
+    if (x->x != 0.0f || x->z != 0.0f) {
+      nudged++;
+      EXPECT_EQ(x->index, 10);
+      EXPECT_FLOAT_EQ(x->x, -0.0015625f * sin_inv_yaw);
+      EXPECT_FLOAT_EQ(x->z, -0.0015625f * cos_inv_yaw);
+    }
+  EXPECT_EQ(nudged, 1);
+  EXPECT_EQ(no_overlapped_sprites, 0);
+}
+
+TEST_F(FakeSprites, ShowAlivePulse)
+{
+  float lo = 2, hi = -1;
+  for (unsigned ms = 0; ms < 1000; ms++) {
+    lo = std::min(lo, glq_ShowAliveAlpha(ms));
+    hi = std::max(hi, glq_ShowAliveAlpha(ms));
+  }
+  EXPECT_FLOAT_EQ(lo, 0.1f);
+  EXPECT_FLOAT_EQ(hi, 1.0f);
+  EXPECT_FLOAT_EQ(glq_ShowAliveAlpha(249), 1.0f);
+  EXPECT_FLOAT_EQ(glq_ShowAliveAlpha(499), 0.1f);
+
+  // Live monsters draw again through walls in the tint.
+  show_alive = 1;
+  mobj_t *mo = RS_SpawnThing(MT_POSSESSED, 200, 128);
+  uint32_t (*const clock)(void) = I_MillisecondCounter;
+  I_MillisecondCounter = [](void) -> uint32_t { return 125; };
+  FakeGL_ClearCalls();
+  glq_DrawScene(&players[0]);
+  I_MillisecondCounter = clock;
+  EXPECT_EQ(glq_drawinfo.num_items[GLDIT_ASPRITE], 1);
+  const float a = glq_ShowAliveAlpha(125);
+  int tinted = 0;
+  for (const auto &c : Calls("glColor4f"))
+    tinted += c == std::vector<double>{1.0, a, a, 1.0};
+  EXPECT_EQ(tinted, 1);
+  P_RemoveMobj(mo);
+}
+
+TEST_F(FakeSprites, DisplayListsDrawFlats)
+{
+  gl_use_display_lists = 1;
+  glq_InitDisplayLists();
+  ASSERT_EQ(flats_display_list_size, numsectors);
+  Frame(128, 128, 0);
+  sector_t *a = SectorAt(128, 128);
+  visplane_t floor = {};
+  floor.height = 0;
+  floor.picnum = a->floorpic;
+  floor.lightlevel = 160;
+  glq_AddFlat(a->iSectorID, vfalse, &floor);
+  ASSERT_EQ(glq_drawinfo.num_items[GLDIT_FLOOR], 1);
+  FakeGL_ClearCalls();
+  glq_DrawScene(&players[0]);
+  EXPECT_EQ(FakeGL_Count("glCallList"), 1);
+  EXPECT_EQ(FakeGL_Count("glDrawArrays"), 0);
+  EXPECT_EQ(FakeGL_Count("glEnableClientState"), 0);
+  glq_CleanDisplayLists();
+  EXPECT_EQ(flats_display_list_size, 0);
+  EXPECT_EQ(FakeGL_Count("glDeleteLists"), 1);
 }
 
 }  // namespace

@@ -77,6 +77,15 @@ void APIENTRY FakeGetIntegerv(GLenum pname, GLint *params)
     *params = 4;
 }
 
+// List names count up from 1 like texture names.
+GLuint APIENTRY FakeGenLists(GLsizei range)
+{
+  Record("glGenLists", {(double)range});
+  GLuint first = fake_gl.next_list;
+  fake_gl.next_list += (GLuint)range;
+  return first;
+}
+
 void APIENTRY FakeGenTextures(GLsizei n, GLuint *textures)
 {
   Record("glGenTextures", {(double)n});
@@ -101,6 +110,7 @@ const std::map<std::string, void *> &Answering(void)
     {"glGetString", (void *)FakeGetString},
     {"glGetIntegerv", (void *)FakeGetIntegerv},
     {"glGenTextures", (void *)FakeGenTextures},
+    {"glGenLists", (void *)FakeGenLists},
     {"glGetTexLevelParameteriv", (void *)FakeGetTexLevelParameteriv},
   };
   return table;

@@ -25,6 +25,7 @@ struct FakeGL {
   std::set<std::string> missing;
   std::vector<FakeGLCall> calls;
   unsigned int next_texture = 1;
+  unsigned int next_list = 1;
 };
 
 extern FakeGL fake_gl;
