@@ -45,6 +45,7 @@
 #include "p_map.h"
 #include "p_maputl.h"
 #include "p_plats.h"
+#include "p_scroll.h"
 #include "p_setup.h"
 #include "p_tick.h"
 #include "p_user.h"
@@ -1167,6 +1168,62 @@ static vboolean P_UnArchiveFireFlicker(pbuf_t *pb, fireflicker_t *f)
          rd_int(pb, &f->minlight);
 }
 
+// --- Scrollers and pushers
+
+static void P_ArchiveScroll(pbuf_t *pb, scroll_t *s)
+{
+  M_PBufWriteInt(pb, s->dx);
+  M_PBufWriteInt(pb, s->dy);
+  M_PBufWriteInt(pb, s->affectee);
+  M_PBufWriteInt(pb, s->control);
+  M_PBufWriteInt(pb, s->last_height);
+  M_PBufWriteInt(pb, s->vdx);
+  M_PBufWriteInt(pb, s->vdy);
+  M_PBufWriteInt(pb, s->accel);
+  M_PBufWriteInt(pb, s->type);
+}
+
+static vboolean P_UnArchiveScroll(pbuf_t *pb, scroll_t *s)
+{
+  reader = "P_UnArchiveScroll";
+  if (!(rd_int(pb, &s->dx) && rd_int(pb, &s->dy) && rd_int(pb, &s->affectee) && rd_int(pb, &s->control) &&
+        rd_int(pb, &s->last_height) && rd_int(pb, &s->vdx) && rd_int(pb, &s->vdy) && rd_int(pb, &s->accel) &&
+        rd_enum(pb, &s->type, sc_carry_ceiling + 1, "scroller type")))
+    return vfalse;
+  // A wall scroller moves a side, the others a sector; the control sector
+  // is read every tic.
+  int targets = s->type == sc_side ? numsides : numsectors;
+  if (s->affectee < 0 || s->affectee >= targets)
+    return P_ArchiveError("P_UnArchiveScroll: Invalid affectee %d", s->affectee);
+  if (s->control < -1 || s->control >= numsectors)
+    return P_ArchiveError("P_UnArchiveScroll: Invalid control sector %d", s->control);
+  return vtrue;
+}
+
+static void P_ArchivePusher(pbuf_t *pb, pusher_t *p)
+{
+  M_PBufWriteInt(pb, p->type);
+  M_PBufWriteInt(pb, p->x_mag);
+  M_PBufWriteInt(pb, p->y_mag);
+  M_PBufWriteInt(pb, p->magnitude);
+  M_PBufWriteInt(pb, p->radius);
+  M_PBufWriteInt(pb, p->x);
+  M_PBufWriteInt(pb, p->y);
+  M_PBufWriteInt(pb, p->affectee);
+}
+
+static vboolean P_UnArchivePusher(pbuf_t *pb, pusher_t *p)
+{
+  reader = "P_UnArchivePusher";
+  if (!(rd_enum(pb, &p->type, p_current + 1, "pusher type") && rd_int(pb, &p->x_mag) &&
+        rd_int(pb, &p->y_mag) && rd_int(pb, &p->magnitude) && rd_int(pb, &p->radius) && rd_int(pb, &p->x) &&
+        rd_int(pb, &p->y) && rd_int(pb, &p->affectee)))
+    return vfalse;
+  if (p->affectee < 0 || p->affectee >= numsectors)
+    return P_ArchiveError("P_UnArchivePusher: Invalid affectee %d", p->affectee);
+  return vtrue;
+}
+
 // --- The table of kinds
 
 typedef void (*archive_f)(pbuf_t *, void *);
@@ -1179,10 +1236,23 @@ typedef struct {
   unarchive_f unarchive;
 } special_kind_t;
 
-#define KIND(think, type, name) \
-  {(think_t)think, sizeof(type), (archive_f)P_Archive##name, (unarchive_f)P_UnArchive##name}
+// Each kind's writer and reader called through its own record type.
+template <typename T, void (*write)(pbuf_t *, T *)>
+static void ArchiveKind(pbuf_t *pb, void *record)
+{
+  write(pb, (T *)record);
+}
 
-// By tag; the scrollers and pushers come with their module.
+template <typename T, vboolean (*read)(pbuf_t *, T *)>
+static vboolean UnArchiveKind(pbuf_t *pb, void *record)
+{
+  return read(pb, (T *)record);
+}
+
+#define KIND(think, type, name) \
+  {(think_t)think, sizeof(type), ArchiveKind<type, P_Archive##name>, UnArchiveKind<type, P_UnArchive##name>}
+
+// By tag.
 static const special_kind_t special_kinds[tc_endspecials] = {
   KIND(T_MoveCeiling, ceiling_t, Ceiling),
   KIND(T_VerticalDoor, vldoor_t, Door),
@@ -1192,8 +1262,8 @@ static const special_kind_t special_kinds[tc_endspecials] = {
   KIND(T_StrobeFlash, strobe_t, Strobe),
   KIND(T_Glow, glow_t, Glow),
   KIND(T_MoveElevator, elevator_t, Elevator),
-  {NULL, 0, NULL, NULL},
-  {NULL, 0, NULL, NULL},
+  KIND(T_Scroll, scroll_t, Scroll),
+  KIND(T_Pusher, pusher_t, Pusher),
   KIND(T_FireFlicker, fireflicker_t, FireFlicker),
 };
 
@@ -1262,6 +1332,15 @@ static vboolean LinkSpecial(int tag, thinker_t *th)
   case tc_elevator: {
     elevator_t *e = (elevator_t *)th;
     e->sector->floordata = e->sector->ceilingdata = e;
+    break;
+  }
+  case tc_pusher: {
+    // The source is not archived: it is the push or pull thing of the
+    // sector, which a point pusher cannot do without.
+    pusher_t *p = (pusher_t *)th;
+    p->source = P_GetPushThing(p->affectee);
+    if (p->type == p_push && !p->source)
+      return P_ArchiveError("P_UnArchivePusher: No push or pull thing in sector %d", p->affectee);
     break;
   }
   default:

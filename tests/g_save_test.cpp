@@ -37,6 +37,7 @@
 #include "g_save.h"
 #include "g_state.h"
 #include "level_support.h"
+#include "run_until.h"
 #include "m_menu.h"
 #include "m_pbuf.h"
 #include "m_random.h"
@@ -51,6 +52,7 @@
 #include "p_map.h"
 #include "p_plats.h"
 #include "p_saveg.h"
+#include "p_scroll.h"
 #include "p_setup.h"
 #include "p_spec.h"
 #include "p_tick.h"
@@ -106,8 +108,14 @@ std::string SortedDump(void)
   for (std::string &l : lines) {
     l = CompactLine(l);
     // Only a search of sound started in the same tic reads what it left.
-    if (l.compare(0, 7, "sector ") == 0)
+    // A scrolled flat's offsets are not in the format either: they only
+    // place the picture, and start again from 0 after a load.
+    if (l.compare(0, 7, "sector ") == 0) {
       l = l.substr(0, l.find(" traversed "));
+      size_t from = l.find(" floorofs "), to = l.find(" soundtarget ");
+      if (from != std::string::npos && to != std::string::npos)
+        l.erase(from, to - from);
+    }
     // A sprite that is off keeps no timing or place in a savegame: both are
     // set again when it comes on.
     if (l.find("  psprite ") == 0 && l.find(" state -1 ") != std::string::npos)
@@ -141,7 +149,10 @@ std::string SortedDump(void)
 // toggling platform (tag 9) and four lit sectors (tags 11 to 14). Monsters
 // of several kinds stand in the hall, one in each crusher; in the east a
 // boss brain's spitter looks over the hall with two spots, and a wall hides
-// the brain.
+// the brain. A yard (tag 20) has friction, wind and a scrolling, carrying
+// floor and ceiling, a monster on it; the next one (tag 21) a point pusher
+// with its thing, out of the wind's and the carry's reach; a stretch of the
+// west wall scrolls.
 const char *const kEverything =
     "defaults wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1 light=160\n"
     "sector ceil=256\n"
@@ -161,6 +172,8 @@ const char *const kEverything =
     "  holerect 300,40 364,104\n"
     "  holerect 400,40 464,104\n"
     "  holerect 1400,300 1416,500\n"
+    "  holerect 1200,250 1330,430\n"
+    "  holerect 1200,450 1330,560\n"
     "sector ceil=0 wall=DOORTRAK outerupper=DOOR1 edgespecial=1 tag=1\n"
     "  rect 100,600 164,664\n"
     "sector ceil=128 tag=10\n"
@@ -191,6 +204,18 @@ const char *const kEverything =
     "  rect 300,40 364,104\n"
     "sector light=200 tag=14\n"
     "  rect 400,40 464,104\n"
+    "sector special=768 tag=20\n"
+    "  rect 1200,250 1330,430\n"
+    "line 0,100 0,300 special=48\n"
+    "line 100,500 300,500 special=223 tag=20\n"
+    "line 100,520 228,520 special=224 tag=20\n"
+    "sector special=512 tag=21\n"
+    "  rect 1200,450 1330,560\n"
+    "line 100,540 228,540 special=226 tag=21\n"
+    "line 100,560 356,560 special=253 tag=20\n"
+    "line 100,580 228,580 special=250 tag=20\n"
+    "thing 5001 1265,500\n"
+    "thing 3004 1290,400 angle=180\n"
     "thing 1 300,300 angle=0\n"
     "thing 3004 700,200 angle=180\n"
     "thing 9 800,400 angle=180\n"
@@ -305,6 +330,7 @@ void StopInStasis(int t)
 // What the map holds now, as counts of what the issue asks to be covered.
 struct Contents {
   int missiles = 0, puffs = 0, blood = 0, corpses = 0, plasma = 0, soundtargets = 0, paused = 0;
+  int scrollers = 0, pushers = 0;
 };
 
 Contents Count(void)
@@ -320,6 +346,9 @@ Contents Count(void)
       c.corpses += (mo->flags & MF_CORPSE) != 0;
     } else if (!th->function) {
       c.paused++;
+    } else {
+      c.scrollers += th->function == (think_t)T_Scroll;
+      c.pushers += th->function == (think_t)T_Pusher;
     }
   }
   for (int i = 0; i < numsectors; i++)
@@ -348,6 +377,8 @@ TEST_P(EveryLevel, SaveLoadAndSaveGiveTheSameBytesEvery35Tics)
     seen.corpses += c.corpses;
     seen.soundtargets += c.soundtargets;
     seen.paused += c.paused;
+    seen.scrollers += c.scrollers;
+    seen.pushers += c.pushers;
     if (t % 35 != 34)
       continue;
     std::vector<uint8_t> first = Save();
@@ -364,6 +395,11 @@ TEST_P(EveryLevel, SaveLoadAndSaveGiveTheSameBytesEvery35Tics)
   EXPECT_GT(seen.corpses, 0);
   EXPECT_GT(seen.soundtargets, 0);
   EXPECT_GT(seen.paused, 0);
+  // The yard's effects come with the extended specials of level 9 on.
+  if (level >= 9) {
+    EXPECT_GT(seen.scrollers, 0);
+    EXPECT_GT(seen.pushers, 0);
+  }
   EXPECT_EQ(markpointnum, 5);
 }
 
@@ -444,6 +480,43 @@ TEST(SaveContinuation, ALoadedGamePlaysOnAsTheUninterruptedOne)
   std::string plain_sums = ReadFileText(dir + "/plain.txt");
   EXPECT_GT(plain_sums.size(), 700u * 8);
   EXPECT_TRUE(plain_sums == ReadFileText(dir + "/loaded.txt")) << dir;
+}
+
+// Friction is not archived but made again from its lines: a player sliding
+// on ice at level 9 slides on after a load as without it.
+TEST(SaveContinuation, APlayerSlidingOnIceKeepsItsMomentaAcrossALoad)
+{
+  const char *rink =
+      "defaults wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1\n"
+      "sector ceil=256\n"
+      "  rect 0,0 1024,512\n"
+      "line 100,100 300,100 special=223 tag=1\n"
+      "sector ceil=256 special=256 tag=1\n"
+      "  rect 1024,0 3000,-1024\n"
+      "thing 1 64,448 angle=0\n";
+  auto slide = [&](bool load) {
+    SimStart(rink, zell_201_compatibility);
+    mobj_t *mo = SimBody();
+    P_MapStart();
+    EXPECT_TRUE(P_TeleportMove(mo, Units(1100), Units(-500), vfalse));
+    P_MapEnd();
+    mo->z = mo->floorz;
+    mo->momx = Units(10);
+    SimTics(5, SimCmd(0));
+    if (load) {
+      EXPECT_TRUE(Load(Save()));
+    }
+    std::vector<std::pair<fixed_t, fixed_t>> moms;
+    for (int t = 0; t < 30; t++) {
+      SimTic(SimCmd(0));
+      moms.push_back({SimBody()->momx, SimBody()->x});
+    }
+    return moms;
+  };
+  std::vector<std::pair<fixed_t, fixed_t>> plain = slide(false), loaded = slide(true);
+  EXPECT_GT(plain.back().first, Units(5)) << "the player slides on";
+  for (size_t t = 0; t < plain.size(); t++)
+    ASSERT_EQ(plain[t], loaded[t]) << "tic " << t;
 }
 
 // Where the objects and the specials draw from one random sequence, a load
@@ -767,6 +840,63 @@ TEST(SaveFile, AFailedSaveKeepsTheOldFile)
   G_DoSaveGame(vtrue);
   EXPECT_EQ(Messages(), std::vector<std::string>{"game saved."});
   EXPECT_FALSE(ReadBytes(SlotPath(dir, 2)) == old);
+}
+
+// ---------------------------------------------------------------------------
+// The engine itself: a demo's save, "-loadgame" and "-recordfrom"
+
+// The engine on the map of everything, saving into the folder.
+std::vector<std::string> Engine(const std::string &dir, std::vector<std::string> args)
+{
+  std::vector<std::string> argv = {OSTREL_BINARY, "-iwad", SampleWadPath(), "-file", dir + "/e.wad",
+                                   "-nodraw", "-nosound", "-config", dir + "/x.cfg", "-save", dir};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+// The checksum lines of a run ("%6d, digest"), in order.
+std::vector<std::string> ChecksumLines(const std::string &out)
+{
+  std::vector<std::string> lines;
+  for (const std::string &line : SplitLines(out))
+    if (line.size() > 8 && line.find(", ") == 6 && line.find_first_not_of(" 0123456789") == 6)
+      lines.push_back(line);
+  return lines;
+}
+
+TEST(SaveBinary, ADemosSaveLoadsFromTheCommandLineAndARecordingFromItPlaysBack)
+{
+  std::string dir = MakeTempDir();
+  WriteMapWad(dir + "/e.wad", {{"MAP01", kEverything}});
+  std::string demo = WriteDemoScript(dir + "/s.lmp", "complevel 17\noption demo_insurance 1\n"
+                                                     "tic 40 0 300 1 x40\nsave 0\ntic 30 10 -200 0 x30\n");
+  std::vector<uint8_t> saved;
+  for (int run = 0; run < 2; run++) {
+    RunResult r = RunProgram(Engine(dir, {"-playdemo", demo}), {}, dir, 60);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("G_DoSaveGame: [1] MAP01 ("), std::string::npos) << r.out;
+    std::vector<uint8_t> bytes = ReadBytes(dir + "/demosav0.dsg");
+    ASSERT_FALSE(bytes.empty()) << r.out;
+    if (run) {
+      EXPECT_TRUE(bytes == saved) << "two playbacks saved different games";
+    }
+    saved = bytes;
+  }
+  WriteBytes(SlotPath(dir, 0), saved);
+
+  RunResult load = RunProgramUntil(Engine(dir, {"-loadgame", "0"}), "G_DoLoadGame: [1] ", {}, dir);
+  EXPECT_NE(load.out.find("G_DoLoadGame: [1] MAP01 ("), std::string::npos) << load.out;
+
+  RunResult rec = RunProgramUntil(Engine(dir, {"-recordfrom", "0", dir + "/r", "-checksum", "-"}), "   100, ", {}, dir);
+  std::vector<std::string> recorded = ChecksumLines(rec.out);
+  ASSERT_GE(recorded.size(), 30u) << rec.out;
+  RunResult play = RunProgram(Engine(dir, {"-loadgame", "0", "-playdemo", dir + "/r", "-checksum", "-"}), {}, dir, 60);
+  EXPECT_EQ(play.status, 0) << play.out;
+  std::vector<std::string> played = ChecksumLines(play.out);
+  ASSERT_GE(played.size(), 30u) << play.out;
+  ASSERT_LE(played.size(), recorded.size());
+  for (size_t i = 0; i < played.size(); i++)
+    ASSERT_EQ(played[i], recorded[i]) << i;
 }
 
 }  // namespace

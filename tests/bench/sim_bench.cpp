@@ -1,5 +1,6 @@
 // Simulation speed: game tics per second on a busy sample map, headless
-// (nothing is drawn, as with "-nodraw").
+// (nothing is drawn, as with "-nodraw"); and the size and speed of the
+// savegame stream on such maps, which a delta server writes every tic.
 //
 // The maps are MAP02 of the sample data with its own things and a crowd of
 // extra monsters, and the level-scale benchmark map (tools/benchmap.h) with
@@ -26,9 +27,11 @@
 #include "g_compat.h"
 #include "g_game.h"
 #include "g_level.h"
+#include "g_save.h"
 #include "g_state.h"
 #include "game_support.h"
 #include "level_support.h"
+#include "m_pbuf.h"
 #include "m_random.h"
 #include "p_ceilng.h"
 #include "p_doors.h"
@@ -219,21 +222,25 @@ void RestartDoorsAndLifts(void)
   P_MapEnd();
 }
 
+// One tic of the player's scripted round.
+void RoundTic(int tic, Lcg *rng, Crowd *crowd, bool movers)
+{
+  if (movers && !(tic & 63))
+    RestartDoorsAndLifts();
+  if (crowd && tic % 350 == 349)
+    crowd->Fill(rng);
+  ticcmd_t cmd = {};
+  cmd.forwardmove = 50;
+  cmd.angleturn = (tic / 35) & 1 ? 320 : -160;
+  players[consoleplayer].cmd = cmd;
+  N_RunTic();
+}
+
 void RunTics(benchmark::State &state, Lcg *rng, Crowd *crowd, bool movers = false)
 {
   int tic = 0;
-  for (auto _ : state) {
-    if (movers && !(tic & 63))
-      RestartDoorsAndLifts();
-    if (crowd && tic % 350 == 349)
-      crowd->Fill(rng);
-    ticcmd_t cmd = {};
-    cmd.forwardmove = 50;
-    cmd.angleturn = (tic / 35) & 1 ? 320 : -160;
-    players[consoleplayer].cmd = cmd;
-    N_RunTic();
-    tic++;
-  }
+  for (auto _ : state)
+    RoundTic(tic++, rng, crowd, movers);
   state.counters["tics/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
 
@@ -304,6 +311,50 @@ void BM_ShootingIntoTheCrowd(benchmark::State &state)
   state.counters["fallen"] = crowd.fallen;
 }
 
+// The savegame stream of a busy map a while into the round: written (as a
+// delta server does every tic), read over the running level (a client's
+// snapshot) and read with the level set up afresh (a savegame's load).
+// Arguments: 0 the busy sample map, 1 the benchmark map (both with a crowd
+// of 400); 0 write, 1 read over the level, 2 read afresh.
+void BM_SaveGameStream(benchmark::State &state)
+{
+  const bool benchmap = state.range(0) != 0;
+  const int mode = (int)state.range(1);
+  StartMap(benchmap ? BW_MAPNUM : 2);
+  Lcg rng = {12345};
+  Crowd crowd = {400, 0, 0, 0, {}};
+  crowd.Fill(&rng);
+  if (!benchmap)
+    StartMovers();
+  for (int tic = 0; tic < 350; tic++)
+    RoundTic(tic, &rng, &crowd, !benchmap);
+  int things = 0;
+  for (thinker_t *th = thinkerclasscap[th_all].next; th != &thinkerclasscap[th_all]; th = th->next)
+    things++;
+
+  pbuf_t stream;
+  M_PBufInit(&stream);
+  G_WriteSaveData(&stream);
+  const std::vector<byte> bytes(M_PBufGetData(&stream), M_PBufGetData(&stream) + M_PBufGetSize(&stream));
+  for (auto _ : state) {
+    if (mode == 0) {
+      M_PBufClear(&stream);
+      G_WriteSaveData(&stream);
+    } else {
+      M_PBufSetData(&stream, bytes.data(), bytes.size());
+      M_PBufSeek(&stream, 0);
+      if (!G_ReadSaveData(&stream, vtrue, mode == 2)) {
+        state.SkipWithError("the stream was refused");
+        break;
+      }
+    }
+  }
+  M_PBufFree(&stream);
+  state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)bytes.size());
+  state.counters["bytes"] = (double)bytes.size();
+  state.counters["thinkers"] = things;
+}
+
 BENCHMARK(BM_SimulationTics)
     ->ArgsProduct({{0, 100, 400}, {best_compatibility, zell_202_compatibility}})
     ->Unit(benchmark::kMicrosecond);
@@ -311,6 +362,7 @@ BENCHMARK(BM_ShootingIntoTheCrowd)->Arg(100)->Arg(400)->Unit(benchmark::kMicrose
 BENCHMARK(BM_BenchMapTics)
     ->ArgsProduct({{0, 100, 400}, {best_compatibility, zell_202_compatibility}})
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveGameStream)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
