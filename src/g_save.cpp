@@ -605,7 +605,14 @@ void G_DoLoadGame(void)
   R_FillBackScreen();
 
   if (!command_loadgame) {
-    singledemo = vfalse;
+    // A load the played demo itself holds is no user's: the single demo
+    // still ends the engine at its marker.
+    if (!demoplayback)
+      singledemo = vfalse;
+  } else if (democontinue) {
+    // A continued demo is read over the loaded game by the continuation,
+    // not played: its records go into the new demo, whose header was
+    // written from the old one's, and live play follows them.
   } else if (singledemo) {
     gameaction = ga_loadgame;
     G_DoPlayDemo();

@@ -2,9 +2,11 @@
 // demo writer's bytes for the same game; every version read back at the
 // level of its table; recordings replayed tic by tic to the same world;
 // continuing a demo into a new recording; skipping; recording over an
-// existing file; turn smoothing; the progress bar. Then the engine itself:
-// "-record", damaged demos, "-timedemo", "-recordfromto" played back with
-// the same checksum lines, and keys under a private X server.
+// existing file; turn smoothing and its reset by a teleport; the progress
+// bar. Then the engine itself: "-record", damaged demos, "-timedemo",
+// "-recordfromto" played back with the same checksum lines, recording over
+// a demo from its last save, continuing a demo recorded from a save, and
+// keys under a private X server.
 
 #include <gtest/gtest.h>
 
@@ -489,6 +491,49 @@ TEST_F(DemoTest, SmoothedTurnsCatchUpWithTheBody)
   }
 }
 
+TEST_F(DemoTest, ATeleportEndsTheTurnSmoothing)
+{
+  // A walk with a steady turn over a teleporter line: before it the smoothed
+  // view lags the body; from the tic the teleport lands it is the body.
+  const char *map =
+      "defaults wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1\n"
+      "sector ceil=256\n"
+      "  rect 0,0 512,512\n"
+      "line 256,384 256,128 special=97 tag=1\n"
+      "sector ceil=256 tag=1\n"
+      "  rect 1024,0 1536,512\n"
+      "thing 1 64,256 angle=0\n"
+      "thing 14 1280,256 angle=90\n";
+  std::vector<ticcmd_t> cmds(40, SimCmd(25, 0, 0x100, 0));
+  std::string path = dir + "/tele.lmp";
+  RecordDemo(path, map, 17, cmds);
+  demo_smoothturns = 1;
+  demo_smoothturnsfactor = 6;
+  static std::string name;
+  name = path;
+  singledemo = vfalse;
+  G_DeferedPlayDemo(name.c_str());
+  testing::internal::CaptureStdout();
+  int landed = -1;
+  angle_t lag_before = 0;
+  for (int tic = 0; tic < 40 && landed < 0; tic++) {
+    N_RunTic();
+    angle_t body = players[0].mo->angle, smooth = R_SmoothPlaying_Get(&players[0]);
+    if (players[0].mo->x > Units(1024)) {
+      landed = tic;
+      EXPECT_EQ(smooth, body);
+    } else {
+      lag_before = body - smooth;
+    }
+  }
+  while (demoplayback)
+    N_RunTic();
+  testing::internal::GetCapturedStdout();
+  demo_smoothturns = 0;
+  ASSERT_GE(landed, 5) << "the walk never reached the teleporter";
+  EXPECT_NE(lag_before, 0u) << "the view did not lag before the teleport";
+}
+
 std::vector<std::array<int, 6>> fills;
 void RecordFill(int scrn, int x, int y, int w, int h, byte colour)
 {
@@ -741,6 +786,84 @@ TEST(DemoBinary, AContinuedDemoPlaysBackWithTheRecordingsChecksums)
   ASSERT_EQ(played.size(), n) << play.out;
   for (size_t i = 0; i < n; i++)
     EXPECT_EQ(played[i], recorded[i]);
+}
+
+// A demo in the folder whose player saved in slot 0 at tic 40 and walked on,
+// and the save in slot 0: the one its playback writes, as the recording had
+// written it. *lines gets the playback's checksum lines.
+std::string DemoWithASave(const std::string &dir, std::vector<std::string> *lines)
+{
+  std::string demo = WriteDemoScript(dir + "/s.lmp", "complevel 17\noption demo_insurance 1\n"
+                                                     "tic 40 0 300 1 x40\nsave 0\ntic 30 10 -200 0 x30\n");
+  RunResult r = RunProgram(Engine(dir, {"-save", dir, "-playdemo", demo, "-checksum", "-"}), {}, dir, 60);
+  EXPECT_EQ(r.status, 0) << r.out;
+  WriteBytes(dir + "/ostrel-savegame0.dsg", ReadBytes(dir + "/demosav0.dsg"));
+  *lines = ChecksumLines(r.out);
+  return demo;
+}
+
+TEST(DemoBinary, RecordingOverADemoGoesOnFromItsLastSave)
+{
+  std::string dir = MakeTempDir();
+  std::vector<std::string> before;
+  std::string demo = DemoWithASave(dir, &before);
+  const size_t old_records = Records(ReadBytes(demo));
+
+  // Recorded over, not overwritten: the last save is loaded by the next
+  // tic's command and the recording goes on after the old records.
+  WriteFileText(dir + "/x.cfg", "demo_overwriteexisting 0\n");
+  RunResult rec = RunProgramUntil(Engine(dir, {"-save", dir, "-record", demo, "-checksum", "-"}), "   120, ", {}, dir);
+  ASSERT_NE(rec.out.find("G_DoLoadGame: [1] MAP01"), std::string::npos) << rec.out;
+  std::vector<uint8_t> d = ReadBytes(demo);
+  const size_t n = Records(d);
+  ASSERT_GT(n, old_records + 60) << rec.out;
+  EXPECT_EQ(d[109 + 5 * old_records + 4], BT_SPECIAL | BTS_LOADGAME);
+
+  // Played back, the demo saves, walks on, loads its save and ends at its
+  // marker: the old lines, then the recording's from the load on.
+  RunResult play = RunProgram(Engine(dir, {"-save", dir, "-playdemo", demo, "-checksum", "-"}), {}, dir, 60);
+  EXPECT_EQ(play.status, 0) << play.out;
+  std::vector<std::string> recorded = ChecksumLines(rec.out), played = ChecksumLines(play.out);
+  ASSERT_EQ(before.size(), old_records);
+  ASSERT_EQ(played.size(), n) << play.out;
+  ASSERT_GE(recorded.size(), n - old_records);
+  for (size_t i = 0; i < old_records; i++)
+    EXPECT_EQ(played[i], before[i]) << i;
+  // The recording's first tic is the one that asked for the load.
+  for (size_t i = old_records + 1; i < n; i++)
+    EXPECT_EQ(played[i], recorded[i - old_records]) << i;
+}
+
+TEST(DemoBinary, ADemoRecordedFromASaveIsContinuedOverTheLoadedGame)
+{
+  // "-recordfrom" makes a demo that plays only over its save; continuing it
+  // with "-loadgame" reads its records over the loaded game into the new
+  // demo and live play follows: that demo plays back over the same save.
+  std::string dir = MakeTempDir();
+  std::vector<std::string> unused;
+  DemoWithASave(dir, &unused);
+  RunResult from = RunProgramUntil(Engine(dir, {"-save", dir, "-recordfrom", "0", dir + "/a", "-checksum", "-"}),
+                                   "   100, ", {}, dir);
+  const size_t a_records = Records(ReadBytes(dir + "/a.lmp"));
+  ASSERT_GE(a_records, 50u) << from.out;
+
+  RunResult rec = RunProgramUntil(
+      Engine(dir, {"-save", dir, "-loadgame", "0", "-recordfromto", dir + "/a", dir + "/b", "-checksum", "-"}),
+      "   200, ", {}, dir);
+  std::vector<uint8_t> da = ReadBytes(dir + "/a.lmp"), db = ReadBytes(dir + "/b.lmp");
+  const size_t n = Records(db);
+  ASSERT_GT(n, a_records + 50) << rec.out;
+  EXPECT_TRUE(std::equal(da.begin(), da.begin() + 109 + 5 * (long)a_records, db.begin()))
+      << "the header and the tics of a";
+
+  RunResult play = RunProgram(Engine(dir, {"-save", dir, "-loadgame", "0", "-playdemo", dir + "/b", "-checksum", "-"}),
+                              {}, dir, 60);
+  EXPECT_EQ(play.status, 0) << play.out;
+  std::vector<std::string> recorded = ChecksumLines(rec.out), played = ChecksumLines(play.out);
+  ASSERT_GE(recorded.size(), n);
+  ASSERT_EQ(played.size(), n) << play.out;
+  for (size_t i = 0; i < n; i++)
+    EXPECT_EQ(played[i], recorded[i]) << i;
 }
 
 TEST(DemoBinary, ADemoThroughTwoMapsWritesTheStatisticsOfBoth)

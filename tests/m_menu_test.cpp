@@ -5,8 +5,9 @@
 // repeat delays of the joystick and the mouse; the message box and its
 // answers; new games and their refusals; skills; save slot descriptions,
 // typing a description, quick save and quick load with their questions (a
-// patched question is checked); the quit question and the exit; pages whose
-// pictures are missing; thermometers; golden frames of the pages.
+// patched question is checked); a game saved from the save page, listed on
+// the load page and loaded from it; the quit question and the exit; pages
+// whose pictures are missing; thermometers; golden frames of the pages.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "d_files.h"
 #include "d_strings.h"
@@ -27,12 +30,14 @@
 #include "hu_stuff.h"
 #include "i_system.h"
 #include "i_timer.h"
+#include "info.h"
 #include "m_configvars.h"
 #include "m_menu.h"
 #include "m_setup.h"
 #include "r_main.h"
 #include "render_support.h"
 #include "s_sound.h"
+#include "sim_support.h"
 #include "test_support.h"
 #include "v_palette.h"
 #include "v_video.h"
@@ -591,6 +596,59 @@ TEST_F(SaveSlotsTest, RefusalsOfQuickSaveAndQuickLoad)
   EXPECT_STREQ(messageString, "you can't quickload\nwhile recording a demo!\n\npress a key.");
   Key('x');
   demorecording = vfalse;
+}
+
+// Keys held over tics, as a player walks.
+void Walk(int key, int tics)
+{
+  PostKey(ev_keydown, key);
+  RS_RunTics(tics);
+  PostKey(ev_keyup, key);
+  RS_RunTics(1);
+}
+
+TEST_F(SaveSlotsTest, AGameSavedFromTheSavePageIsListedAndLoadsThroughTheMenu)
+{
+  usergame = vtrue;
+  RS_SetWeapon(S_PISTOL, 1, 32);  // as a player holds it
+  std::string err;
+  Walk(key_up, 20);
+  Walk(key_right, 6);
+
+  // Main page, down to "Save Game", the empty slot 2, a description.
+  ASSERT_TRUE(RS_PostKeys("escape,down,down,down,return,down,return", &err)) << err;
+  RS_RunTics(1);
+  ASSERT_TRUE(saveStringEnter);
+  Type("keep");
+  ASSERT_TRUE(RS_PostKeys("return", &err)) << err;
+  RS_RunTics(1);  // the save travels in this tic's command
+  EXPECT_EQ(menuactive, mnact_inactive);
+  RS_RunTics(1);  // saved at the start of this one
+  const std::string saved = SimDump();
+  char name[256];
+  G_SaveGameName(name, sizeof(name), 1, vfalse);
+  ASSERT_EQ(access(name, F_OK), 0) << name;
+
+  // Elsewhere, later.
+  Walk(key_left, 10);
+  Walk(key_up, 30);
+  ASSERT_NE(SimDump(), saved);
+
+  // The load page lists it beside the slots that were there; choosing it
+  // brings the saved world back, the tic after it the same as then.
+  // The main page remembers "Save Game": "Load Game" is one up.
+  ASSERT_TRUE(RS_PostKeys("escape,up,return", &err)) << err;
+  RS_RunTics(1);
+  ASSERT_EQ(currentMenu, &LoadDef);
+  EXPECT_STREQ(savegamestrings[1], "KEEP");
+  EXPECT_STREQ(savegamestrings[0], "SLOT ZERO");
+  EXPECT_STREQ(savegamestrings[2], "empty slot");
+  EXPECT_EQ(LoadMenu[1].status, 1);
+  ASSERT_TRUE(RS_PostKeys("down,return", &err)) << err;
+  RS_RunTics(1);
+  EXPECT_EQ(menuactive, mnact_inactive);
+  RS_RunTics(1);
+  EXPECT_EQ(SimDump(), saved);
 }
 
 TEST_F(SaveSlotsTest, PatchedQuestionsMustKeepOneText)

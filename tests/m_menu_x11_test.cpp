@@ -2,15 +2,23 @@
 // at the largest screen size shows the very frame the headless harness
 // draws for the same keys (with either skull); arrow keys, Enter and the
 // mouse buttons, arriving as the window's own events, move the cursor and
-// choose; F10 and "y" end the engine with status 0.
+// choose; F10 and "y" end the engine with status 0. An engine recording a
+// demo (with -record) refuses a new game, the load page at an old level and
+// the quick load, and quitting finishes its demo.
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "demo_support.h"
+#include "g_compat.h"
+#include "g_demo.h"
+#include "g_game.h"
+#include "g_state.h"
 #include "info.h"
 #include "level_support.h"
 #include "m_menu.h"
@@ -29,13 +37,21 @@ namespace {
 
 const int kWidth = 640, kHeight = 480;
 
-// The harness's frames after the keys (both skulls), as the window shows them.
-std::vector<WindowPicture> HarnessFrames(const std::string &keys)
+// The harness's frames after the keys (both skulls), as the window shows them;
+// at a compatibility level (-1: the default) and recording when asked.
+std::vector<WindowPicture> HarnessFrames(const std::string &keys, int level = -1, bool recording = false)
 {
   RS_SetScreenBlocks(11);
   RS_SetResolution(kWidth, kHeight);
   RS_LoadData();
+  if (level >= 0)
+    compatibility_level = level;
   RS_StartLevel(1);
+  // Recording for real: the tics' commands go to a file of their own.
+  demorecording = recording;
+  FILE *demo = recording ? tmpfile() : nullptr;
+  if (recording)
+    demofp = demo;
   {
     TranMapFileLock lock;  // M_Init may rewrite the shared "tranmap.dat"
     M_Init();  // every step replays its keys from the start
@@ -55,6 +71,11 @@ std::vector<WindowPicture> HarnessFrames(const std::string &keys)
       for (int x = 0; x < kWidth; x++)
         p.pixels.push_back(RS_Pixel(x, y));
     frames.push_back(p);
+  }
+  demorecording = vfalse;
+  if (demo) {
+    demofp = nullptr;
+    fclose(demo);
   }
   return frames;
 }
@@ -83,12 +104,9 @@ bool ShowsOneOf(const std::string &display, const std::vector<WindowPicture> &fr
 
 TEST(MenuX11, KeysAndButtonsDriveTheMenusAndQuitEndsTheEngine)
 {
-  for (const char *tool : {"xwd", "xdotool"})
-    if (!HaveProgram(tool))
-      GTEST_SKIP() << tool << " is not installed";
-  std::string display = StartXvfb(1024, 768);
+  std::string why, display = StartWindowTestDisplay(&why);
   if (display.empty())
-    GTEST_SKIP() << "Xvfb is not available";
+    GTEST_SKIP() << why;
 
   Background run = StartEngineWindow(OSTREL_BINARY, display, "screenblocks 11\nuse_mouse 1\n");
 
@@ -130,6 +148,67 @@ TEST(MenuX11, KeysAndButtonsDriveTheMenusAndQuitEndsTheEngine)
     usleep(50000);
   std::string out = StopBackground(&run);
   EXPECT_EQ(run.status, 0) << out;
+}
+
+TEST(MenuX11, ARecordingEngineRefusesNewGameLoadAndQuickLoad)
+{
+  std::string why, display = StartWindowTestDisplay(&why);
+  if (display.empty())
+    GTEST_SKIP() << why;
+
+  // At level 3 the load page is refused too, beside new game and quick load.
+  std::string dir;
+  Background run = StartEngineWindow(OSTREL_BINARY, display, "screenblocks 11\n",
+                                     {"-complevel", "3", "-record", "r"}, &dir);
+  std::string err;
+  ASSERT_TRUE(ShowsOneOf(display, HarnessFrames("", 3, true), &err, 30)) << err << StopBackground(&run);
+  std::string window;
+  ASSERT_TRUE(Xdotool(display, {"search", "--name", "Ostrel v0"}, &window)) << window;
+  window = window.substr(0, window.find('\n'));
+  ASSERT_TRUE(Xdotool(display, {"windowfocus", "--sync", window}));
+
+  auto press = [](const char *key) {
+    return std::vector<std::string>{"keydown", key, "sleep", "0.1", "keyup", key, "sleep", "0.2"};
+  };
+  auto presses = [&](std::vector<const char *> keys) {
+    std::vector<std::string> args;
+    for (const char *k : keys)
+      for (const std::string &a : press(k))
+        args.push_back(a);
+    return args;
+  };
+  struct Step {
+    std::vector<const char *> keys;  // X key names
+    const char *harness;             // the same in the harness, from the start
+    const char *message;             // the harness's refusal
+  } steps[] = {
+      {{"Escape", "Return"}, "escape,return",
+       "you can't start a new game\nwhile recording a demo!\n\npress a key."},
+      // An answer closes the menus.
+      {{"n", "Escape", "Down", "Down", "Return"}, "escape,return,n,escape,down,down,return",
+       "you can't load a game\nwhile recording an old demo!\n\npress a key."},
+      {{"n", "F9"}, "escape,return,n,escape,down,down,return,n,f9",
+       "you can't quickload\nwhile recording a demo!\n\npress a key."},
+  };
+  for (const Step &s : steps) {
+    SCOPED_TRACE(s.harness);
+    ASSERT_TRUE(Xdotool(display, presses(s.keys)));
+    std::vector<WindowPicture> frames = HarnessFrames(s.harness, 3, true);
+    EXPECT_TRUE(messageToPrint);
+    EXPECT_STREQ(messageString, s.message);
+    EXPECT_TRUE(ShowsOneOf(display, frames, &err)) << err;
+  }
+
+  // Quitting finishes the demo: the level-3 header, then the marker.
+  ASSERT_TRUE(Xdotool(display, presses({"n", "F10", "y"})));
+  for (int i = 0; i < 100 && StillRunning(&run); i++)
+    usleep(50000);
+  std::string out = StopBackground(&run);
+  EXPECT_EQ(run.status, 0) << out;
+  std::vector<uint8_t> demo = ReadBytes(dir + "/r.lmp");
+  ASSERT_GE(demo.size(), 14u) << out;
+  EXPECT_EQ(demo[0], 109);
+  EXPECT_EQ((std::find(demo.begin() + 13, demo.end(), DEMOMARKER) - demo.begin() - 13) % 4, 0);
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 //
 // Most tests move their sectors and sides by hand right after each tic, as a
 // mover's think does inside it, so that every fraction's value is known; one
-// test sets off the real door and lift through their line actions.
+// test sets off the real door and lift through their line actions, one runs
+// the wall and floor scrollers a level starts.
 
 #include <gtest/gtest.h>
 
@@ -185,6 +186,55 @@ TEST_F(InterpTest, ARealDoorAndLiftBlendBetweenTheHeightsTheirTicsLeave)
     }
   }
   EXPECT_EQ(moved, 12) << "both movers move every tic of the test";
+}
+
+// The real scrollers a level starts: the west wall's (48) and the tagged
+// floor's, moved by the diagonal line's vector (251). Frames between two tics
+// show the blend of the offsets the scrollers left at those tics.
+TEST_F(InterpTest, RealWallAndFlatScrollersBlendBetweenTheOffsetsTheirTicsLeave)
+{
+  SimStart("defaults wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1\n"
+           "sector ceil=256\n"
+           "  rect 0,0 1024,512\n"
+           "  holerect 600,100 664,164\n"
+           "sector ceil=256 tag=3\n"
+           "  rect 600,100 664,164\n"
+           "line 0,512 0,0 special=48\n"
+           "line 300,300 364,364 special=251 tag=3\n"
+           "thing 1 100,256 angle=0\n",
+           17);
+  R_ResetViewInterpolation();
+  side_t *wall = nullptr;
+  for (int i = 0; i < numlines; i++)
+    if (lines[i].special == 48)
+      wall = &sides[lines[i].sidenum[0]];
+  ASSERT_NE(wall, nullptr);
+  sector_t *flat = SimTaggedSector(3);
+  SimTic(SimCmd(0));
+  EXPECT_NE(wall->INTERP_WallPanning, 0);
+  EXPECT_NE(flat->INTERP_FloorPanning, 0);
+  Frame(4);
+  R_RestoreInterpolations();
+
+  for (int tic = 0; tic < 8; tic++) {
+    fixed_t ptex = wall->textureoffset, px = flat->floor_xoffs, py = flat->floor_yoffs;
+    SimTic(SimCmd(0));
+    fixed_t ctex = wall->textureoffset, cx = flat->floor_xoffs, cy = flat->floor_yoffs;
+    ASSERT_EQ(ctex - ptex, FRACUNIT) << "the wall scrolls a unit a tic";
+    ASSERT_EQ(cx - px, -2 * FRACUNIT) << "the floor moves by the line's vector / 32";
+    ASSERT_EQ(cy - py, 2 * FRACUNIT);
+    for (int q = 0; q <= 4; q++) {
+      SCOPED_TRACE(testing::Message() << "tic " << tic << " at " << q << "/4");
+      Frame(q);
+      EXPECT_EQ(wall->textureoffset, Blend(ptex, ctex, q));
+      EXPECT_EQ(flat->floor_xoffs, Blend(px, cx, q));
+      EXPECT_EQ(flat->floor_yoffs, Blend(py, cy, q));
+      R_RestoreInterpolations();
+      EXPECT_EQ(wall->textureoffset, ctex);
+      EXPECT_EQ(flat->floor_xoffs, cx);
+      EXPECT_EQ(flat->floor_yoffs, cy);
+    }
+  }
 }
 
 TEST_F(InterpTest, FlatScrollersAndElevatorsDriveTheirValues)
