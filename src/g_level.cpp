@@ -16,6 +16,7 @@
 #include "g_compat.h"
 #include "g_demo.h"
 #include "g_game.h"
+#include "gl_sky.h"
 #include "p_inter.h"
 #include "hu_stuff.h"
 #include "i_timer.h"

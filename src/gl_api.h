@@ -27,6 +27,7 @@
   X(void, Color4f, (GLfloat r, GLfloat g, GLfloat b, GLfloat a))                                   \
   X(void, Color4ub, (GLubyte r, GLubyte g, GLubyte b, GLubyte a))                                  \
   X(void, ColorMask, (GLboolean r, GLboolean g, GLboolean b, GLboolean a))                         \
+  X(void, ColorPointer, (GLint size, GLenum type, GLsizei stride, const GLvoid *pointer))          \
   X(void, CopyTexSubImage2D,                                                                       \
     (GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, GLsizei width,    \
      GLsizei height))                                                                              \

@@ -22,6 +22,7 @@
 #include "gl_2d.h"
 #include "gl_api.h"
 #include "gl_light.h"
+#include "gl_sky.h"
 #include "gl_texture.h"
 #include "i_gl.h"
 #include "i_video.h"

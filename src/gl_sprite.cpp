@@ -92,22 +92,8 @@ void glq_ProjectSprite(mobj_t *thing)
   const spriteframe_t *sprframe = R_SpriteFrame(thing->sprite, thing->frame, "R_ProjectSprite");
   if (!sprframe)
     return;
-  int lump;
   vboolean flip;
-  if (sprframe->rotate) {
-    const angle_t ang = R_PointToAngle(fx, fy);
-    unsigned rot;
-    if (sprframe->lump[0] == sprframe->lump[1])
-      rot = (ang - thing->angle + 0x90000000u) >> 28;
-    else
-      rot = (ang - thing->angle + 0x88000000u) >> 28;
-    lump = sprframe->lump[rot];
-    flip = (sprframe->flip >> rot) & 1;
-  } else {
-    lump = sprframe->lump[0];
-    flip = sprframe->flip & 1;
-  }
-  lump += firstspritelump;
+  const int lump = R_SpriteFrameLump(sprframe, thing, fx, fy, &flip) + firstspritelump;
 
   const rpatch_t *patch = R_CachePatchNum(lump);
   const int width = patch->width, height = patch->height;

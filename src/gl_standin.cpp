@@ -15,32 +15,6 @@ vboolean glsl_Init(void)
 void glsl_SetActiveShader(glsl_shader_t *) {}
 void glsl_SetLightLevel(float) {}
 
-box_skybox_t *BoxSkybox_default;
-void glq_InitSky(void) {}
-// The definition's tokens are passed over one by one by the caller.
-void glq_ParseSkybox(void) {}
-box_skybox_t *R_GetBoxSkybox(int)
-{
-  return NULL;
-}
-int glq_skywalls_asked[3];
-void glq_InitFrameSky(void)
-{
-  glq_skywalls_asked[0] = glq_skywalls_asked[1] = glq_skywalls_asked[2] = 0;
-}
-void glq_AddSkyTexture(GLWall *, int, int, int skytype)
-{
-  if (skytype >= 0 && skytype < 3)
-    glq_skywalls_asked[skytype]++;
-}
-vboolean glq_DrawBoxSkyBox(void)
-{
-  return vfalse;
-}
-void glq_DrawDomeSkyBox(void) {}
-void glq_DrawScreenSkybox(void) {}
-void glq_DrawStripsSky(void) {}
-
 int render_usedetail;
 int details_count;
 void glq_DrawDetail_NoARB(void) {}

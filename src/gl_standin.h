@@ -1,5 +1,5 @@
 // Stand-ins for the parts of the OpenGL renderer that are not built yet:
-// the shader program, the sky and sky boxes, detail textures,
+// the shader program, detail textures,
 // high-resolution replacements and the progress bar, upscaling, shadows,
 // automap icons, display lists, wall edge splitting, fake sectors and
 // flooded planes. They keep the calls
@@ -26,29 +26,6 @@ extern glsl_shader_t *sh_main;
 vboolean glsl_Init(void);
 void glsl_SetActiveShader(glsl_shader_t *shader);
 void glsl_SetLightLevel(float lightlevel);
-
-// The sky and sky boxes.
-typedef struct {
-  char name[9];
-  int fliptop;
-  char faces[6][9];
-} box_skybox_t;
-extern box_skybox_t *BoxSkybox_default;
-void glq_InitSky(void);
-void glq_ParseSkybox(void);
-box_skybox_t *R_GetBoxSkybox(int index);
-// The sky of a frame: queues no sky wall and draws no sky yet. `sky1` and
-// `sky2` are the sector's sky specials; kind 1 a ceiling, 2 a floor sky.
-void glq_InitFrameSky(void);
-void glq_AddSkyTexture(struct GLWall *wall, int sky1, int sky2, int skytype);
-// The sky walls asked for since the last frame's set-up, by kind (1
-// ceiling, 2 floor): until sky walls are queued, the only trace of them.
-extern int glq_skywalls_asked[3];
-// Whether a box sky was drawn.
-vboolean glq_DrawBoxSkyBox(void);
-void glq_DrawDomeSkyBox(void);
-void glq_DrawScreenSkybox(void);
-void glq_DrawStripsSky(void);
 
 // Detail textures.
 extern int render_usedetail;

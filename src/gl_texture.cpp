@@ -25,6 +25,7 @@
 #include "gl_main.h"
 #include "gl_preprocess.h"
 #include "gl_scene.h"
+#include "gl_sky.h"
 #include "gl_standin.h"
 #include "i_timer.h"
 #include "lprintf.h"

@@ -18,6 +18,7 @@
 #include "gl_main.h"
 #include "gl_preprocess.h"
 #include "gl_scene.h"
+#include "gl_sky.h"
 #include "gl_standin.h"
 #include "gl_texture.h"
 #include "d_main.h"

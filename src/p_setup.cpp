@@ -28,6 +28,7 @@
 #include "g_state.h"
 #include "gl_main.h"
 #include "gl_preprocess.h"
+#include "gl_sky.h"
 #include "lprintf.h"
 #include "m_argv.h"
 #include "m_bbox.h"

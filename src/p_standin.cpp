@@ -13,6 +13,4 @@ int TracerGetDeathmatchStart(int) { return 0; }
 void InitTracers(void) {}
 void CheckThingsHealthTracer(mobj_t *) {}
 
-void R_SetBoxSkybox(int) {}
-int R_BoxSkyboxNumForName(const char *) { return -1; }
 

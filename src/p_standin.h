@@ -1,6 +1,6 @@
 // The neighbours that map loading, spawning, damage and the level life cycle
 // call but that are not built yet: monsters, the tracers and
-// the automap of the screens, the renderer's sky and interpolation and the
+// the automap of the screens, the renderer's interpolation and the
 // start-up's choices. Each declaration
 // moves to its own module's header, and its stand-in body out of
 // p_standin.cpp, when that module is built.
@@ -29,8 +29,5 @@ int TracerGetDeathmatchStart(int index);
 void InitTracers(void);
 void CheckThingsHealthTracer(mobj_t *t);
 
-// Renderer: box skies.
-void R_SetBoxSkybox(int texture);
-int R_BoxSkyboxNumForName(const char *name);
 
 #endif

@@ -147,6 +147,23 @@ const spriteframe_t *R_SpriteFrame(int sprite, int frame, const char *caller)
   return &sprdef->spriteframes[f];
 }
 
+int R_SpriteFrameLump(const spriteframe_t *sprframe, const mobj_t *thing, fixed_t fx, fixed_t fy, vboolean *flip)
+{
+  if (!sprframe->rotate) {
+    *flip = sprframe->flip & 1;
+    return sprframe->lump[0];
+  }
+  const angle_t ang = R_PointToAngle(fx, fy);
+  unsigned rot;
+  // Eight rotations are stored in pairs; sixteen each once.
+  if (sprframe->lump[0] == sprframe->lump[1])
+    rot = (ang - thing->angle - 0x70000000u) >> 28;
+  else
+    rot = (ang - thing->angle - 0x78000000u) >> 28;
+  *flip = (sprframe->flip >> rot) & 1;
+  return sprframe->lump[rot];
+}
+
 // The screen column of a lateral offset at a scale, in 64 bits so that close
 // things at wide resolutions cannot wrap.
 static int R_ProjectX(fixed_t tx, fixed_t xscale, fixed_t bias)
@@ -186,21 +203,8 @@ void R_ProjectSprite(mobj_t *thing)
   const spriteframe_t *sprframe = R_SpriteFrame(thing->sprite, thing->frame, "R_ProjectSprite");
   if (!sprframe)
     return;
-  int lump;
   vboolean flip;
-  if (sprframe->rotate) {
-    angle_t ang = R_PointToAngle(fx, fy);
-    unsigned rot;
-    if (sprframe->lump[0] == sprframe->lump[1])
-      rot = (ang - thing->angle - 0x70000000u) >> 28;
-    else
-      rot = (ang - thing->angle - 0x78000000u) >> 28;
-    lump = sprframe->lump[rot];
-    flip = (sprframe->flip >> rot) & 1;
-  } else {
-    lump = sprframe->lump[0];
-    flip = sprframe->flip & 1;
-  }
+  const int lump = R_SpriteFrameLump(sprframe, thing, fx, fy, &flip);
 
   const rpatch_t *patch = R_CachePatchNum(lump + firstspritelump);
   const int width = patch->width;

@@ -70,6 +70,9 @@ void R_AddAllAliveMonstersSprites(void);
 // The frame of a thing's sprite; a sprite without frames, or a frame past
 // its frames, is the fatal error "<caller>: Missing spriteframes".
 const spriteframe_t *R_SpriteFrame(int sprite, int frame, const char *caller);
+// The lump of the frame's rotation seen from the view (counted from
+// firstspritelump), the thing drawn at (fx, fy); whether it is mirrored.
+int R_SpriteFrameLump(const spriteframe_t *sprframe, const mobj_t *thing, fixed_t fx, fixed_t fy, vboolean *flip);
 // The masked pass: its first half decides what is drawn and how it is
 // clipped, drawing nothing (the frame calls it before waiting for the
 // drawing thread); the second draws it, running the first half itself when

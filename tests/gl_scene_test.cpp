@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,13 @@
 #include "gl_main.h"
 #include "gl_preprocess.h"
 #include "gl_scene.h"
+#include "gl_sky.h"
 #include "gl_sprite.h"
 #include "gl_standin.h"
 #include "gl_texture.h"
 #include "i_timer.h"
 #include "info.h"
+#include "lprintf.h"
 #include "m_configvars.h"
 #include "m_settings.h"
 #include "p_mobj.h"
@@ -46,6 +49,8 @@
 #include "v_palette.h"
 #include "v_patch.h"
 #include "v_video.h"
+#include "wad_fixtures.h"
+#include "wadwriter.h"
 
 extern "C" const char *__asan_default_options(void)
 {
@@ -253,11 +258,29 @@ const char *const kItemRooms =
     "thing 1 128,128\n";
 
 // The data of every test here: the sample with the fixture maps over it.
+// Sky boxes: three faces, four (dropped), six with a long name and
+// "fliptop", one named after the sky, one with a face that is no texture,
+// one never closed.
+const char *const kSkyDefs =
+    "skybox BOX3 { STONE1 MIDBARS STONE1 }\n"
+    "skybox BOX4 { STONE1 STONE1 STONE1 STONE1 }\n"
+    "skybox longboxname fliptop other\n{ STONE1 MIDBARS STONE1 STONE1 MIDBARS STONE1 }\n"
+    "skybox SKY1 { MIDBARS STONE1 STONE1 }\n"
+    "skybox BADFACE { STONE1 NOSUCHTX STONE1 }\n"
+    "skybox OPEN { STONE1 STONE1 STONE1\n";
+
 void LoadFixtures(void)
 {
   static const std::string wad = RS_WriteFixtureWad({{"MAP31", kItemRooms}});
+  static std::string defs;
+  if (defs.empty()) {
+    ww_wad_t w;
+    WW_Init(&w, "PWAD");
+    WW_AddText(&w, "GLDEFS", kSkyDefs);
+    defs = WriteWad(MakeTempDir() + "/skydefs.wad", w);
+  }
   RS_SetResolution(320, 200);
-  RS_LoadData({wad});
+  RS_LoadData({wad, defs});
 }
 
 // The OpenGL branch of the renderer for a scope, headless.
@@ -707,8 +730,8 @@ TEST_F(FakeItems, WallsOfASide)
   Frame(600, 128, 0);
   for (int i = 0; i < numlines; i++)
     AddLine(i, c);
-  EXPECT_GT(glq_skywalls_asked[2], 0);
-  EXPECT_EQ(glq_skywalls_asked[1], 0);
+  EXPECT_GT(glq_drawinfo.num_items[GLDIT_SWALL], 0);
+  EXPECT_EQ(SkyBox.type, 2u);
 }
 
 TEST_F(FakeItems, ASideOfThreeSegsIsOneWall)
@@ -1220,6 +1243,185 @@ TEST_F(FakeSprites, DisplayListsDrawFlats)
   glq_CleanDisplayLists();
   EXPECT_EQ(flats_display_list_size, 0);
   EXPECT_EQ(FakeGL_Count("glDeleteLists"), 1);
+}
+
+//
+// The sky
+//
+
+struct FakeSky : FakeSprites {
+  void SetUp() override
+  {
+    FakeSprites::SetUp();
+    // The dome's buffers show its rebuilds.
+    fake_gl.extensions += " GL_ARB_vertex_buffer_object";
+    testing::internal::CaptureStdout();
+    glq_InitOpenGL(0);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(gl_ext_arb_vertex_buffer_object);
+    glq_InitSky();
+  }
+  void TearDown() override
+  {
+    glq_ClearBoxSkyboxes();
+    gl_drawskys = skytype_standard;
+    invul_method = 0;
+    frame_fixedcolormap = 0;
+    glq_InitSky();
+    FakeSprites::TearDown();
+  }
+  static std::string LoadDefs(void)
+  {
+    glq_ClearBoxSkyboxes();
+    const int mask = cons_output_mask;
+    cons_output_mask = LO_INFO | LO_WARN | LO_ERROR;
+    testing::internal::CaptureStdout();
+    glq_LoadGLDefs("GLDEFS");
+    cons_output_mask = mask;
+    return testing::internal::GetCapturedStdout();
+  }
+  // A sky wall of the first linedef, from the level's sky.
+  static void AddSkyWall(int sky = 0)
+  {
+    static GLWall wall;
+    wall = {};
+    wall.glseg = &gl_lines[0];
+    wall.ytop = GLQ_SKY_EDGE;
+    wall.ybottom = 1.0f;
+    glq_AddSkyTexture(&wall, sky, sky, 1);
+  }
+};
+
+TEST_F(FakeSky, SkyboxDefinitions)
+{
+  const std::string log = LoadDefs();
+  struct Case {
+    const char *name;
+    bool kept;
+    const char *why;  // in the warning of a dropped one
+  };
+  const Case cases[] = {
+      {"BOX3", true, nullptr},
+      {"BOX4", false, "neither 3 nor 6"},
+      {"LONGBOXN", true, nullptr},
+      {"SKY1", true, nullptr},
+      {"BADFACE", false, "no wall texture"},
+      {"OPEN", false, "not closed"},
+  };
+  for (const Case &k : cases) {
+    EXPECT_EQ(R_BoxSkyboxNumForName(k.name) >= 0, k.kept) << k.name;
+    if (!k.kept) {
+      EXPECT_NE(log.find(std::string("skybox ") + k.name + " dropped: "), std::string::npos) << log;
+      EXPECT_NE(log.find(k.why), std::string::npos) << k.name;
+    }
+  }
+  const box_skybox_t *six = R_GetBoxSkybox(R_BoxSkyboxNumForName("longboxname"));
+  ASSERT_NE(six, nullptr);
+  EXPECT_EQ(six->fliptop, 1);
+  EXPECT_STREQ(six->faces[4], "MIDBARS");
+  const box_skybox_t *three = R_GetBoxSkybox(R_BoxSkyboxNumForName("BOX3"));
+  EXPECT_EQ(three->fliptop, 0);
+  EXPECT_STREQ(three->faces[3], "");
+  EXPECT_EQ(R_GetBoxSkybox(99), nullptr);
+  // The box named after the level's sky is its default.
+  const int sky = R_CheckTextureNumForName("SKY1");
+  ASSERT_GE(sky, 0);
+  R_SetBoxSkybox(sky);
+  EXPECT_EQ(BoxSkybox_default, R_GetBoxSkybox(R_BoxSkyboxNumForName("SKY1")));
+  R_SetBoxSkybox(R_CheckTextureNumForName("STONE1"));
+  EXPECT_EQ(BoxSkybox_default, nullptr);
+}
+
+TEST_F(FakeSky, BoxFacesAndBackgroundModes)
+{
+  LoadDefs();
+  // A three-face box wraps face 0 around the walls in quarters.
+  BoxSkybox_default = R_GetBoxSkybox(R_BoxSkyboxNumForName("BOX3"));
+  FakeGL_ClearCalls();
+  EXPECT_TRUE(glq_DrawBoxSkyBox());
+  std::set<double> us;
+  for (const auto &c : Calls("glTexCoord2f"))
+    us.insert(c[0]);
+  EXPECT_EQ(us, (std::set<double>{0, 0.25, 0.5, 0.75, 1}));
+  EXPECT_EQ(FakeGL_Count("glBegin"), 6);
+  // A scene with a box draws it and neither dome nor strips.
+  gl_drawskys = skytype_skydome;
+  AddSkyWall();
+  FakeGL_ClearCalls();
+  glq_DrawScene(&players[0]);
+  EXPECT_EQ(FakeGL_Count("glGenBuffersARB"), 0);
+  // No box: the dome (two buffers), or the screen quad.
+  BoxSkybox_default = NULL;
+  FakeGL_ClearCalls();
+  glq_DrawScene(&players[0]);
+  EXPECT_EQ(FakeGL_Count("glGenBuffersARB"), 2);
+  gl_drawskys = skytype_screen;
+  FakeGL_ClearCalls();
+  glq_DrawScene(&players[0]);
+  EXPECT_EQ(FakeGL_Count("glGenBuffersARB"), 0);
+  EXPECT_GE(FakeGL_Count("glTexCoord2f"), 4);
+  // Mode none paints the sky walls red.
+  gl_drawskys = skytype_none;
+  FakeGL_ClearCalls();
+  glq_DrawScene(&players[0]);
+  bool red = false;
+  for (const auto &c : Calls("glColor4f"))
+    red |= c == std::vector<double>{1, 0, 0, 1};
+  EXPECT_TRUE(red);
+}
+
+TEST_F(FakeSky, DomeRebuildsAndInvulnerability)
+{
+  gl_drawskys = skytype_skydome;
+  AddSkyWall();
+  ASSERT_NE(SkyBox.wall.gltexture, nullptr);
+  auto builds = [](void) {
+    FakeGL_ClearCalls();
+    glq_DrawDomeSkyBox();
+    return FakeGL_Count("glGenBuffersARB");
+  };
+  EXPECT_EQ(builds(), 2);
+  Frame(100, 100, 45);
+  AddSkyWall();
+  EXPECT_EQ(builds(), 0);  // a new view only
+  SkyBox.y_offset = 8;
+  EXPECT_EQ(builds(), 2);  // the row offset
+  EXPECT_EQ(builds(), 0);
+  SkyBox.index = -2;
+  EXPECT_EQ(builds(), 2);  // the texture
+
+  // Invulnerability with colormapped textures draws the second dome.
+  invul_method = INVUL_COLORMAP;
+  frame_fixedcolormap = 32;
+  builds();
+  bool second = false;
+  for (const auto &c : Calls("glBindBufferARB"))
+    second |= c[1] == sky_vbo[1].id;
+  EXPECT_TRUE(second);
+  EXPECT_NE(sky_vbo[0].id, sky_vbo[1].id);
+
+  // A sky 128 high is squashed by 128/230.
+  SkyBox.wall.gltexture->buffer_height = 128;
+  builds();
+  bool squashed = false;
+  for (const auto &c : Calls("glScalef"))
+    squashed |= c[0] == 1 && std::fabs(c[1] - 128 / 230.0) < 1e-6;
+  EXPECT_TRUE(squashed);
+}
+
+TEST_F(FakeSky, TransferValuesNamingNoLine)
+{
+  // A sky value with the top bit naming no line is the level's own sky.
+  const int none = (int)(0x80000000u | 0x7FFFFFu);
+  AddSkyWall(none);
+  EXPECT_EQ(SkyBox.side, nullptr);
+  ASSERT_NE(SkyBox.wall.gltexture, nullptr);
+  EXPECT_EQ(SkyBox.wall.gltexture->index, skytexture);
+  EXPECT_EQ(SkyBox.wall.flag, GLWF_SKY);
+  // Naming line 0 takes its front side's upper texture.
+  Frame(128, 128, 0);
+  AddSkyWall((int)0x80000000u);
+  EXPECT_EQ(SkyBox.side, &sides[lines[0].sidenum[0]]);
 }
 
 }  // namespace

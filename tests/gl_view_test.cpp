@@ -138,7 +138,7 @@ const View kViews[] = {
   {"room", 1, 256, 256, 225, 0, "f666076dce5f8e04aec5a06c610d1e26"},
   {"marker", 32, 240, 0, 0, 0, "bb9522b30a570d0a3edabee9497031d4"},
   {"marker_corner", 32, 64, -200, 45, 0, "85db18f9d84bd86681e5c0598d9d0e57"},
-  {"window", 1, 300, 384, 0, 0, "9b1e225f250854f6f328f78eb5b5a26c"},
+  {"window", 1, 300, 384, 0, 0, "8cc1612f36533b6fe87371c51cf32fac"},
 };
 
 // The linedef sides the software view draws over more than two columns.

@@ -86,6 +86,15 @@ GLuint APIENTRY FakeGenLists(GLsizei range)
   return first;
 }
 
+// Buffer names share the texture names' counter: both are only told apart
+// by the call that uses them.
+void APIENTRY FakeGenBuffers(GLsizei n, GLuint *buffers)
+{
+  Record("glGenBuffersARB", {(double)n});
+  for (GLsizei i = 0; i < n; i++)
+    buffers[i] = fake_gl.next_texture++;
+}
+
 void APIENTRY FakeGenTextures(GLsizei n, GLuint *textures)
 {
   Record("glGenTextures", {(double)n});
@@ -111,6 +120,7 @@ const std::map<std::string, void *> &Answering(void)
     {"glGetIntegerv", (void *)FakeGetIntegerv},
     {"glGenTextures", (void *)FakeGenTextures},
     {"glGenLists", (void *)FakeGenLists},
+    {"glGenBuffersARB", (void *)FakeGenBuffers},
     {"glGetTexLevelParameteriv", (void *)FakeGetTexLevelParameteriv},
   };
   return table;
