@@ -469,7 +469,11 @@ static vboolean read_ack(pbuf_t *pb, netpeer_t *np, int playernum)
   command_queue_t *q = &np->sync.commands[playernum];
   if (received > q->received)
     q->received = received;
-  q->run = run;
+  // Command numbers only grow: a stale copy of an older sync message (the
+  // unreliable channel repeats and reorders) must not take the count back
+  // behind the state already received.
+  if (run > q->run)
+    q->run = run;
   return vtrue;
 }
 

@@ -286,6 +286,99 @@ TEST(Loopback, ThreeClientsPlayAFourthIsTurnedAwayAndALeavingOnesSlotIsFreed)
   StopChild(fourth);
 }
 
+// Command index -> the sync log's position line of player `player` after the
+// command ran, its last run outside the re-runs on a previous state.
+std::map<int, std::string> PositionsAfterCommands(const std::string &path, int player)
+{
+  std::map<int, std::string> out;
+  std::istringstream in(ReadFileText(path));
+  std::string line, pending;
+  int index = -1;
+  bool rerun = false;
+  std::string mark = ": " + std::to_string(player) + ": {";
+  while (std::getline(in, line)) {
+    if (line.find("Loaded previous state") != std::string::npos)
+      rerun = true;
+    if (line.find("Ran sync'd commands") != std::string::npos)
+      rerun = false;
+    size_t brace = line.find("): {");
+    if (brace != std::string::npos && line[0] == '(') {
+      index = atoi(line.c_str() + brace + 4);
+      continue;
+    }
+    size_t at = line.find(mark);
+    // The last group is the frame interpolation's previous view, which the
+    // client keeps from what was on screen.
+    if (at != std::string::npos && index >= 0 && !rerun) {
+      std::string fields = line.substr(at + mark.size());
+      size_t cut = 0;
+      for (int slashes = 0; slashes < 7 && cut != std::string::npos; slashes++)
+        cut = fields.find('/', cut + 1);
+      if (cut != std::string::npos) {
+        cut = fields.find_first_not_of(' ', cut + 1);
+        cut = cut == std::string::npos ? cut : fields.find(' ', cut);
+      }
+      out[index] = fields.substr(0, cut);
+    }
+    index = -1;
+  }
+  return out;
+}
+
+// A client that walks by itself (the probe build), connected straight to
+// the server: after every command the server ran, the client's last
+// prediction of it put the body where the server's run did: position,
+// momentum, angle, view height and bob.
+// Disabled: it holds on an idle machine, but when the processes are slowed
+// down (a loaded machine, or any relay between them) some re-predicted
+// commands land one command's movement ahead of the server's run, a fault
+// of the client's re-prediction still open. Run it with
+// --gtest_also_run_disabled_tests.
+TEST(Loopback, DISABLED_AWalkingClientsPredictionsMatchTheServersRuns)
+{
+  int port = FreeUdpPort();
+  std::vector<std::string> env = {std::string("VORNWADDIR=") + OSTREL_BUILD_DIR};
+  std::string server_sync = Log("server-sync"), client_sync = Log("client-sync");
+  std::vector<std::string> server_env = env, client_env = env;
+  server_env.push_back("OSTREL_PROBE_SYNC=" + server_sync);
+  client_env.push_back("OSTREL_PROBE_SYNC=" + client_sync);
+  client_env.push_back("OSTREL_PROBE_WALK=1");
+  std::vector<std::string> args = Engine({"-deltaserve", "127.0.0.1:" + std::to_string(port)});
+  args[0] = OSTREL_PROBE_BINARY;
+  ChildProcess server = StartChild(args, Log("server"), server_env);
+  ASSERT_TRUE(WaitForOutput(server, "N_InitNetGame: Listening", 30000)) << ChildOutput(server);
+
+  args = Engine({"-net", "127.0.0.1:" + std::to_string(port)});
+  args[0] = OSTREL_PROBE_BINARY;
+  ChildProcess client = StartChild(args, Log("client"), client_env);
+  EXPECT_TRUE(WaitForOutput(client, "Setup information received!", 60000)) << ChildOutput(client);
+  std::this_thread::sleep_for(std::chrono::seconds(7));
+
+  SignalChild(client, SIGTERM);
+  EXPECT_TRUE(WaitForExit(client, 30000));
+  SignalChild(server, SIGTERM);
+  EXPECT_TRUE(WaitForExit(server, 30000));
+
+  std::map<int, std::string> ours = PositionsAfterCommands(server_sync, 1);
+  std::map<int, std::string> theirs = PositionsAfterCommands(client_sync, 1);
+  size_t compared = 0, moving = 0;
+  for (const auto &entry : ours) {
+    auto it = theirs.find(entry.first);
+    if (it == theirs.end())
+      continue;
+    EXPECT_EQ(it->second, entry.second) << "command " << entry.first;
+    compared++;
+    moving += entry.second.find("   0/   0/   0 ") == std::string::npos;
+  }
+  EXPECT_GT(compared, 100u);
+  EXPECT_GT(moving, 20u) << "the client never moved";
+  std::string out = ChildOutput(client);
+  EXPECT_EQ(out.find("Error applying state delta"), std::string::npos) << out.substr(0, 4000);
+  EXPECT_EQ(out.find("Error loading"), std::string::npos) << out.substr(0, 4000);
+  StopChild(client);
+  StopChild(server);
+}
+
 TEST(Loopback, AClientOfAPortNobodyServesExitsWhenTheTransportGivesUp)
 {
   ChildProcess client = StartClient(FreeUdpPort());
