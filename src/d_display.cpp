@@ -35,6 +35,7 @@
 #include "wi_stuff.h"
 
 gamestate_t wipegamestate = GS_DEMOSCREEN;
+vboolean wasWiped;
 static const char *const showalive_messages[3] = {
   "Show Alive Monsters off",
   "Show Alive Monsters (mode 1) on",
@@ -393,5 +394,5 @@ void D_Wipe(void)
     else
       M_Drawer();
     I_FinishUpdate();
-  } while (!done);
+  } while (!done && render_wipescreen);
 }

@@ -8,6 +8,8 @@
 #include "vtypes.h"
 
 extern gamestate_t wipegamestate;  // the state the screen shows
+// A wipe's old frame is captured and waits for its new one.
+extern vboolean wasWiped;
 // The responder chain behind D_PostEvent.
 void D_RespondToEvent(event_t *ev);
 vboolean D_Responder(event_t *ev);

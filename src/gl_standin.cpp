@@ -82,3 +82,10 @@ void glq_ClearFloodStencil(GLWall *) {}
 
 void glq_DrawMapLines(void) {}
 void glq_DrawNiceThings(int, int, int, int) {}
+
+// No textures are captured: the melt's steps draw nothing and the frame
+// shows the new picture when it ends.
+void glq_wipe_StartScreen(void) {}
+void glq_wipe_EndScreen(void) {}
+void glq_wipe_doMelt(int, int *) {}
+void glq_wipe_exitMelt(void) {}

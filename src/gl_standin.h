@@ -87,4 +87,12 @@ void glq_ClearFloodStencil(struct GLWall *wall);
 void glq_DrawMapLines(void);
 void glq_DrawNiceThings(int fx, int fy, int fw, int fh);
 
+// The OpenGL melt: the old and new frames as textures, one melt step drawn
+// with the column offsets the video layer's wipe advanced, and the textures'
+// release.
+void glq_wipe_StartScreen(void);
+void glq_wipe_EndScreen(void);
+void glq_wipe_doMelt(int ticks, int *y_lookup);
+void glq_wipe_exitMelt(void);
+
 #endif

@@ -4,7 +4,7 @@
 // demo progress bar.
 //
 // Sections: fonts; start and stop; the custom messages; the crosshair;
-// drawing; the alternative layouts (stand-ins); the demo progress bar.
+// drawing; the demo progress bar. The alternative layouts are hu_layout.cpp.
 
 #include "hu_stuff.h"
 
@@ -22,6 +22,7 @@
 #include "m_menu.h"
 #include "p_attack.h"
 #include "p_overflow.h"
+#include "p_tracers.h"
 #include "p_tick.h"
 #include "r_drawflush.h"
 #include "r_main.h"
@@ -304,16 +305,15 @@ void HU_Start(void)
   if (hud_msg_lines > HU_MAXMESSAGES)
     hud_msg_lines = HU_MAXMESSAGES;
 
+  HU_StartLayouts();
+  HU_StartTracers();
+
   HU_SetText(&w_title, HU_LevelTitle());
 
   HU_init_crosshair();
   headsupactive = vtrue;
 
-  static vboolean layouts_read;
-  if (!layouts_read) {
-    HU_LoadHUDDefs();
-    layouts_read = vtrue;
-  }
+  HU_LoadHUDDefs();
   HU_MoveHud(vtrue);
 }
 
@@ -412,17 +412,6 @@ void HU_init_crosshair(void)
   crosshair.flags = VPT_TRANS;
   if (hudadd_crosshair_scale)
     crosshair.flags |= VPT_STRETCH;
-}
-
-int HU_GetHealthColor(int health, int def)
-{
-  if (health < health_red)
-    return CR_RED;
-  if (health < health_yellow)
-    return CR_GOLD;
-  if (health <= health_green)
-    return CR_GREEN;
-  return def;
 }
 
 // The aimed-at thing, as the player's own aim would find it. The trace runs
@@ -602,7 +591,7 @@ void HU_Drawer(void)
   // The alternative layouts and the tracers draw here over a full view.
   if (hud_num > 0 && hud_displayed && viewheight == SCREENHEIGHT &&
       (!(automapmode & am_active) || (automapmode & am_overlay)))
-    HU_MoveHud(vfalse);
+    HU_DrawLayout();
 
   HU_DrawCustomMessage();
   HU_Erase();
@@ -615,15 +604,6 @@ void HU_Erase(void)
   if (headsupactive)
     HUlib_eraseTextLine(&w_title);
 }
-
-// ---------------------------------------------------------------------------
-// The alternative layouts: stand-ins until the layouts are built. No layout
-// is read, so none is ever applied or cycled.
-// ---------------------------------------------------------------------------
-
-void HU_LoadHUDDefs(void) {}
-void HU_NextHud(void) {}
-void HU_MoveHud(int) {}
 
 // --- The demo progress bar
 

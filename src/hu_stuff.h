@@ -4,6 +4,7 @@
 
 #include "d_event.h"
 #include "d_player.h"
+#include "hu_layout.h"
 #include "hu_lib.h"
 #include "p_tick.h"
 #include "vtypes.h"
@@ -83,14 +84,8 @@ void HU_Erase(void);
 void HU_Start(void);
 void HU_Stop(void);
 void HU_Ticker(void);
-void HU_NextHud(void);
-void HU_MoveHud(int force);
-void HU_LoadHUDDefs(void);
 void HU_init_crosshair(void);
 void HU_draw_crosshair(void);
-// The colour range of a health value for the HUD: red, gold, green, or def
-// above the green threshold.
-int HU_GetHealthColor(int health, int def);
 // The demo progress bar; true when the frame should be presented.
 vboolean HU_DrawDemoProgress(vboolean force);
 

@@ -1,8 +1,5 @@
-// The neighbours that movement calls but that are not built yet: the
-// screens' line tracer. Each
-// declaration moves to its own
-// module's header, and its stand-in body out of p_moveinterim.cpp, when that
-// module is built.
+// What movement takes from its neighbours: the screens' line tracer
+// (p_tracers) and the renderer's search stamp.
 #ifndef P_MOVEINTERIM_H
 #define P_MOVEINTERIM_H
 
@@ -11,15 +8,12 @@
 #include "d_player.h"
 #include "m_fixed.h"
 #include "p_mobj.h"
+#include "p_tracers.h"
 #include "r_defs.h"
 #include "tables.h"
 #include "vtypes.h"
 
 // The search stamp of lines and sectors, the renderer's (r_main).
 extern int validcount;
-
-// The screens' line tracer.
-void CheckLinesCrossTracer(line_t *line);
-void ClearLinesCrossTracer(void);
 
 #endif

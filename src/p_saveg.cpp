@@ -1336,11 +1336,11 @@ static vboolean LinkSpecial(int tag, thinker_t *th)
   }
   case tc_pusher: {
     // The source is not archived: it is the push or pull thing of the
-    // sector, which a point pusher cannot do without.
+    // sector. A carrying floor or wind can move that thing out of its sector
+    // in ordinary play; such a game still loads, its point pusher idle
+    // (T_Pusher skips one without a source) rather than the save refused.
     pusher_t *p = (pusher_t *)th;
     p->source = P_GetPushThing(p->affectee);
-    if (p->type == p_push && !p->source)
-      return P_ArchiveError("P_UnArchivePusher: No push or pull thing in sector %d", p->affectee);
     break;
   }
   default:

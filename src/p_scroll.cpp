@@ -348,6 +348,9 @@ void T_Pusher(pusher_t *p)
     return;
 
   if (p->type == p_push) {
+    // A loaded game whose push thing had left the sector has no source.
+    if (!p->source)
+      return;
     tmpusher = p;
     int radius = p->radius;
     tmbbox[BOXTOP] = p->y + radius;

@@ -1,7 +1,7 @@
 // Column and span drawers: every textured pixel of the software renderer.
 //
 // Sections: the drawing state and the filter tables; the column drawers; the
-// span drawers; the dispatch tables.
+// span drawers; the dispatch tables; the view border.
 //
 // The 42 drawers are one template each for columns and spans, instantiated
 // per pipeline, texture filter and light filter; the choice is made once per
@@ -12,12 +12,17 @@
 
 #include "r_draw.h"
 
+#include <cstring>
 #include <type_traits>
 
+#include "am_map.h"
 #include "lprintf.h"
+#include "m_configvars.h"
 #include "r_drawflush.h"
 #include "r_main.h"
+#include "st_stuff.h"
 #include "v_palette.h"
+#include "v_patch.h"
 #include "v_standin.h"
 
 //
@@ -640,4 +645,103 @@ R_DrawSpan_f R_GetDrawSpanFunc(int filter, int filterz)
 void R_DrawSpan(draw_span_vars_t *dsvars)
 {
   R_GetDrawSpanFunc(drawvars.filterfloor, drawvars.filterz)(dsvars);
+}
+
+//
+// The view border
+//
+// The flat and bevels around a reduced view are painted once into the back
+// screen whenever the layout changes; every frame only copies rows back.
+//
+
+// Not 4:3, or the picture area does not reach the top.
+static vboolean R_BorderWide(void)
+{
+  return ratio_multiplier != ratio_scale || wide_offsety != 0;
+}
+
+static vboolean R_AutomapHidesView(void)
+{
+  return (automapmode & am_active) && !(automapmode & am_overlay);
+}
+
+void R_FillBackScreen(void)
+{
+  if (grnrock.lumpnum == 0)
+    return;
+  const vboolean gl = V_GetMode() == VID_MODEGL;
+  const vboolean wide = R_BorderWide();
+  const int bar_top = SCREENHEIGHT - ST_SCALED_HEIGHT;
+  const vboolean full_bar = gl ? (R_AutomapHidesView() ? screenblocks > 9 : screenblocks == 10) : screenblocks > 9;
+
+  if (wide && full_bar) {
+    V_FillFlat(grnrock.lumpnum, 1, 0, bar_top, wide_offsetx, ST_SCALED_HEIGHT, VPT_NONE);
+    V_FillFlat(grnrock.lumpnum, 1, SCREENWIDTH - wide_offsetx, bar_top, wide_offsetx, ST_SCALED_HEIGHT, VPT_NONE);
+    V_FillPatch(brdr_b.lumpnum, 1, 0, bar_top, wide_offsetx, brdr_b.height, VPT_NONE);
+    V_FillPatch(brdr_b.lumpnum, 1, SCREENWIDTH - wide_offsetx, bar_top, wide_offsetx, brdr_b.height, VPT_NONE);
+    return;
+  }
+  if (scaledviewwidth == SCREENWIDTH)
+    return;
+
+  V_FillFlat(grnrock.lumpnum, 1, 0, 0, SCREENWIDTH, SCREENHEIGHT, VPT_NONE);
+  if (wide && R_AutomapHidesView())
+    V_FillPatch(brdr_b.lumpnum, 1, 0, bar_top, SCREENWIDTH, brdr_b.height, VPT_NONE);
+
+  const int vx = viewwindowx, vy = viewwindowy, vw = scaledviewwidth, vh = viewheight;
+  V_FillPatch(brdr_t.lumpnum, 1, vx, vy - 8, vw, brdr_t.height, VPT_NONE);
+  V_FillPatch(brdr_b.lumpnum, 1, vx, vy + vh, vw, brdr_b.height, VPT_NONE);
+  V_FillPatch(brdr_l.lumpnum, 1, vx - 8, vy, brdr_l.width, vh, VPT_NONE);
+  V_FillPatch(brdr_r.lumpnum, 1, vx + vw, vy, brdr_r.width, vh, VPT_NONE);
+  V_DrawNumPatch(vx - 8, vy - 8, 1, brdr_tl.lumpnum, CR_RED, VPT_NONE);
+  V_DrawNumPatch(vx + vw, vy - 8, 1, brdr_tr.lumpnum, CR_RED, VPT_NONE);
+  V_DrawNumPatch(vx - 8, vy + vh, 1, brdr_bl.lumpnum, CR_RED, VPT_NONE);
+  V_DrawNumPatch(vx + vw, vy + vh, 1, brdr_br.lumpnum, CR_RED, VPT_NONE);
+}
+
+void R_VideoErase(int x, int y, int count)
+{
+  if (V_GetMode() == VID_MODEGL || y < 0 || y >= SCREENHEIGHT)
+    return;
+  if (x < 0) {
+    count += x;
+    x = 0;
+  }
+  if (count > SCREENWIDTH - x)
+    count = SCREENWIDTH - x;
+  const screeninfo_t &from = screens[1], &to = screens[0];
+  if (count <= 0 || !from.data || !to.data)
+    return;
+  memcpy(to.data + (size_t)y * to.byte_pitch + (size_t)x * 4, from.data + (size_t)y * from.byte_pitch + (size_t)x * 4,
+         (size_t)count * 4);
+}
+
+void R_DrawViewBorder(void)
+{
+  if (V_GetMode() == VID_MODEGL) {
+    R_FillBackScreen();
+    return;
+  }
+  const int bar_top = SCREENHEIGHT - ST_SCALED_HEIGHT;
+  if (R_BorderWide() && (viewheight != SCREENHEIGHT || R_AutomapHidesView())) {
+    for (int y = bar_top; y < SCREENHEIGHT; y++) {
+      R_VideoErase(0, y, wide_offsetx);
+      R_VideoErase(SCREENWIDTH - wide_offsetx, y, wide_offsetx);
+    }
+  }
+  if (bar_top <= viewheight)
+    return;
+
+  const int top = (bar_top - viewheight) / 2;
+  const int side = (SCREENWIDTH - scaledviewwidth) / 2;
+  for (int y = 0; y < top; y++)
+    R_VideoErase(0, y, SCREENWIDTH);
+  // The right band runs to the last column: with an odd remainder it is one
+  // pixel wider than the left.
+  for (int y = top; y < top + viewheight; y++) {
+    R_VideoErase(0, y, side);
+    R_VideoErase(viewwidth + side, y, SCREENWIDTH - (viewwidth + side));
+  }
+  for (int y = top + viewheight; y < bar_top; y++)
+    R_VideoErase(0, y, SCREENWIDTH);
 }

@@ -704,12 +704,3 @@ void R_ShowStats(void)
   lasttime = now;
   frames = 0;
 }
-
-// ---------------------------------------------------------------------------
-// Stand-ins for the view border, until its module is built: nothing is
-// painted around the view.
-// ---------------------------------------------------------------------------
-
-void R_FillBackScreen(void) {}
-void R_DrawViewBorder(void) {}
-void R_VideoErase(int, int, int) {}

@@ -108,12 +108,16 @@ void R_SetupFreelook(void);
 void R_ClearStats(void);
 void R_ShowStats(void);
 
-// --- View border (stand-ins; its own module replaces these)
+// --- View border (r_draw.cpp)
 
+// Paints the flat and bevels around a reduced view and beside the status bar
+// of a wide screen into the back screen (1); OpenGL draws them at once.
 void R_FillBackScreen(void);
+// Restores the border area of screen 0 from the back screen; OpenGL paints
+// it again.
 void R_DrawViewBorder(void);
 // Copies `count` pixels of row y from column x of the back screen (1) onto
-// screen 0.
+// screen 0, clipped to the screen.
 void R_VideoErase(int x, int y, int count);
 
 // --- Camera matrices and projection

@@ -27,6 +27,7 @@
 #include "r_plane.h"
 #include "r_things.h"
 #include "s_sound.h"
+#include "r_screenmultiply.h"
 #include "sounds.h"
 #include "tables.h"
 #include "v_patch.h"
@@ -34,14 +35,5 @@
 #include "w_wad.h"
 #include "vtypes.h"
 
-// The melt wipe's per-resolution buffers.
-void R_InitMeltRes(void);
-
-// Screen multiply; while interlaced_scanning_requires_clearing is non-zero it
-// clears the frame first.
-extern int render_screen_multiply;
-extern int screen_multiply;
-extern int interlaced_scanning_requires_clearing;
-void R_ProcessScreenMultiply(byte *src, byte *dest, int depth, int pitch_src, int pitch_dest);
 
 #endif

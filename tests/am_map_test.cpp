@@ -1031,7 +1031,7 @@ TEST_P(AutomapGolden, MatchesItsPicture)
 const Golden goldens[] = {
   {"automap", 640, 480, "", 0, "9d8dbd57a70d1d80ed0d437a80f36609"},
   {"automap_overlay", 640, 480, "o", 0, "5cac29a45b3e2156126b2dc8afd337fa"},
-  {"automap_rotated_grid", 1280, 720, "r,g", 0, "42e1042855622a5f45a0824b0b80b1f9"},
+  {"automap_rotated_grid", 1280, 720, "r,g", 0, "3083efe38520068d05cbe812e44e86f6"},
   {"automap_cheat", 320, 200, "", 2, "7a8c02f4239e6300766bd88a57543430"},
 };
 

@@ -55,6 +55,7 @@
 #include "p_scroll.h"
 #include "p_setup.h"
 #include "p_spec.h"
+#include "p_maputl.h"
 #include "p_tick.h"
 #include "r_patch.h"
 #include "sim_support.h"
@@ -517,6 +518,39 @@ TEST(SaveContinuation, APlayerSlidingOnIceKeepsItsMomentaAcrossALoad)
   EXPECT_GT(plain.back().first, Units(5)) << "the player slides on";
   for (size_t t = 0; t < plain.size(); t++)
     ASSERT_EQ(plain[t], loaded[t]) << "tic " << t;
+}
+
+// A point pusher's thing carried out of its sector before the save: the
+// game loads, plays on, and saves again the same; the pusher stays idle
+// without its thing.
+TEST(SaveContinuation, APushThingOutOfItsSectorStillLoads)
+{
+  const char *yard =
+      "defaults wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1\n"
+      "sector ceil=256\n"
+      "  rect 0,0 1024,512\n"
+      "  holerect 512,128 768,384\n"
+      "line 100,100 300,100 special=226 tag=1\n"
+      "sector ceil=256 special=512 tag=1\n"
+      "  rect 512,128 768,384\n"
+      "thing 5001 640,256\n"
+      "thing 1 64,448 angle=0\n";
+  SimStart(yard, 17);
+  mobj_t *push = nullptr;
+  for (thinker_t *th = thinkerclasscap[th_all].next; th != &thinkerclasscap[th_all]; th = th->next)
+    if (th->function == P_MobjThinker && ((mobj_t *)th)->type == MT_PUSH)
+      push = (mobj_t *)th;
+  ASSERT_NE(push, nullptr);
+  P_UnsetThingPosition(push);
+  push->x = Units(900);
+  push->y = Units(450);
+  P_SetThingPosition(push);
+  SimTics(3, SimCmd(0));
+  std::vector<uint8_t> saved = Save();
+  ASSERT_TRUE(Load(saved));
+  SimTics(35, SimCmd(25));
+  EXPECT_TRUE(Load(saved));
+  EXPECT_EQ(Save(), saved);
 }
 
 // Where the objects and the specials draw from one random sequence, a load

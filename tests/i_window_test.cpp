@@ -179,6 +179,32 @@ TEST_F(WindowTest, ResolutionChangeRebuildsInOrder)
   EXPECT_TRUE(screens[0].not_on_heap);
 }
 
+// Enlarged three times (the general routine): the window is three times
+// the frame each way, and every pixel of it is the frame's pixel under it.
+TEST_F(WindowTest, FactorThreeFillsAWindowThreeTimesTheFrame)
+{
+  render_screen_multiply = 3;
+  screen_resolution = "320x240";
+  V_ChangeScreenResolution();
+  ASSERT_EQ(screen->w, 960);
+  ASSERT_EQ(screen->h, 720);
+  ASSERT_EQ(SCREENWIDTH, 320);
+  for (int y = 0; y < 240; y++)
+    for (int x = 0; x < 320; x++)
+      V_FillRect(0, x, y, 1, 1, (byte)((x * 7 + y * 13) & 255));
+  I_FinishUpdate();
+  const uint32_t *px = (const uint32_t *)screen->pixels;
+  const int pitch = screen->pitch / 4;
+  long wrong = 0;
+  for (int y = 0; y < 720; y++)
+    for (int x = 0; x < 960; x++)
+      wrong += px[y * pitch + x] != VID_PAL32((byte)(((x / 3) * 7 + (y / 3) * 13) & 255));
+  EXPECT_EQ(wrong, 0);
+  render_screen_multiply = 1;
+  screen_resolution = "640x480";
+  V_ChangeScreenResolution();
+}
+
 TEST_F(WindowTest, FullscreenToggleAndLeftAltReturn)
 {
   int use = use_fullscreen, desired = desired_fullscreen;

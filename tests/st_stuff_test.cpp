@@ -418,9 +418,9 @@ TEST_P(StatusBarGolden, MatchesItsPicture)
 const BarGolden bar_goldens[] = {
   {"statusbar", 320, 200, false, "86fb7e89543126a699ada29f3bd155a9"},
   {"statusbar_640", 640, 480, false, "e8f642593e3d85c3ac1a87916a8d893f"},
-  {"statusbar_wide", 1280, 720, false, "473d34830e1bcb13cd0d3f36c3812563"},
+  {"statusbar_wide", 1280, 720, false, "a5f2737358dfd60f938eb1e1fcdabfe0"},
   {"statusbar_dm", 320, 200, true, "ac4c00b44d13eec789fe5acffd6c648e"},
-  {"statusbar_dm_wide", 1280, 720, true, "ec6e634e48562c51ba34e97a0ed96a08"},
+  {"statusbar_dm_wide", 1280, 720, true, "ee898c36d96b31827b655f39108730b0"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sizes, StatusBarGolden, ::testing::ValuesIn(bar_goldens),

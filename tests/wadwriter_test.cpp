@@ -129,7 +129,7 @@ TEST(OstrelWad, HoldsTheTrigTablesBetweenTheExtrasMarkers)
   std::vector<std::string> names;
   for (const Entry &e : d)
     names.push_back(e.name.substr(0, e.name.find('\0')));
-  ASSERT_EQ((std::vector<std::string>{"B_START", "SINETABL", "TANGTABL", "TANTOANG", "GAMMATBL",
+  ASSERT_EQ((std::vector<std::string>{"B_START", "SINETABL", "TANGTABL", "TANTOANG", "GAMMATBL", "-TVZHUD-",
                                       "B_END", "CRBRICK", "CRTAN", "CRGRAY", "CRGREEN", "CRBROWN",
                                       "CRGOLD", "CRRED", "CRBLUE", "CRORANGE", "CRYELLOW",
                                       "CRBLUE2", "C_START", "C_END"}),

@@ -7,8 +7,8 @@
 //
 // Sections (each a builder function below; add new content as new builders
 // and call them from main in the order the lumps should appear):
-//   - engine extras between B_START and B_END: the trigonometric tables and
-//     the gamma tables (palettegen.cpp);
+//   - engine extras between B_START and B_END: the trigonometric tables,
+//     the gamma tables (palettegen.cpp) and the HUD layouts ("-TVZHUD-");
 //   - the colour ranges, in the global namespace (palettegen.cpp);
 //   - an empty extra-colormap range, C_START and C_END: the renderer requires
 //     the markers, and a main data file without extra colormaps has none.
@@ -107,6 +107,87 @@ static void AddTrigTables(ww_wad_t *wad, trig_variant_e variant)
 }
 
 // ---------------------------------------------------------------------------
+// HUD layouts
+// ---------------------------------------------------------------------------
+//
+// The alternative heads-up display's layouts: layout 0 shows nothing, the
+// default ("hud_num" 6) the fullest.
+
+static const char kHudLayouts[] = R"(; The alternative HUD layouts of ostrel, chosen by "hud_num" and stepped
+; through with the HUD key. Layout 0 shows nothing. Positions are 320x200
+; units: x beyond 159 anchors to the right edge, y from 101 to the bottom.
+hud 0 (none)
+
+hud 1 (minimal)
+health 2 184
+armor 2 192
+ammo 200 192
+
+hud 2 (text, bottom)
+monsec 2 160
+weapon 2 168
+keys 2 176
+health 2 184
+armor 2 192
+ammo 200 192
+hudadd 200 184
+tracers 2 8
+
+hud 3 (text, top)
+health 2 2
+armor 2 10
+ammo 2 18
+weapon 2 26
+keys 2 34
+monsec 2 42
+hudadd 2 50
+tracers 2 58
+
+hud 4 (big numbers)
+medict_icon_big 2 176
+health_big 34 180
+medict_percent 78 180
+armor_icon_big 96 176
+armor_big 124 180
+armor_percent 152 180
+ammo_big 258 180
+ammo_icon 304 176
+keys 2 166
+
+hud 5 (small icons)
+medict_icon_small 2 182
+health_big 22 180
+medict_percent 66 180
+armor_icon_small 88 182
+armor_big 110 180
+armor_percent 152 180
+ammo_big 262 180
+ammo_icon 304 176
+gkeys 2 168
+
+hud 6 (full)
+monsec 2 152
+weapon 2 160
+keys 2 168
+medict_icon_big 2 176
+health_big 34 180
+medict_percent 78 180
+armor_icon_big 96 176
+armor_big 124 180
+armor_percent 152 180
+ammo_big 258 180
+ammo_icon 304 176
+ammo 200 168
+hudadd 200 2
+tracers 2 8
+)";
+
+static void AddHudLayouts(ww_wad_t *wad)
+{
+  WW_AddLump(wad, "-TVZHUD-", kHudLayouts, sizeof(kHudLayouts) - 1);
+}
+
+// ---------------------------------------------------------------------------
 
 int main(int argc, char **argv)
 {
@@ -134,6 +215,7 @@ int main(int argc, char **argv)
   WW_AddMarker(&wad, "B_START");
   AddTrigTables(&wad, trig);
   PG_AddGammaTables(&wad);
+  AddHudLayouts(&wad);
   WW_AddMarker(&wad, "B_END");
   PG_AddColourRanges(&wad);
   WW_AddMarker(&wad, "C_START");

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "c_console.h"
+#include "f_wipe.h"
 #include "g_state.h"
 #include "i_input.h"
 #include "i_system.h"

@@ -16,6 +16,7 @@
 #include "d_loop.h"
 #include "d_main.h"
 #include "d_player.h"
+#include "f_wipe.h"
 #include "gl_2d.h"
 #include "gl_api.h"
 #include "gl_gamma.h"
@@ -247,16 +248,20 @@ void RS_SetResolution(int width, int height)
   V_AllocScreens();
   R_InitBuffer(SCREENWIDTH, SCREENHEIGHT);
   R_SetViewSize(screenblocks);
-  if (data_loaded)
+  if (data_loaded) {
     R_ExecuteSetViewSize();
+    R_FillBackScreen();  // as the status bar does for a new resolution
+  }
 }
 
 void RS_SetScreenBlocks(int blocks)
 {
   screen_blocks = screenblocks = blocks;
   R_SetViewSize(blocks);
-  if (data_loaded)
+  if (data_loaded) {
     R_ExecuteSetViewSize();
+    R_FillBackScreen();  // as the frame driver does after a size change
+  }
 }
 
 void RS_StartLevel(int map)
