@@ -16,6 +16,7 @@
 #include "g_state.h"
 #include "gl_2d.h"
 #include "gl_api.h"
+#include "gl_hires.h"
 #include "gl_light.h"
 #include "gl_main.h"
 #include "gl_preprocess.h"

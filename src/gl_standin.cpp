@@ -39,13 +39,6 @@ vboolean glq_IsDetailVisible(float, float, float, float, float, float)
 void glq_BindDetailARB(GLTexture *, int) {}
 void glq_DrawWallWithDetail(GLWall *) {}
 
-unsigned int gl_has_hires;
-vboolean glq_LoadHiresTex(GLTexture *, int)
-{
-  return vfalse;
-}
-void glq_InitHiRes(void) {}
-void glq_HiRes_BuildTables(void) {}
 void glq_PrecacheGUIPatches(void) {}
 vboolean glq_ProgressStart(void)
 {
@@ -53,15 +46,6 @@ vboolean glq_ProgressStart(void)
 }
 void glq_ProgressUpdate(const char *, int, int) {}
 void glq_ProgressEnd(void) {}
-
-byte *glq_HQResize(GLTexture *, byte *buffer, int width, int height, int *out_width, int *out_height)
-{
-  if (out_width)
-    *out_width = width;
-  if (out_height)
-    *out_height = height;
-  return buffer;
-}
 
 void glq_InitShadows(void) {}
 void glq_ProcessThingShadow(mobj_t *) {}

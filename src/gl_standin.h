@@ -1,6 +1,6 @@
 // Stand-ins for the parts of the OpenGL renderer that are not built yet:
-// the shader program, detail textures,
-// high-resolution replacements and the progress bar, upscaling, shadows,
+// the shader program, detail textures, the menu pictures' replacements
+// and the progress bar, shadows,
 // automap icons, display lists, fake sectors and
 // flooded planes. They keep the calls
 // of the real modules in their places and supply nothing. Each declaration
@@ -54,19 +54,11 @@ vboolean glq_IsDetailVisible(float x, float y, float x1, float y1, float x2, flo
 void glq_BindDetailARB(struct gl_texture_s *t, int enable);
 void glq_DrawWallWithDetail(struct GLWall *wall);
 
-// High-resolution replacements and the progress bar.
-extern unsigned int gl_has_hires;
-vboolean glq_LoadHiresTex(struct gl_texture_s *t, int cm);
-void glq_InitHiRes(void);
-void glq_HiRes_BuildTables(void);
+// The menu pictures' replacements and the progress bar.
 void glq_PrecacheGUIPatches(void);
 vboolean glq_ProgressStart(void);
 void glq_ProgressUpdate(const char *caption, int done, int total);
 void glq_ProgressEnd(void);
-
-// Upscaling: returns the buffer to upload and its size.
-byte *glq_HQResize(struct gl_texture_s *t, byte *buffer, int width, int height, int *out_width,
-                   int *out_height);
 
 // Shadows: no thing casts one yet.
 void glq_InitShadows(void);

@@ -23,6 +23,8 @@
 #include "g_demo.h"
 #include "g_state.h"
 #include "gl_api.h"
+#include "gl_hires.h"
+#include "gl_hqresize.h"
 #include "gl_main.h"
 #include "gl_preprocess.h"
 #include "gl_scene.h"

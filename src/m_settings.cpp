@@ -212,6 +212,7 @@ void M_ChangeTextureUseHires(void)
 void M_ChangeTextureHQResize(void)
 {
   glq_FlushTextures();
+  glq_Precache();
 }
 
 //

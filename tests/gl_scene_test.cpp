@@ -20,6 +20,7 @@
 #include "gl_clipper.h"
 #include "gl_fake.h"
 #include "gl_gamma.h"
+#include "gl_hires.h"
 #include "gl_light.h"
 #include "gl_main.h"
 #include "gl_preprocess.h"
