@@ -24,6 +24,7 @@
 #include "gl_api.h"
 #include "gl_main.h"
 #include "gl_texture.h"
+#include "gl_vertex.h"
 #include "lprintf.h"
 #include "m_configvars.h"
 #include "p_setup.h"

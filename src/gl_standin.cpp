@@ -52,10 +52,6 @@ void glq_ProcessThingShadow(mobj_t *) {}
 void glq_RenderShadows(void) {}
 void glq_InitMapPics(void) {}
 
-void glq_SplitLeftEdge(const GLWall *, vboolean) {}
-void glq_SplitRightEdge(const GLWall *, vboolean) {}
-void glq_RecalcVertexHeights(const vertex_t *) {}
-
 void glq_PreprocessFakeSectors(void) {}
 void glq_SetupFloodStencil(GLWall *) {}
 void glq_SetupFloodedPlaneCoords(GLWall *, float v[4][3], float t[4][2])

@@ -1,7 +1,7 @@
 // Stand-ins for the parts of the OpenGL renderer that are not built yet:
 // the shader program, detail textures, the menu pictures' replacements
 // and the progress bar, shadows,
-// automap icons, display lists, wall edge splitting, fake sectors and
+// automap icons, display lists, fake sectors and
 // flooded planes. They keep the calls
 // of the real modules in their places and supply nothing. Each declaration
 // moves to its own module's header, and its body out of gl_standin.cpp,
@@ -27,7 +27,14 @@ vboolean glsl_Init(void);
 void glsl_SetActiveShader(glsl_shader_t *shader);
 void glsl_SetLightLevel(float lightlevel);
 
-// Detail textures.
+// Detail textures: a detail's size and offsets, in repetitions over the
+// base texture's texels.
+typedef struct detail_s {
+  unsigned int texid;  // 0 none
+  int texture_num;
+  float width, height;
+  float offsetx, offsety;
+} detail_t;
 extern int render_usedetail;
 extern int details_count;
 // The second pass of detail textures without multitexturing, and the
@@ -59,11 +66,6 @@ void glq_ProcessThingShadow(mobj_t *thing);
 void glq_RenderShadows(void);
 // Automap icons.
 void glq_InitMapPics(void);
-
-// Wall edge splitting: no edge is split yet.
-void glq_SplitLeftEdge(const struct GLWall *wall, vboolean detail);
-void glq_SplitRightEdge(const struct GLWall *wall, vboolean detail);
-void glq_RecalcVertexHeights(const vertex_t *v);
 
 // Fake sectors and flooded planes: no groups, and flooded planes are
 // queued but drawn as nothing (an empty strip).

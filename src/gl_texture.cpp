@@ -11,6 +11,7 @@
 // untextured; nothing here stops the program.
 
 #include "gl_texture.h"
+#include "gl_vertex.h"
 
 #include <algorithm>
 #include <cstdio>

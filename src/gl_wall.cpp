@@ -21,6 +21,7 @@
 #include "gl_sky.h"
 #include "gl_standin.h"
 #include "gl_texture.h"
+#include "gl_vertex.h"
 #include "d_main.h"
 #include "i_timer.h"
 #include "m_configvars.h"

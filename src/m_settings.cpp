@@ -14,6 +14,7 @@
 
 #include "g_game.h"
 #include "gl_texture.h"
+#include "gl_vertex.h"
 #include "m_argv.h"
 #include "m_configvars.h"
 #include "m_menu.h"

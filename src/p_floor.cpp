@@ -18,6 +18,7 @@
 #include "g_compat.h"
 #include "g_k7n.h"
 #include "g_state.h"
+#include "gl_vertex.h"
 #include "lprintf.h"
 #include "p_heights.h"
 #include "p_overflow.h"

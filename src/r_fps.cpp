@@ -15,6 +15,7 @@
 #include "d_loop.h"
 #include "g_demo.h"
 #include "g_state.h"
+#include "gl_vertex.h"
 #include "i_timer.h"
 #include "m_settings.h"
 #include "p_moveinterim.h"

@@ -9,10 +9,5 @@ sector_t *GetBestFake(sector_t *, int, int)
   return nullptr;
 }
 
-int gl_seamless;
-void glq_UpdateSplitData(sector_t *) {}
-void glq_InitVertexData(void) {}
-void glq_CleanVertexData(void) {}
-
 int gl_drawskys = skytype_standard;
 float gl_sprite_offset, gl_spriteclip_threshold_f;

@@ -16,13 +16,6 @@ struct vissprite_s;
 extern float gl_shadows_maxradius;
 sector_t *GetBestFake(sector_t *sector, int ceiling, int validcount);
 
-// OpenGL seamless walls: a sector's wall splits follow its heights; their
-// shared vertex data.
-extern int gl_seamless;
-void glq_UpdateSplitData(sector_t *sector);
-void glq_InitVertexData(void);
-void glq_CleanVertexData(void);
-
 // The sky mode in effect ("gl_skymode" chooses it, auto follows mouse look).
 enum { skytype_auto, skytype_none, skytype_standard, skytype_skydome, skytype_screen };
 extern int gl_drawskys;

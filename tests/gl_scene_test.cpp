@@ -29,11 +29,13 @@
 #include "gl_sprite.h"
 #include "gl_standin.h"
 #include "gl_texture.h"
+#include "gl_vertex.h"
 #include "i_timer.h"
 #include "info.h"
 #include "lprintf.h"
 #include "m_configvars.h"
 #include "m_settings.h"
+#include "p_floor.h"
 #include "p_mobj.h"
 #include "p_setup.h"
 #include "p_walkcam.h"
@@ -586,6 +588,8 @@ struct FakeItems : FakeScene {
   }
   void TearDown() override
   {
+    render_precise = 0;
+    M_ChangeRenderPrecise();
     delete gl;
     gl_blend_animations = 0;
     general_translucency = 1;
@@ -782,6 +786,101 @@ TEST_F(FakeItems, BlendedAnimationOverlay)
   leveltime = level;
   tic_vars.frac = frac;
   anim_textures = saved;
+}
+
+// Seamless walls: a vertex that A and B share holds both rooms' plane
+// heights, a wall ending there gets extra edge vertices between its own
+// top and bottom, and a moving floor's vertices are recomputed lazily, once
+// per frame.
+TEST_F(FakeItems, SeamlessEdgesSplitAtNeighbourHeights)
+{
+  sector_t *b = SectorAt(384, 128);
+  auto heights = [](int x, int y) {
+    for (int i = 0; i < numvertexes; i++)
+      if (vertexes[i].x == x << 16 && vertexes[i].y == y << 16) {
+        const vertexsplit_info_t *vi = &gl_vertexsplit[i];
+        return std::vector<float>(vi->heightlist, vi->heightlist + vi->numheights);
+      }
+    ADD_FAILURE() << "no vertex " << x << "," << y;
+    return std::vector<float>();
+  };
+  auto expect_heights = [&](int x, int y, std::vector<float> want) {
+    const std::vector<float> got = heights(x, y);
+    ASSERT_EQ(got.size(), want.size()) << x << "," << y;
+    for (size_t i = 0; i < want.size(); i++)
+      EXPECT_FLOAT_EQ(got[i], want[i]) << x << "," << y << " [" << i << "]";
+  };
+
+  // Built at once when "render_precise" is switched on mid-level.
+  ASSERT_EQ(gl_vertexsplit, nullptr);
+  render_precise = 1;
+  M_ChangeRenderPrecise();
+  ASSERT_TRUE(gl_seamless);
+  ASSERT_NE(gl_vertexsplit, nullptr);
+  const float a_floor = -0.001f, a_ceil = 1.001f;
+  expect_heights(256, 0, {a_floor, 0.25f - 0.001f, 0.75f + 0.001f, a_ceil});
+  expect_heights(512, 256, {a_floor, 0.25f - 0.001f, 0.75f + 0.001f, a_ceil});
+  expect_heights(0, 0, {});  // A's alone
+
+  // A's wall along y = 0 gets B's two heights on its edge at (256, 0), in
+  // the fan's order (up the left edge, down the right one), and nothing at
+  // (0, 0).
+  auto drawn = [&](int line) {
+    Frame(128, 128, 0);
+    AddLine(line, SectorAt(128, 128));
+    auto walls = Walls(GLDIT_WALL);
+    EXPECT_EQ(walls.size(), 1u);
+    FakeGL_ClearCalls();
+    if (!walls.empty())
+      glq_ProcessWall(walls[0]);
+    std::vector<float> ys;
+    for (const auto &v : Calls("glVertex3f"))
+      ys.push_back((float)v[1]);
+    return ys;
+  };
+  const int south = Line(0, 0, 256, 0);
+  const bool ends_at_b = lines[south].v2->x == 256 << 16;
+  std::vector<float> ys = drawn(south);
+  ASSERT_EQ(ys.size(), 6u);
+  const float low = 0.25f - 0.001f, high = 0.75f + 0.001f;
+  if (ends_at_b) {
+    EXPECT_FLOAT_EQ(ys[3], high);
+    EXPECT_FLOAT_EQ(ys[4], low);
+  } else {
+    EXPECT_FLOAT_EQ(ys[1], low);
+    EXPECT_FLOAT_EQ(ys[2], high);
+  }
+  EXPECT_EQ(FakeGL_Count("glTexCoord2f"), 6);
+
+  // B's floor moves up 16: its vertices are marked, and recomputed only
+  // when next drawn in a new frame; A's own corner is left alone.
+  T_MovePlane(b, 16 << 16, 48 << 16, vfalse, 0, 1);
+  ASSERT_EQ(b->floorheight, 48 << 16);
+  const float raised = 48 / 128.0f - 0.001f;
+  expect_heights(256, 0, {a_floor, low, high, a_ceil});
+  Frame(128, 128, 0);
+  const vertex_t *corner = lines[south].v1->x == 256 << 16 ? lines[south].v1 : lines[south].v2;
+  glq_RecalcVertexHeights(corner);
+  expect_heights(256, 0, {a_floor, raised, high, a_ceil});
+  expect_heights(512, 0, {a_floor, 0.25f - 0.001f, high, a_ceil});  // not drawn yet
+  EXPECT_FALSE(gl_vertexsplit[corner - vertexes].changed);
+
+  // A second move in the same frame waits for the next one.
+  T_MovePlane(b, 16 << 16, 64 << 16, vfalse, 0, 1);
+  ASSERT_EQ(b->floorheight, 64 << 16);
+  glq_RecalcVertexHeights(corner);
+  expect_heights(256, 0, {a_floor, raised, high, a_ceil});
+  ys = drawn(south);  // a new frame
+  ASSERT_EQ(ys.size(), 6u);
+  EXPECT_FLOAT_EQ(ends_at_b ? ys[4] : ys[1], 0.5f - 0.001f);
+
+  // Off: the data goes, and walls are drawn as four corners.
+  render_precise = 0;
+  M_ChangeRenderPrecise();
+  EXPECT_FALSE(gl_seamless);
+  EXPECT_EQ(gl_vertexsplit, nullptr);
+  EXPECT_EQ(gl_splitsbysector, nullptr);
+  EXPECT_EQ(drawn(south).size(), 4u);
 }
 
 TEST_F(FakeItems, FlatsOfAPlane)

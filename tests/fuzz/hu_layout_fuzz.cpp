@@ -22,39 +22,18 @@
 #include "sc_man.h"
 #include "w_wad.h"
 #include "wadwriter.h"
-
-namespace {
-
-struct FatalError {};
-
-void Throw(const char *)
-{
-  throw FatalError();
-}
-
-}  // namespace
+#include "fuzz_wad.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-  static bool quiet = [] {
-    cons_output_mask = 0;
-    cons_error_mask = 0;
-    I_ErrorHook = Throw;
-    return true;
-  }();
-  (void)quiet;
+  FuzzQuiet(true);
 
   ww_wad_t wad;
   WW_Init(&wad, "PWAD");
   WW_AddLump(&wad, "HUDTEXT", std::vector<uint8_t>(data, data + size));
-  static int turn;
-  std::string path = "/tmp/ostrel-fuzz-" + std::to_string(getpid()) + "-" + std::to_string(turn++ & 1) + ".wad";
-  std::string err;
-  if (!WW_WriteFile(&wad, path, &err))
+  std::string path = FuzzLoadOnly(&wad);
+  if (path.empty())
     return 0;
-  W_ReleaseAllWads();
-  D_AddFile(path.c_str(), source_pwad);
-  W_Init();
   try {
     HU_ReadLayouts(W_GetNumForName("HUDTEXT"));
     HU_StartLayouts();
@@ -90,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
       }
     }
-  } catch (FatalError &) {
+  } catch (FuzzFatal &) {
     SC_Close();
   }
   hud_num = 6;

@@ -23,30 +23,21 @@
 #include "sounds.h"
 #include "w_wad.h"
 #include "wadwriter.h"
+#include "fuzz_wad.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
   static const int rates[4] = {11025, 22050, 44100, 48000};
-  static bool quiet = [] {
-    cons_output_mask = 0;
-    cons_error_mask = 0;
-    return true;
-  }();
-  (void)quiet;
+  FuzzQuiet(false);
   if (size < 1)
     return 0;
 
   ww_wad_t wad;
   WW_Init(&wad, "PWAD");
   WW_AddLump(&wad, "dppistol", std::vector<uint8_t>(data + 1, data + size));
-  static int turn;
-  std::string path = "/tmp/ostrel-fuzz-" + std::to_string(getpid()) + "-" + std::to_string(turn++ & 1) + ".wad";
-  std::string err;
-  if (!WW_WriteFile(&wad, path, &err))
+  std::string path = FuzzLoadOnly(&wad);
+  if (path.empty())
     return 0;
-  W_ReleaseAllWads();
-  D_AddFile(path.c_str(), source_pwad);
-  W_Init();
 
   snd_card = 1;
   nosfxparm = vfalse;

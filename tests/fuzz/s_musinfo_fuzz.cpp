@@ -16,29 +16,20 @@
 #include "s_sound.h"
 #include "w_wad.h"
 #include "wadwriter.h"
+#include "fuzz_wad.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-  static bool quiet = [] {
-    cons_output_mask = 0;
-    cons_error_mask = 0;
-    return true;
-  }();
-  (void)quiet;
+  FuzzQuiet(false);
 
   ww_wad_t wad;
   WW_Init(&wad, "PWAD");
   WW_AddLump(&wad, "MUSINFO", std::vector<uint8_t>(data, data + size));
   for (const char *track : {"D_RUNNIN", "D_STALKS", "MYSONG"})
     WW_AddLump(&wad, track, std::vector<uint8_t>(4, 0));
-  static int turn;
-  std::string path = "/tmp/ostrel-fuzz-" + std::to_string(getpid()) + "-" + std::to_string(turn++ & 1) + ".wad";
-  std::string err;
-  if (!WW_WriteFile(&wad, path, &err))
+  std::string path = FuzzLoadOnly(&wad);
+  if (path.empty())
     return 0;
-  W_ReleaseAllWads();
-  D_AddFile(path.c_str(), source_pwad);
-  W_Init();
   for (const char *map : {"E1M1", "MAP01", "map07", "E4M9"}) {
     S_ParseMusInfo(map);
     for (int item : musinfo.items)
