@@ -10,7 +10,17 @@
 
 #include "c_console.h"
 #include "d_display.h"
-#include "d_interim.h"
+#include <cstdint>
+#include <cstddef>
+#include "d_player.h"
+#include "g_compat.h"
+#include "info.h"
+#include "m_fixed.h"
+#include "m_md5.h"
+#include "p_mobj.h"
+#include "p_user.h"
+#include "sounds.h"
+#include "vtypes.h"
 #include "d_title.h"
 #include "g_demo.h"
 #include "g_game.h"

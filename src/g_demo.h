@@ -7,7 +7,15 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "d_interim.h"
+#include <cstdint>
+#include "d_player.h"
+#include "g_compat.h"
+#include "info.h"
+#include "m_fixed.h"
+#include "m_md5.h"
+#include "p_mobj.h"
+#include "p_user.h"
+#include "sounds.h"
 #include "d_ticcmd.h"
 #include "vtypes.h"
 

@@ -4,7 +4,16 @@
 #define G_GAME_H
 
 #include "d_event.h"
-#include "d_interim.h"
+#include <cstdint>
+#include <cstddef>
+#include "d_player.h"
+#include "g_compat.h"
+#include "info.h"
+#include "m_fixed.h"
+#include "m_md5.h"
+#include "p_mobj.h"
+#include "p_user.h"
+#include "sounds.h"
 #include "d_ticcmd.h"
 #include "vtypes.h"
 

@@ -20,6 +20,7 @@
 #include "gl_texture.h"
 #include "p_setup.h"
 #include "z_zone.h"
+#include "r_main.h"
 
 int gl_seamless;
 

@@ -12,7 +12,15 @@
 #include <cstdio>
 
 #include "am_map.h"
-#include "d_interim.h"
+#include <cstddef>
+#include "d_player.h"
+#include "g_compat.h"
+#include "m_fixed.h"
+#include "m_md5.h"
+#include "p_mobj.h"
+#include "p_user.h"
+#include "sounds.h"
+#include "vtypes.h"
 #include "d_strings.h"
 #include "g_demo.h"
 #include "g_state.h"

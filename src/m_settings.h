@@ -5,7 +5,17 @@
 #ifndef M_SETTINGS_H
 #define M_SETTINGS_H
 
-#include "d_interim.h"
+#include <cstdint>
+#include <cstddef>
+#include "d_player.h"
+#include "g_compat.h"
+#include "info.h"
+#include "m_fixed.h"
+#include "m_md5.h"
+#include "p_mobj.h"
+#include "p_user.h"
+#include "sounds.h"
+#include "vtypes.h"
 
 // Mouse acceleration: mouse_acceleration / 100 + 1 ("mouse_acceleration" 0 is
 // off).

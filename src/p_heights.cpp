@@ -6,13 +6,25 @@
 #include "p_heights.h"
 #include "p_inter.h"
 
-#include "d_interim.h"
+#include <cstdint>
+#include <cstddef>
+#include "d_player.h"
+#include "info.h"
+#include "m_fixed.h"
+#include "m_md5.h"
+#include "p_mobj.h"
+#include "r_main.h"
+#include "p_user.h"
+#include "sounds.h"
+#include "vtypes.h"
 #include "g_compat.h"
 #include "m_bbox.h"
 #include "m_random.h"
 #include "p_map.h"
 #include "p_maputl.h"
-#include "p_moveinterim.h"
+#include "p_tracers.h"
+#include "r_defs.h"
+#include "tables.h"
 #include "p_move.h"
 
 msecnode_t *sector_list;

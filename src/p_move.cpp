@@ -12,7 +12,15 @@
 
 #include "p_move.h"
 
-#include "d_interim.h"
+#include <cstdint>
+#include <cstddef>
+#include "info.h"
+#include "m_fixed.h"
+#include "m_md5.h"
+#include "p_mobj.h"
+#include "p_user.h"
+#include "sounds.h"
+#include "vtypes.h"
 #include "d_player.h"
 #include "g_compat.h"
 #include "g_game.h"
@@ -25,8 +33,11 @@
 #include "p_maputl.h"
 #include "p_missile.h"
 #include "p_setup.h"
-#include "p_moveinterim.h"
+#include "p_tracers.h"
+#include "r_defs.h"
+#include "tables.h"
 #include "s_sound.h"
+#include "r_main.h"
 
 static vboolean sentient(const mobj_t *mo)
 {

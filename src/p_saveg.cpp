@@ -55,6 +55,7 @@
 #include "tables.h"
 #include "w_wad.h"
 #include "z_zone.h"
+#include "r_main.h"
 
 int current_thinker_count;
 

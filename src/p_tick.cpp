@@ -6,7 +6,17 @@
 
 #include "p_tick.h"
 
-#include "d_interim.h"
+#include <cstdint>
+#include <cstddef>
+#include "d_player.h"
+#include "g_compat.h"
+#include "info.h"
+#include "m_fixed.h"
+#include "m_md5.h"
+#include "p_mobj.h"
+#include "p_user.h"
+#include "sounds.h"
+#include "vtypes.h"
 #include "g_state.h"
 #include "p_map.h"
 #include "p_player.h"

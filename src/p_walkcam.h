@@ -2,7 +2,17 @@
 #ifndef P_WALKCAM_H
 #define P_WALKCAM_H
 
-#include "d_interim.h"
+#include <cstdint>
+#include <cstddef>
+#include "d_player.h"
+#include "g_compat.h"
+#include "info.h"
+#include "m_fixed.h"
+#include "m_md5.h"
+#include "p_mobj.h"
+#include "p_user.h"
+#include "sounds.h"
+#include "vtypes.h"
 
 typedef struct camera_s {
   fixed_t x, y, z;

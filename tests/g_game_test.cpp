@@ -10,7 +10,16 @@
 #include <string>
 
 #include "am_map.h"
-#include "d_interim.h"
+#include <cstdint>
+#include <cstddef>
+#include "d_player.h"
+#include "g_compat.h"
+#include "info.h"
+#include "m_fixed.h"
+#include "m_md5.h"
+#include "p_mobj.h"
+#include "sounds.h"
+#include "vtypes.h"
 #include "d_ticcmd.h"
 #include "g_game.h"
 #include "g_save.h"

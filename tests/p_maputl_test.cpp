@@ -8,9 +8,17 @@
 #include "g_compat.h"
 #include "m_bbox.h"
 #include "p_maputl.h"
-#include "p_moveinterim.h"
+#include <cstdint>
+#include "d_player.h"
+#include "m_fixed.h"
+#include "p_mobj.h"
+#include "p_tracers.h"
+#include "r_defs.h"
+#include "tables.h"
+#include "vtypes.h"
 #include "p_setup.h"
 #include "sim_support.h"
+#include "r_main.h"
 
 namespace {
 

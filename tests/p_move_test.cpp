@@ -11,10 +11,16 @@
 #include "p_heights.h"
 #include "p_map.h"
 #include "p_move.h"
-#include "p_moveinterim.h"
+#include <cstdint>
+#include "m_fixed.h"
+#include "p_mobj.h"
+#include "p_tracers.h"
+#include "r_defs.h"
+#include "vtypes.h"
 #include "p_setup.h"
 #include "sim_support.h"
 #include "tables.h"
+#include "r_main.h"
 
 namespace {
 
