@@ -352,6 +352,20 @@ std::map<int, std::string> PositionsAfterCommands(const std::string &path, int p
   return out;
 }
 
+// The number of commands in the sync queue at the last state update of a
+// client's sync log.
+size_t LastQueueLength(const std::string &path)
+{
+  std::string log = ReadFileText(path);
+  size_t at = log.rfind("Loading new state");
+  if (at == std::string::npos)
+    return SIZE_MAX;
+  size_t open = log.find('{', at), close = log.find('}', at);
+  if (open == std::string::npos || close == std::string::npos)
+    return SIZE_MAX;
+  return CountOf(log.substr(open, close - open), "/");
+}
+
 // A client that walks by itself (the probe build), connected straight to
 // the server: after every command the server ran, the client's last
 // prediction of it put the body where the server's run did: position,
@@ -404,6 +418,9 @@ TEST(Loopback, AWalkingClientsPredictionsMatchTheServersRuns)
   }
   EXPECT_GT(compared, 100u);
   EXPECT_GT(moving, 20u) << "the client never moved";
+  // The client drops the commands the server has run: the queue it held at
+  // its last state update is what was still in flight, not the whole game.
+  EXPECT_LT(LastQueueLength(client_sync), 35u) << "of " << ours.size() << " commands";
   std::string out = ChildOutput(client);
   EXPECT_EQ(out.find("Error applying state delta"), std::string::npos) << out.substr(0, 4000);
   EXPECT_EQ(out.find("Error loading"), std::string::npos) << out.substr(0, 4000);
