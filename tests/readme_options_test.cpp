@@ -10,24 +10,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "test_support.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path &path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 bool IsOptionName(const std::string &s)
 {
@@ -76,7 +69,7 @@ const std::set<std::string> &CodeOptions(void)
       const std::string ext = entry.path().extension().string();
       if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h"))
         continue;
-      for (const std::string &lit : StringLiterals(ReadFile(entry.path())))
+      for (const std::string &lit : StringLiterals(ReadFileText(entry.path().string())))
         if (IsOptionName(lit))
           options.insert(lit);
     }
@@ -86,17 +79,8 @@ const std::set<std::string> &CodeOptions(void)
 
 const std::string &Readme(void)
 {
-  static const std::string text = ReadFile(fs::path(OSTREL_SOURCE_DIR) / "README.md");
+  static const std::string text = ReadFileText(std::string(OSTREL_SOURCE_DIR) + "/README.md");
   return text;
-}
-
-std::vector<std::string> Lines(const std::string &text)
-{
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
 }
 
 // The options named in double quotes in a piece of README text: a quoted text
@@ -116,7 +100,7 @@ std::vector<std::string> OptionTableCells(void)
 {
   std::vector<std::string> cells;
   bool in_section = false;
-  for (const std::string &line : Lines(Readme())) {
+  for (const std::string &line : SplitLines(Readme())) {
     if (line.rfind("## ", 0) == 0) {
       in_section = line == "## Options";
       continue;
@@ -154,7 +138,7 @@ TEST(Readme, EveryOptionItQuotesOrRunsTheEngineWithIsOneTheEngineLooksUp)
   // have options of their own.
   static const std::regex engine("^    (?:.*&& )?(?:build/ostrel|scripts/run\\.sh)(\\s.*)?$");
   int commands = 0;
-  for (const std::string &line : Lines(Readme())) {
+  for (const std::string &line : SplitLines(Readme())) {
     std::smatch m;
     if (!std::regex_match(line, m, engine))
       continue;
