@@ -818,3 +818,55 @@ TEST(Convergence, ALoneWalkerCutOffForTwoSeconds)
 }
 
 }  // namespace
+
+namespace {
+
+int FirstTicOfMap(const std::string &path, int map)
+{
+  for (const auto &entry : ReadDigests(path).worlds)
+    if (entry.second.first == map)
+      return entry.first;
+  return -1;
+}
+
+// Three clients get slots 1 to 3; when the level ends every client gets a
+// fresh setup and all go on in the next map, on the server's states.
+TEST(Convergence, ThreeClientsInSlotsOneToThreeGoOnTogetherAfterALevelExit)
+{
+  int port = FreeUdpPort();
+  std::string exit_file = Log("exit");
+  Probe server = StartProbeServer(port, {"OSTREL_PROBE_EXIT=" + exit_file});
+  std::vector<Probe> clients;
+  for (int i = 0; i < 3; i++)
+    clients.push_back(StartProbeClient(port));
+  for (Probe &c : clients)
+    EXPECT_TRUE(WaitUntil([&] { return LastStateTic(c.digests) >= FirstStateTic(c.digests) + 35; },
+                          60000));
+
+  WriteFileText(exit_file, "");
+  int next_map = -1;
+  EXPECT_TRUE(WaitUntil([&] { return (next_map = FirstTicOfMap(server.digests, 2)) >= 0; }, 90000))
+      << ChildOutput(server.process);
+  for (Probe &c : clients)
+    EXPECT_TRUE(WaitUntil([&] { return LastStateTic(c.digests) >= next_map + 35; }, 60000))
+        << ChildOutput(c.process);
+  for (Probe &c : clients)
+    StopProbe(c);
+  StopProbe(server);
+
+  Digests ours = ReadDigests(server.digests);
+  std::vector<int> slots;
+  for (Probe &c : clients) {
+    Digests theirs = ReadDigests(c.digests);
+    slots.push_back(theirs.slot);
+    EXPECT_GT(CompareStates(ours, theirs), 50u);
+    EXPECT_GE(FirstTicOfMap(c.digests, 2), next_map);
+    EXPECT_GE(CountOf(ReadFileText(c.net), "Handling setup.\n"), 2u);
+    std::string out = ChildOutput(c.process);
+    EXPECT_EQ(out.find("Error applying state delta"), std::string::npos) << out.substr(0, 4000);
+    EXPECT_EQ(out.find("Error loading"), std::string::npos) << out.substr(0, 4000);
+  }
+  EXPECT_EQ(slots, (std::vector<int>{1, 2, 3}));
+}
+
+}  // namespace

@@ -11,12 +11,14 @@
 //   (a client's re-predicted tics too: the last line of a tic is its final
 //   prediction; the runs on a previous state are skipped), and "state TIC
 //   MD5" of each newly stored snapshot's bytes;
-// - OSTREL_PROBE_EXIT=tic makes the game's level end at that tic (a server
-//   moves on to the next map).
+// - OSTREL_PROBE_EXIT=path ends the level once, at the first tic after the
+//   file appears (a server moves on to the next map).
 // The hook chains after "-checksum" when both are used.
 
 #include <cstdio>
 #include <cstdlib>
+
+#include <unistd.h>
 
 #include "cl_main.h"
 #include "d_event.h"
@@ -31,7 +33,7 @@
 #include "p_checksum.h"
 
 static int walk_until;
-static int exit_tic = -1;
+static const char *exit_file;
 static FILE *digests;
 
 static void post_key(evtype_t type, int key)
@@ -112,8 +114,11 @@ static void probe_tic(int tic)
     first_tic = tic;
   if (walk_until)
     walk(tic - first_tic);
-  if (tic == exit_tic)
+  static bool exited;
+  if (exit_file && !exited && access(exit_file, F_OK) == 0) {
+    exited = true;
     G_ExitLevel();
+  }
   if (digests)
     write_digests(tic);
 }
@@ -127,8 +132,7 @@ static struct probe_s {
       D_EnableLogChannel(LOG_NET, path);
     if (const char *value = getenv("OSTREL_PROBE_WALK"))
       walk_until = atoi(value) > 0 ? atoi(value) : 1;
-    if (const char *value = getenv("OSTREL_PROBE_EXIT"))
-      exit_tic = atoi(value);
+    exit_file = getenv("OSTREL_PROBE_EXIT");
     if (const char *path = getenv("OSTREL_PROBE_DIGEST"))
       digests = fopen(path, "w");
     P_Checksum = probe_tic;
