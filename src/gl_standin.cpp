@@ -47,10 +47,6 @@ vboolean glq_ProgressStart(void)
 void glq_ProgressUpdate(const char *, int, int) {}
 void glq_ProgressEnd(void) {}
 
-void glq_InitShadows(void) {}
-void glq_ProcessThingShadow(mobj_t *) {}
-void glq_RenderShadows(void) {}
-void glq_InitMapPics(void) {}
 
 void glq_PreprocessFakeSectors(void) {}
 void glq_SetupFloodStencil(GLWall *) {}
@@ -63,9 +59,6 @@ void glq_SetupFloodedPlaneCoords(GLWall *, float v[4][3], float t[4][2])
 }
 void glq_SetupFloodedPlaneLight(GLWall *) {}
 void glq_ClearFloodStencil(GLWall *) {}
-
-void glq_DrawMapLines(void) {}
-void glq_DrawNiceThings(int, int, int, int) {}
 
 // No textures are captured: the melt's steps draw nothing and the frame
 // shows the new picture when it ends.

@@ -1,7 +1,7 @@
 // Stand-ins for the parts of the OpenGL renderer that are not built yet:
 // the shader program, detail textures, the menu pictures' replacements
-// and the progress bar, shadows,
-// automap icons, display lists, fake sectors and
+// and the progress bar,
+// display lists, fake sectors and
 // flooded planes. They keep the calls
 // of the real modules in their places and supply nothing. Each declaration
 // moves to its own module's header, and its body out of gl_standin.cpp,
@@ -60,12 +60,6 @@ vboolean glq_ProgressStart(void);
 void glq_ProgressUpdate(const char *caption, int done, int total);
 void glq_ProgressEnd(void);
 
-// Shadows: no thing casts one yet.
-void glq_InitShadows(void);
-void glq_ProcessThingShadow(mobj_t *thing);
-void glq_RenderShadows(void);
-// Automap icons.
-void glq_InitMapPics(void);
 
 // Fake sectors and flooded planes: no groups, and flooded planes are
 // queued but drawn as nothing (an empty strip).
@@ -74,10 +68,6 @@ void glq_SetupFloodStencil(struct GLWall *wall);
 void glq_SetupFloodedPlaneCoords(struct GLWall *wall, float v[4][3], float t[4][2]);
 void glq_SetupFloodedPlaneLight(struct GLWall *wall);
 void glq_ClearFloodStencil(struct GLWall *wall);
-
-// The automap's OpenGL lines and icons.
-void glq_DrawMapLines(void);
-void glq_DrawNiceThings(int fx, int fy, int fw, int fh);
 
 // The OpenGL melt: the old and new frames as textures, one melt step drawn
 // with the column offsets the video layer's wipe advanced, and the textures'

@@ -3,7 +3,6 @@
 
 #include "r_standin.h"
 
-float gl_shadows_maxradius = 64.0f;
 sector_t *GetBestFake(sector_t *, int, int)
 {
   return nullptr;

@@ -12,8 +12,7 @@
 struct visplane;
 struct vissprite_s;
 
-// OpenGL blob shadows' reach, and the fake planes behind missing textures.
-extern float gl_shadows_maxradius;
+// The fake planes behind missing textures.
 sector_t *GetBestFake(sector_t *sector, int ceiling, int validcount);
 
 // The sky mode in effect ("gl_skymode" chooses it, auto follows mouse look).
