@@ -1,8 +1,6 @@
 // Stand-ins for the parts of the OpenGL renderer that are not built yet:
 // the shader program, detail textures, the menu pictures' replacements
-// and the progress bar,
-// display lists, fake sectors and
-// flooded planes. They keep the calls
+// and the progress bar. They keep the calls
 // of the real modules in their places and supply nothing. Each declaration
 // moves to its own module's header, and its body out of gl_standin.cpp,
 // when that module is built.
@@ -61,13 +59,6 @@ void glq_ProgressUpdate(const char *caption, int done, int total);
 void glq_ProgressEnd(void);
 
 
-// Fake sectors and flooded planes: no groups, and flooded planes are
-// queued but drawn as nothing (an empty strip).
-void glq_PreprocessFakeSectors(void);
-void glq_SetupFloodStencil(struct GLWall *wall);
-void glq_SetupFloodedPlaneCoords(struct GLWall *wall, float v[4][3], float t[4][2]);
-void glq_SetupFloodedPlaneLight(struct GLWall *wall);
-void glq_ClearFloodStencil(struct GLWall *wall);
 
 // The OpenGL melt: the old and new frames as textures, one melt step drawn
 // with the column offsets the video layer's wipe advanced, and the textures'

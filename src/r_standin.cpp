@@ -3,10 +3,5 @@
 
 #include "r_standin.h"
 
-sector_t *GetBestFake(sector_t *, int, int)
-{
-  return nullptr;
-}
-
 int gl_drawskys = skytype_standard;
 float gl_sprite_offset, gl_spriteclip_threshold_f;

@@ -12,9 +12,6 @@
 struct visplane;
 struct vissprite_s;
 
-// The fake planes behind missing textures.
-sector_t *GetBestFake(sector_t *sector, int ceiling, int validcount);
-
 // The sky mode in effect ("gl_skymode" chooses it, auto follows mouse look).
 enum { skytype_auto, skytype_none, skytype_standard, skytype_skydome, skytype_screen };
 extern int gl_drawskys;
