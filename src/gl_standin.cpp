@@ -36,17 +36,5 @@ void glq_ProcessThingShadow(mobj_t *) {}
 void glq_RenderShadows(void) {}
 void glq_InitMapPics(void) {}
 
-void glq_PreprocessFakeSectors(void) {}
-void glq_SetupFloodStencil(GLWall *) {}
-void glq_SetupFloodedPlaneCoords(GLWall *, float v[4][3], float t[4][2])
-{
-  for (int i = 0; i < 4; i++) {
-    v[i][0] = v[i][1] = v[i][2] = 0.0f;
-    t[i][0] = t[i][1] = 0.0f;
-  }
-}
-void glq_SetupFloodedPlaneLight(GLWall *) {}
-void glq_ClearFloodStencil(GLWall *) {}
-
 void glq_DrawMapLines(void) {}
 void glq_DrawNiceThings(int, int, int, int) {}

@@ -1,7 +1,6 @@
 // Stand-ins for the parts of the OpenGL renderer that are not built yet:
 // detail textures, shadows,
-// automap icons, display lists, fake sectors and
-// flooded planes. They keep the calls
+// automap icons. They keep the calls
 // of the real modules in their places and supply nothing. Each declaration
 // moves to its own module's header, and its body out of gl_standin.cpp,
 // when that module is built.
@@ -51,14 +50,6 @@ void glq_ProcessThingShadow(mobj_t *thing);
 void glq_RenderShadows(void);
 // Automap icons.
 void glq_InitMapPics(void);
-
-// Fake sectors and flooded planes: no groups, and flooded planes are
-// queued but drawn as nothing (an empty strip).
-void glq_PreprocessFakeSectors(void);
-void glq_SetupFloodStencil(struct GLWall *wall);
-void glq_SetupFloodedPlaneCoords(struct GLWall *wall, float v[4][3], float t[4][2]);
-void glq_SetupFloodedPlaneLight(struct GLWall *wall);
-void glq_ClearFloodStencil(struct GLWall *wall);
 
 // The automap's OpenGL lines and icons.
 void glq_DrawMapLines(void);
