@@ -15,13 +15,6 @@
 #include <cstring>
 #include <type_traits>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define R_DRAW_WIDE 1
-#else
-#define R_DRAW_WIDE 0
-#endif
-
 #include "am_map.h"
 #include "lprintf.h"
 #include "m_configvars.h"
@@ -137,113 +130,6 @@ const uint32_t *R_LitColormap(const lighttable_t *map)
   return lit_rows + at;
 }
 
-//
-// The wide loops: eight pixels a pass through AVX2's gathers, on processors
-// that have it. The scalar loops stay beside them and give the same pixels;
-// the choice is made once per job.
-//
-
-#if R_DRAW_WIDE
-static vboolean R_WideUsable(void)
-{
-  // Static initialisers may run before the processor's model is read.
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") ? vtrue : vfalse;
-}
-static const vboolean draw_wide_usable = R_WideUsable();
-#else
-static const vboolean draw_wide_usable = vfalse;
-#endif
-static vboolean draw_wide = draw_wide_usable;
-
-vboolean R_SetWideDrawers(vboolean on)
-{
-  draw_wide = on && draw_wide_usable;
-  return draw_wide;
-}
-
-#if R_DRAW_WIDE
-#define R_WIDE __attribute__((target("avx2")))
-
-// Eight texels src[idx]. A gather reads 32-bit words, so each texel comes
-// from the aligned word that holds it: such a word never crosses into
-// another page, whatever lies around the texture.
-R_WIDE static inline __m256i WideTexels(const byte *src, __m256i idx)
-{
-  const uintptr_t at = (uintptr_t)src;
-  const int *words = (const int *)(at & ~(uintptr_t)3);
-  idx = _mm256_add_epi32(idx, _mm256_set1_epi32((int)(at & 3)));
-  const __m256i w = _mm256_i32gather_epi32(words, _mm256_srli_epi32(idx, 2), 4);
-  const __m256i shift = _mm256_slli_epi32(_mm256_and_si256(idx, _mm256_set1_epi32(3)), 3);
-  return _mm256_and_si256(_mm256_srlv_epi32(w, shift), _mm256_set1_epi32(255));
-}
-
-R_WIDE static inline __m256i WideLanes(uint32_t first, uint32_t step)
-{
-  return _mm256_add_epi32(_mm256_set1_epi32((int)first),
-                          _mm256_mullo_epi32(_mm256_set1_epi32((int)step), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
-}
-
-// Rows of a power-of-two texture down a column: the texel row is the top
-// bits of the shifted position (see Lit128Rows). Returns the rows left over
-// (fewer than eight), the position stepped past those drawn.
-R_WIDE static int WidePow2Rows(const byte *src, const uint32_t *lit, uint32_t *&dest, ptrdiff_t pitch, int n,
-                               uint32_t &pos, uint32_t step, int rowshift)
-{
-  __m256i p = WideLanes(pos, step);
-  const __m256i step8 = _mm256_set1_epi32((int)(step * 8));
-  const __m128i shift = _mm_cvtsi32_si128(rowshift);
-  const ptrdiff_t p3 = 3 * pitch;
-  for (; n >= 8; n -= 8) {
-    const __m256i texels = WideTexels(src, _mm256_srl_epi32(p, shift));
-    const __m256i px = _mm256_i32gather_epi32((const int *)lit, texels, 4);
-    p = _mm256_add_epi32(p, step8);
-    const __m128i lo = _mm256_castsi256_si128(px), hi = _mm256_extracti128_si256(px, 1);
-    uint32_t *d4 = dest + 4 * pitch;
-    dest[0] = (uint32_t)_mm_cvtsi128_si32(lo);
-    dest[pitch] = (uint32_t)_mm_extract_epi32(lo, 1);
-    dest[2 * pitch] = (uint32_t)_mm_extract_epi32(lo, 2);
-    dest[p3] = (uint32_t)_mm_extract_epi32(lo, 3);
-    d4[0] = (uint32_t)_mm_cvtsi128_si32(hi);
-    d4[pitch] = (uint32_t)_mm_extract_epi32(hi, 1);
-    d4[2 * pitch] = (uint32_t)_mm_extract_epi32(hi, 2);
-    d4[p3] = (uint32_t)_mm_extract_epi32(hi, 3);
-    dest += 8 * pitch;
-  }
-  pos = (uint32_t)_mm256_cvtsi256_si32(p);
-  return n;
-}
-
-// A flat span, eight pixels a pass: positions shifted as in DrawSpan.
-R_WIDE static int WideSpan(const byte *src, const uint32_t *lit, uint32_t *&dest, int n, uint32_t &xp,
-                           uint32_t &yp, uint32_t xs, uint32_t ys)
-{
-  __m256i x = WideLanes(xp, xs), y = WideLanes(yp, ys);
-  const __m256i xs8 = _mm256_set1_epi32((int)(xs * 8)), ys8 = _mm256_set1_epi32((int)(ys * 8));
-  const __m256i rows = _mm256_set1_epi32(0xFC0);
-  for (; n >= 8; n -= 8, dest += 8) {
-    const __m256i idx = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(y, 20), rows), _mm256_srli_epi32(x, 26));
-    const __m256i px = _mm256_i32gather_epi32((const int *)lit, WideTexels(src, idx), 4);
-    _mm256_storeu_si256((__m256i *)dest, px);
-    x = _mm256_add_epi32(x, xs8);
-    y = _mm256_add_epi32(y, ys8);
-  }
-  xp = (uint32_t)_mm256_cvtsi256_si32(x);
-  yp = (uint32_t)_mm256_cvtsi256_si32(y);
-  return n;
-}
-#undef R_WIDE
-#else
-static int WidePow2Rows(const byte *, const uint32_t *, uint32_t *&, ptrdiff_t, int n, uint32_t &, uint32_t, int)
-{
-  return n;
-}
-static int WideSpan(const byte *, const uint32_t *, uint32_t *&, int n, uint32_t &, uint32_t &, uint32_t, uint32_t)
-{
-  return n;
-}
-#endif
-
 const byte *filter_getScale2xQuadColors(byte e, byte b, byte f, byte h, byte d)
 {
   static byte quad[5];
@@ -354,8 +240,6 @@ void LitColumnLoop(const draw_column_vars_t *dc, const uint32_t *lit, uint32_t *
 static inline void Lit128Rows(const byte *src, const uint32_t *lit, uint32_t *dest, ptrdiff_t pitch, int n,
                               uint32_t pos, uint32_t step)
 {
-  if (draw_wide && n >= 8)
-    n = WidePow2Rows(src, lit, dest, pitch, n, pos, step, 25);
   // Two positions a row apart, each stepping two rows: every row's index is
   // then a copy and a shift.
   const uint32_t *const end = dest + (ptrdiff_t)(n & ~3) * pitch;
@@ -402,17 +286,6 @@ template <int PIPE, class Wrap>
 void LitColumnLoop(const draw_column_vars_t *dc, const uint32_t *lit, uint32_t *dest, ptrdiff_t pitch,
                    int count, fixed_t frac)
 {
-  if (std::is_same_v<Wrap, WrapPow2> && PIPE == RDC_PIPELINE_STANDARD && draw_wide && count >= 7 &&
-      dc->texheight > 1 && dc->texheight <= 32768) {
-    // A height of 2^k: the position shifted up by 16 - k keeps the row's k
-    // bits at the top of the word, as for 128 rows.
-    const int k = __builtin_ctz((unsigned)dc->texheight);
-    uint32_t pos = (uint32_t)frac << (16 - k);
-    int n = WidePow2Rows(dc->source, lit, dest, pitch, count + 1, pos, (uint32_t)dc->iscale << (16 - k), 32 - k);
-    for (; n > 0; n--, dest += pitch, pos += (uint32_t)dc->iscale << (16 - k))
-      *dest = lit[dc->source[pos >> (32 - k)]];
-    return;
-  }
   if (std::is_same_v<Wrap, WrapOther> && PIPE == RDC_PIPELINE_STANDARD &&
       (uint32_t)dc->iscale < (uint32_t)dc->texheight << 16) {
     const WrapOther w(dc->texheight, frac);
@@ -633,8 +506,6 @@ void DrawSpan(draw_span_vars_t *ds)
       uint32_t xp = (uint32_t)ds->xfrac << 10, yp = (uint32_t)ds->yfrac << 10;
       const uint32_t xs = (uint32_t)ds->xstep << 10, ys = (uint32_t)ds->ystep << 10;
       int n = ds->x2 - ds->x1 + 1;
-      if (draw_wide && n >= 8)
-        n = WideSpan(src, lit, dest, n, xp, yp, xs, ys);
       // Four pixels' positions side by side, each stepping four pixels a
       // pass: the compiler computes the four texel indices at once.
       uint32_t xq[4], yq[4];
