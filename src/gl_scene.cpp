@@ -19,6 +19,7 @@
 #include "gl_hires.h"
 #include "gl_light.h"
 #include "gl_main.h"
+#include "gl_shader.h"
 #include "gl_preprocess.h"
 #include "gl_sky.h"
 #include "gl_sprite.h"

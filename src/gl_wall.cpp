@@ -14,6 +14,7 @@
 #include "g_level.h"
 #include "gl_2d.h"
 #include "gl_api.h"
+#include "gl_flood.h"
 #include "gl_light.h"
 #include "gl_main.h"
 #include "gl_preprocess.h"
@@ -379,7 +380,7 @@ static void DrawFlooded(GLWall *wall)
   gl_strip_coords_t strip;
   glq_BindFlat(wall->gltexture, 0);
   glq_SetupFloodStencil(wall);
-  glq_SetupFloodedPlaneCoords(wall, strip.v, strip.t);
+  glq_SetupFloodedPlaneCoords(wall, &strip);
   glq_SetupFloodedPlaneLight(wall);
   glq_DrawTriangleStrip(wall, &strip);
   glq_ClearFloodStencil(wall);

@@ -12,6 +12,7 @@
 
 #include "g_state.h"
 #include "gl_clipper.h"
+#include "gl_flood.h"
 #include "gl_main.h"
 #include "gl_scene.h"
 #include "p_setup.h"
@@ -43,10 +44,6 @@ static sector_t frontsector_sub, backsector_sub;
 
 // Box corners: top, bottom, left, right.
 enum { BOXTOP, BOXBOTTOM, BOXLEFT, BOXRIGHT };
-
-// Sector flags: the sector has no upper (lower) textures.
-#define NO_TOPTEXTURES 1
-#define NO_BOTTOMTEXTURES 2
 
 void R_ClearDrawSegs(void)
 {

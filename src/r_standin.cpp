@@ -4,10 +4,6 @@
 #include "r_standin.h"
 
 float gl_shadows_maxradius = 64.0f;
-sector_t *GetBestFake(sector_t *, int, int)
-{
-  return nullptr;
-}
 
 int gl_drawskys = skytype_standard;
 float gl_sprite_offset, gl_spriteclip_threshold_f;

@@ -12,9 +12,8 @@
 struct visplane;
 struct vissprite_s;
 
-// OpenGL blob shadows' reach, and the fake planes behind missing textures.
+// OpenGL blob shadows' reach.
 extern float gl_shadows_maxradius;
-sector_t *GetBestFake(sector_t *sector, int ceiling, int validcount);
 
 // The sky mode in effect ("gl_skymode" chooses it, auto follows mouse look).
 enum { skytype_auto, skytype_none, skytype_standard, skytype_skydome, skytype_screen };

@@ -130,7 +130,7 @@ TEST(OstrelWad, HoldsTheTrigTablesBetweenTheExtrasMarkers)
   for (const Entry &e : d)
     names.push_back(e.name.substr(0, e.name.find('\0')));
   ASSERT_EQ((std::vector<std::string>{"B_START", "SINETABL", "TANGTABL", "TANTOANG", "GAMMATBL", "-TVZHUD-",
-                                      "B_END", "CRBRICK", "CRTAN", "CRGRAY", "CRGREEN", "CRBROWN",
+                                      "GLVP", "GLFP", "B_END", "CRBRICK", "CRTAN", "CRGRAY", "CRGREEN", "CRBROWN",
                                       "CRGOLD", "CRRED", "CRBLUE", "CRORANGE", "CRYELLOW",
                                       "CRBLUE2", "C_START", "C_END"}),
             names);
