@@ -23,6 +23,8 @@
 #include "gl_api.h"
 #include "gl_hires.h"
 #include "gl_light.h"
+#include "gl_map.h"
+#include "gl_shadow.h"
 #include "gl_sky.h"
 #include "gl_progress.h"
 #include "gl_shader.h"

@@ -23,6 +23,7 @@
 #include "gl_preprocess.h"
 #include "gl_sky.h"
 #include "gl_sprite.h"
+#include "gl_shadow.h"
 #include "gl_standin.h"
 #include "i_timer.h"
 #include "i_video.h"

@@ -31,10 +31,3 @@ vboolean glq_IsDetailVisible(float, float, float, float, float, float)
 void glq_BindDetailARB(GLTexture *, int) {}
 void glq_DrawWallWithDetail(GLWall *) {}
 
-void glq_InitShadows(void) {}
-void glq_ProcessThingShadow(mobj_t *) {}
-void glq_RenderShadows(void) {}
-void glq_InitMapPics(void) {}
-
-void glq_DrawMapLines(void) {}
-void glq_DrawNiceThings(int, int, int, int) {}

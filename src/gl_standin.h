@@ -1,6 +1,5 @@
 // Stand-ins for the parts of the OpenGL renderer that are not built yet:
-// detail textures, shadows,
-// automap icons. They keep the calls
+// detail textures. They keep the calls
 // of the real modules in their places and supply nothing. Each declaration
 // moves to its own module's header, and its body out of gl_standin.cpp,
 // when that module is built.
@@ -43,16 +42,5 @@ void glq_PreprocessDetail(void);
 vboolean glq_IsDetailVisible(float x, float y, float x1, float y1, float x2, float y2);
 void glq_BindDetailARB(struct gl_texture_s *t, int enable);
 void glq_DrawWallWithDetail(struct GLWall *wall);
-
-// Shadows: no thing casts one yet.
-void glq_InitShadows(void);
-void glq_ProcessThingShadow(mobj_t *thing);
-void glq_RenderShadows(void);
-// Automap icons.
-void glq_InitMapPics(void);
-
-// The automap's OpenGL lines and icons.
-void glq_DrawMapLines(void);
-void glq_DrawNiceThings(int fx, int fy, int fw, int fh);
 
 #endif

@@ -1,6 +1,6 @@
 // The README against the code: every engine option it names is one the
-// engine's code looks up, and every source-tree path it names exists, so the
-// front page cannot drift from what the engine does.
+// engine's code looks up, and every path it names exists, so the front page
+// cannot drift from what the engine does.
 //
 // The engine keeps no list of its options: each look-up names its option as
 // a string literal ("-iwad") passed to M_CheckParm or kept in a table the
@@ -153,9 +153,12 @@ TEST(Readme, EveryOptionItQuotesOrRunsTheEngineWithIsOneTheEngineLooksUp)
   EXPECT_GT(commands, 0) << "README.md gives no engine command";
 }
 
-TEST(Readme, EverySourceTreePathItNamesExists)
+// Source paths are looked up in the source tree; "build/..." paths (the
+// engine, the data files, the benchmarks and tools) in this build's folder,
+// which the whole build has filled before the suite runs.
+TEST(Readme, EveryPathItNamesExists)
 {
-  static const std::regex path("(?:^|[\\s`(])((?:src|tests|tools|scripts)/[A-Za-z0-9_./-]*)");
+  static const std::regex path("(?:^|[\\s`(])((src|tests|tools|scripts|build)/[A-Za-z0-9_./-]*)");
   const std::string &text = Readme();
   for (std::sregex_iterator it(text.begin(), text.end(), path), end; it != end; ++it) {
     std::string p = (*it)[1];
@@ -165,7 +168,9 @@ TEST(Readme, EverySourceTreePathItNamesExists)
       continue;
     while (!p.empty() && (p.back() == '.' || p.back() == ','))
       p.pop_back();
-    EXPECT_TRUE(fs::exists(fs::path(OSTREL_SOURCE_DIR) / p)) << p << " (named in README.md) does not exist";
+    const fs::path where = (*it)[2] == "build" ? fs::path(OSTREL_BUILD_DIR) / p.substr(6)
+                                               : fs::path(OSTREL_SOURCE_DIR) / p;
+    EXPECT_TRUE(fs::exists(where)) << p << " (named in README.md) does not exist: " << where;
   }
 }
 

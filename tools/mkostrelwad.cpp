@@ -8,8 +8,10 @@
 // Sections (each a builder function below; add new content as new builders
 // and call them from main in the order the lumps should appear):
 //   - engine extras between B_START and B_END: the trigonometric tables,
-//     the gamma tables (palettegen.cpp), the HUD layouts ("-TVZHUD-") and
-//     the shader light mode's programs ("GLVP", "GLFP");
+//     the gamma tables (palettegen.cpp), the HUD layouts ("-TVZHUD-"),
+//     the OpenGL automap icons "M_SHADOW" .. "M_MARK" and the blob shadow
+//     "GLSHADOW" (imagegen.cpp), and the shader light mode's programs
+//     ("GLVP", "GLFP");
 //   - the colour ranges, in the global namespace (palettegen.cpp);
 //   - an empty extra-colormap range, C_START and C_END: the renderer requires
 //     the markers, and a main data file without extra colormaps has none.
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <string>
 
+#include "imagegen.h"
 #include "palettegen.h"
 #include "wadwriter.h"
 
@@ -189,6 +192,17 @@ static void AddHudLayouts(ww_wad_t *wad)
 }
 
 // ---------------------------------------------------------------------------
+// OpenGL pictures: automap icons and the blob shadow
+// ---------------------------------------------------------------------------
+
+static void AddGLPictures(ww_wad_t *wad)
+{
+  for (const auto &icon : IG_MapIcons())
+    WW_AddLump(wad, icon.first, icon.second);
+  WW_AddLump(wad, "GLSHADOW", IG_ShadowBMP());
+}
+
+// ---------------------------------------------------------------------------
 // The shader light mode's programs
 // ---------------------------------------------------------------------------
 //
@@ -265,6 +279,7 @@ int main(int argc, char **argv)
   AddTrigTables(&wad, trig);
   PG_AddGammaTables(&wad);
   AddHudLayouts(&wad);
+  AddGLPictures(&wad);
   AddShaders(&wad);
   WW_AddMarker(&wad, "B_END");
   PG_AddColourRanges(&wad);
