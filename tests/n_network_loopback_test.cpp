@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "enet_proxy.h"
 #include "loopback.h"
 #include "m_pbuf.h"
 #include "n_peer.h"
@@ -995,6 +997,138 @@ TEST(Convergence, AHostileClientBesideHonestOnes)
   EXPECT_GT(CountOf(out, "N_UnpackSync: Invalid message: peer count is out of range"), 0u);
   EXPECT_EQ(out.find("Forged"), std::string::npos);
   EXPECT_EQ(out.find("secret"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Where the data of the bin value that ends the packet starts (the delta of
+// a server's sync message); SIZE_MAX without one.
+size_t TrailingBin(const Bytes &p)
+{
+  for (size_t at = p.size(); at-- > 0;) {
+    size_t rest = p.size() - at;
+    if (p[at] == 0xC4 && rest >= 2 && p[at + 1] == rest - 2)
+      return at + 2;
+    if (p[at] == 0xC5 && rest >= 3 && (size_t)((p[at + 1] << 8) | p[at + 2]) == rest - 3)
+      return at + 3;
+  }
+  return SIZE_MAX;
+}
+
+// Where the data of the packet's largest bin value starts (a setup's
+// snapshot); SIZE_MAX without one.
+size_t LargestBin(const Bytes &p)
+{
+  size_t best = SIZE_MAX, best_size = 0;
+  for (size_t at = 0; at + 5 <= p.size(); at++) {
+    size_t size = 0, head = 0;
+    if (p[at] == 0xC5) {
+      size = (size_t)(p[at + 1] << 8) | p[at + 2];
+      head = 3;
+    } else if (p[at] == 0xC6) {
+      size = ((size_t)p[at + 1] << 24) | ((size_t)p[at + 2] << 16) | ((size_t)p[at + 3] << 8) |
+             p[at + 4];
+      head = 5;
+    }
+    if (head && at + head + size <= p.size() && size > best_size) {
+      best = at + head;
+      best_size = size;
+    }
+  }
+  return best;
+}
+
+// A client whose setup is damaged on the way stops with a clear error and a
+// failing status; it never crashes.
+TEST(Convergence, AClientGivenADamagedSetupStopsWithAClearError)
+{
+  struct Case {
+    const char *name;
+    std::function<void(Bytes &)> damage;
+  } cases[] = {
+    {"the snapshot garbled", [](Bytes &p) {
+       size_t at = LargestBin(p);
+       ASSERT_NE(at, SIZE_MAX);
+       for (size_t i = at; i < at + 64 && i < p.size(); i++)
+         p[i] = 0xFF;
+     }},
+    {"the setup cut in half", [](Bytes &p) { p.resize(p.size() / 2); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    int port = FreeUdpPort();
+    Probe server = StartProbeServer(port);
+    std::atomic<bool> damaged{false};
+    EnetProxy *proxy = ProxyStart(port, [&](Bytes &p, int channel) {
+      if (channel == 0 && !damaged.exchange(true))
+        c.damage(p);
+    });
+    ASSERT_NE(proxy, nullptr);
+    ChildProcess client =
+        StartChild(Engine({"-net", "127.0.0.1:" + std::to_string(ProxyPort(proxy))}), Log("client"));
+    EXPECT_TRUE(WaitForExit(client, 60000)) << ChildOutput(client);
+    std::string out = ChildOutput(client);
+    EXPECT_TRUE(damaged);
+    EXPECT_NE(client.status, 0) << out;
+    EXPECT_TRUE(out.find("could not be loaded") != std::string::npos ||
+                out.find("Disconnected while waiting for setup information") != std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Setup information received!\nSegmentation"), std::string::npos);
+    StopChild(client);
+    ProxyStop(proxy);
+    StopProbe(server);
+  }
+}
+
+// Deltas damaged on the way for a second, first so that they do not apply,
+// then cut short: the client stays on its last good state meanwhile and goes
+// on loading the server's states after.
+TEST(Convergence, AClientGivenDamagedDeltasStaysOnItsLastGoodState)
+{
+  enum { PASS, BAD_BASE, CUT };
+  std::atomic<int> mode{PASS};
+  std::atomic<int> damaged{0};
+  int port = FreeUdpPort();
+  Probe server = StartProbeServer(port);
+  EnetProxy *proxy = ProxyStart(port, [&](Bytes &p, int channel) {
+    if (channel != 1 || mode == PASS)
+      return;
+    size_t at = TrailingBin(p);
+    if (at == SIZE_MAX || at + 8 > p.size())
+      return;
+    if (mode == BAD_BASE)
+      p[at] ^= 0x5A;  // the checksum of the base the delta builds on
+    else
+      p.resize(p.size() - 4);
+    damaged++;
+  });
+  ASSERT_NE(proxy, nullptr);
+  Probe client = StartProbeClient(ProxyPort(proxy), {"OSTREL_PROBE_WALK=1"});
+  int start = -1;
+  EXPECT_TRUE(WaitUntil([&] { return (start = FirstStateTic(client.digests)) >= 0; }, 30000));
+  EXPECT_TRUE(WaitUntil([&] { return LastStateTic(client.digests) >= start + 35; }, 30000));
+  for (int m : {BAD_BASE, CUT}) {
+    mode = m;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    mode = PASS;
+    int held = LastStateTic(client.digests);
+    EXPECT_TRUE(WaitUntil([&] { return LastStateTic(client.digests) >= held + 35; }, 30000))
+        << ChildOutput(client.process);
+  }
+  EXPECT_FALSE(WaitForExit(client.process, 0)) << ChildOutput(client.process);
+  StopProbe(client);
+  ProxyStop(proxy);
+  StopProbe(server);
+
+  EXPECT_GT(damaged, 20);
+  EXPECT_GT(CompareStates(ReadDigests(server.digests), ReadDigests(client.digests)), 20u);
+  std::string out = ChildOutput(client.process);
+  EXPECT_NE(out.find("Error applying state delta"), std::string::npos) << out.substr(0, 4000);
+  EXPECT_NE(out.find("N_UnpackSync: Error reading delta data"), std::string::npos)
+      << out.substr(0, 4000);
+  EXPECT_EQ(out.find("Error loading"), std::string::npos) << out.substr(0, 4000);
 }
 
 }  // namespace
