@@ -299,6 +299,34 @@ void LitColumnLoop<RDC_PIPELINE_STANDARD, Wrap128>(const draw_column_vars_t *dc,
 static inline void LitOtherRows(const byte *src, const uint32_t *lit, uint32_t *dest, ptrdiff_t pitch, int n,
                                 uint32_t pos, uint32_t step, uint32_t height)
 {
+#if defined(__SSE2__)
+  if (n >= 8) {
+    // Four positions a row apart, each stepping four rows: four steps taken
+    // modulo the height are shorter than it, so one subtraction still keeps
+    // each in [0, height), and each row's texel is the position's high word.
+    uint32_t first[4];
+    for (int k = 0; k < 4; k++)
+      first[k] = (uint32_t)(((uint64_t)pos + (uint64_t)k * step) % height);
+    const uint32_t step4 = (uint32_t)(4 * (uint64_t)step % height);
+    // Unsigned comparisons through the signed one, both sides biased.
+    const __m128i bias = _mm_set1_epi32(INT32_MIN);
+    const __m128i h = _mm_set1_epi32((int)height), last = _mm_set1_epi32((int)((height - 1) ^ 0x80000000u));
+    const __m128i s4 = _mm_set1_epi32((int)step4);
+    __m128i p = _mm_loadu_si128((const __m128i *)first);
+    const uint32_t *const end = dest + (ptrdiff_t)(n & ~3) * pitch;
+    for (; dest != end; dest += 4 * pitch) {
+      dest[0] = lit[src[_mm_extract_epi16(p, 1)]];
+      dest[pitch] = lit[src[_mm_extract_epi16(p, 3)]];
+      dest[2 * pitch] = lit[src[_mm_extract_epi16(p, 5)]];
+      dest[3 * pitch] = lit[src[_mm_extract_epi16(p, 7)]];
+      p = _mm_add_epi32(p, s4);
+      const __m128i over = _mm_cmpgt_epi32(_mm_xor_si128(p, bias), last);
+      p = _mm_sub_epi32(p, _mm_and_si128(over, h));
+    }
+    pos = (uint32_t)_mm_cvtsi128_si32(p);
+    n &= 3;
+  }
+#endif
   for (; n > 0; n--, dest += pitch) {
     *dest = lit[src[pos >> 16]];
     pos += step;
