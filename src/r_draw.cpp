@@ -246,11 +246,33 @@ static inline void Lit128Rows(const byte *src, const uint32_t *lit, uint32_t *de
 {
 #if defined(__SSE2__)
   // Four positions a row apart side by side, each stepping four rows: one
-  // shift gives four rows' texel indices, read out as 16-bit words.
+  // shift gives four rows' texel indices, read out as 16-bit words; two
+  // such sets, four rows apart, eight rows a pass.
   {
-    const uint32_t *const end = dest + (ptrdiff_t)(n & ~3) * pitch;
     __m128i p = _mm_add_epi32(_mm_set1_epi32((int)pos), _mm_setr_epi32(0, (int)step, (int)(2 * step), (int)(3 * step)));
     const __m128i step4 = _mm_set1_epi32((int)(4 * step));
+    if (n >= 8) {
+      const uint32_t *const end8 = dest + (ptrdiff_t)(n & ~7) * pitch;
+      __m128i q = _mm_add_epi32(p, step4);
+      const __m128i step8 = _mm_add_epi32(step4, step4);
+      const ptrdiff_t p3 = 3 * pitch;
+      for (; dest != end8; dest += 8 * pitch) {
+        const __m128i r = _mm_srli_epi32(p, 25), t = _mm_srli_epi32(q, 25);
+        p = _mm_add_epi32(p, step8);
+        q = _mm_add_epi32(q, step8);
+        uint32_t *const d4 = dest + 4 * pitch;
+        dest[0] = lit[src[_mm_extract_epi16(r, 0)]];
+        dest[pitch] = lit[src[_mm_extract_epi16(r, 2)]];
+        dest[2 * pitch] = lit[src[_mm_extract_epi16(r, 4)]];
+        dest[p3] = lit[src[_mm_extract_epi16(r, 6)]];
+        d4[0] = lit[src[_mm_extract_epi16(t, 0)]];
+        d4[pitch] = lit[src[_mm_extract_epi16(t, 2)]];
+        d4[2 * pitch] = lit[src[_mm_extract_epi16(t, 4)]];
+        d4[p3] = lit[src[_mm_extract_epi16(t, 6)]];
+      }
+      n &= 7;
+    }
+    const uint32_t *const end = dest + (ptrdiff_t)(n & ~3) * pitch;
     for (; dest != end; dest += 4 * pitch) {
       const __m128i r = _mm_srli_epi32(p, 25);
       p = _mm_add_epi32(p, step4);
