@@ -835,7 +835,8 @@ int FirstTicOfMap(const std::string &path, int map)
 }
 
 // Three clients get slots 1 to 3; when the level ends every client gets a
-// fresh setup and all go on in the next map, on the server's states.
+// fresh setup and all go on in the next map, on the server's states, their
+// last tics agreeing with the server's.
 TEST(Convergence, ThreeClientsInSlotsOneToThreeGoOnTogetherAfterALevelExit)
 {
   int port = FreeUdpPort();
@@ -865,6 +866,8 @@ TEST(Convergence, ThreeClientsInSlotsOneToThreeGoOnTogetherAfterALevelExit)
     Digests theirs = ReadDigests(c.digests);
     slots.push_back(theirs.slot);
     EXPECT_GT(CompareStates(ours, theirs), 50u);
+    // Nobody moves: the last tics agree in every process.
+    EXPECT_GT(CompareLastTics(server, c, next_map + 10), 10u);
     EXPECT_GE(FirstTicOfMap(c.digests, 2), next_map);
     EXPECT_GE(CountOf(ReadFileText(c.net), "Handling setup.\n"), 2u);
     std::string out = ChildOutput(c.process);
