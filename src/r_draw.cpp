@@ -238,11 +238,13 @@ template <int PIPE, class Wrap>
 void LitColumnLoop(const draw_column_vars_t *dc, const uint32_t *lit, uint32_t *dest, ptrdiff_t pitch,
                    int count, fixed_t frac);
 
-// Walls 128 rows tall, the common case: the position shifted up by 9 keeps
-// the row's seven bits at the top of the word, and sums agree with the
-// unshifted ones in every bit kept.
-static inline void Lit128Rows(const byte *src, const uint32_t *lit, uint32_t *dest, ptrdiff_t pitch, int n,
-                              uint32_t pos, uint32_t step)
+// Power-of-two heights (walls of 128 rows, the common case, 64 and 256):
+// the position shifted up by 16 - log2(height) keeps the row's bits at the
+// top of the word, so the row is the position shifted down by `shift`
+// (32 - log2(height)) with no mask, and sums agree with the unshifted ones
+// in every bit kept.
+static inline void LitPow2Rows(const byte *src, const uint32_t *lit, uint32_t *dest, ptrdiff_t pitch, int n,
+                               uint32_t pos, uint32_t step, int shift)
 {
 #if defined(__SSE2__)
   // Four positions a row apart side by side, each stepping four rows: one
@@ -251,13 +253,14 @@ static inline void Lit128Rows(const byte *src, const uint32_t *lit, uint32_t *de
   {
     __m128i p = _mm_add_epi32(_mm_set1_epi32((int)pos), _mm_setr_epi32(0, (int)step, (int)(2 * step), (int)(3 * step)));
     const __m128i step4 = _mm_set1_epi32((int)(4 * step));
+    const __m128i down = _mm_cvtsi32_si128(shift);
     if (n >= 8) {
       const uint32_t *const end8 = dest + (ptrdiff_t)(n & ~7) * pitch;
       __m128i q = _mm_add_epi32(p, step4);
       const __m128i step8 = _mm_add_epi32(step4, step4);
       const ptrdiff_t p3 = 3 * pitch;
       for (; dest != end8; dest += 8 * pitch) {
-        const __m128i r = _mm_srli_epi32(p, 25), t = _mm_srli_epi32(q, 25);
+        const __m128i r = _mm_srl_epi32(p, down), t = _mm_srl_epi32(q, down);
         p = _mm_add_epi32(p, step8);
         q = _mm_add_epi32(q, step8);
         uint32_t *const d4 = dest + 4 * pitch;
@@ -274,7 +277,7 @@ static inline void Lit128Rows(const byte *src, const uint32_t *lit, uint32_t *de
     }
     const uint32_t *const end = dest + (ptrdiff_t)(n & ~3) * pitch;
     for (; dest != end; dest += 4 * pitch) {
-      const __m128i r = _mm_srli_epi32(p, 25);
+      const __m128i r = _mm_srl_epi32(p, down);
       p = _mm_add_epi32(p, step4);
       dest[0] = lit[src[_mm_extract_epi16(r, 0)]];
       dest[pitch] = lit[src[_mm_extract_epi16(r, 2)]];
@@ -283,7 +286,7 @@ static inline void Lit128Rows(const byte *src, const uint32_t *lit, uint32_t *de
     }
     pos = (uint32_t)_mm_cvtsi128_si32(p);
     for (n &= 3; n > 0; n--, dest += pitch, pos += step)
-      dest[0] = lit[src[pos >> 25]];
+      dest[0] = lit[src[pos >> shift]];
     return;
   }
 #endif
@@ -293,10 +296,10 @@ static inline void Lit128Rows(const byte *src, const uint32_t *lit, uint32_t *de
   const uint32_t step2 = 2 * step;
   uint32_t pa = pos, pb = pos + step;
   for (; dest != end; dest += 4 * pitch) {
-    const uint32_t r0 = pa >> 25, r1 = pb >> 25;
+    const uint32_t r0 = pa >> shift, r1 = pb >> shift;
     pa += step2;
     pb += step2;
-    const uint32_t r2 = pa >> 25, r3 = pb >> 25;
+    const uint32_t r2 = pa >> shift, r3 = pb >> shift;
     pa += step2;
     pb += step2;
     dest[0] = lit[src[r0]];
@@ -305,14 +308,14 @@ static inline void Lit128Rows(const byte *src, const uint32_t *lit, uint32_t *de
     dest[3 * pitch] = lit[src[r3]];
   }
   for (n &= 3; n > 0; n--, dest += pitch, pa += step)
-    dest[0] = lit[src[pa >> 25]];
+    dest[0] = lit[src[pa >> shift]];
 }
 
 template <>
 void LitColumnLoop<RDC_PIPELINE_STANDARD, Wrap128>(const draw_column_vars_t *dc, const uint32_t *lit,
                                                    uint32_t *dest, ptrdiff_t pitch, int count, fixed_t frac)
 {
-  Lit128Rows(dc->source, lit, dest, pitch, count + 1, (uint32_t)frac << 9, (uint32_t)dc->iscale << 9);
+  LitPow2Rows(dc->source, lit, dest, pitch, count + 1, (uint32_t)frac << 9, (uint32_t)dc->iscale << 9, 25);
 }
 
 // Any other height (most sprites): the position stays in [0, height), and
@@ -361,6 +364,14 @@ template <int PIPE, class Wrap>
 void LitColumnLoop(const draw_column_vars_t *dc, const uint32_t *lit, uint32_t *dest, ptrdiff_t pitch,
                    int count, fixed_t frac)
 {
+  if (std::is_same_v<Wrap, WrapPow2> && PIPE == RDC_PIPELINE_STANDARD && dc->texheight > 1 &&
+      dc->texheight <= 65536) {
+    // The rows of these heights fit the 16-bit words the indices are read as.
+    const int k = __builtin_ctz((unsigned)dc->texheight);
+    LitPow2Rows(dc->source, lit, dest, pitch, count + 1, (uint32_t)frac << (16 - k), (uint32_t)dc->iscale << (16 - k),
+                32 - k);
+    return;
+  }
   if (std::is_same_v<Wrap, WrapOther> && PIPE == RDC_PIPELINE_STANDARD &&
       (uint32_t)dc->iscale < (uint32_t)dc->texheight << 16) {
     const WrapOther w(dc->texheight, frac);
