@@ -243,8 +243,10 @@ void LitColumnLoop(const draw_column_vars_t *dc, const uint32_t *lit, uint32_t *
 // top of the word, so the row is the position shifted down by `shift`
 // (32 - log2(height)) with no mask, and sums agree with the unshifted ones
 // in every bit kept.
-static inline void LitPow2Rows(const byte *src, const uint32_t *lit, uint32_t *dest, ptrdiff_t pitch, int n,
-                               uint32_t pos, uint32_t step, int shift)
+// Inlined in both callers: a call would cost more than a short column.
+__attribute__((always_inline)) static inline void LitPow2Rows(const byte *src, const uint32_t *lit, uint32_t *dest,
+                                                              ptrdiff_t pitch, int n, uint32_t pos, uint32_t step,
+                                                              int shift)
 {
 #if defined(__SSE2__)
   // Four positions a row apart side by side, each stepping four rows: one
