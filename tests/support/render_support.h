@@ -123,7 +123,8 @@ bool RS_PresentAndRead(void);
 void RS_ExpectGolden(const std::string &name, const std::string &md5);
 // The same for an OpenGL frame, kept in tests/golden/gl/<name>.png with the
 // GL_VERSION it was drawn under in its text. Under another GL_VERSION the
-// picture and MD5 are not compared (the test says so, naming both).
-void RS_ExpectGLGolden(const std::string &name, const std::string &md5);
+// picture and MD5 are not compared (the test says so, naming both). Up to
+// `allowed` pixels may differ; the MD5 is then not compared.
+void RS_ExpectGLGolden(const std::string &name, const std::string &md5, int allowed = 0);
 
 #endif
