@@ -35,7 +35,8 @@
 #include "gl_2d.h"
 #include "gl_main.h"
 #include "gl_preprocess.h"
-#include "gl_standin.h"
+#include "gl_map.h"
+#include "info.h"
 #include "i_timer.h"
 #include "m_bbox.h"
 #include "m_misc.h"
@@ -1101,13 +1102,198 @@ static void AM_drawPlayers(void)
   }
 }
 
-// Stand-in for the OpenGL icon list of the players, things and marks: it
-// adds nothing until the icons are built.
-static void AM_DrawNiceThings(void) {}
-
 static vboolean AM_LiveMonster(const mobj_t *t)
 {
   return (t->flags & MF_COUNTKILL) && !(t->flags & MF_CORPSE);
+}
+
+// The things step skips a sector whose box lies outside the frame box,
+// unless the display player walks through walls.
+static vboolean AM_SectorOutside(const sector_t *sec)
+{
+  if (players[displayplayer].cheats & CF_NOCLIP)
+    return vfalse;
+  return sec->bbox[BOXLEFT] > am_frame.bbox[BOXRIGHT] || sec->bbox[BOXRIGHT] < am_frame.bbox[BOXLEFT] ||
+         sec->bbox[BOXBOTTOM] > am_frame.bbox[BOXTOP] || sec->bbox[BOXTOP] < am_frame.bbox[BOXBOTTOM];
+}
+
+// ---------------------------------------------------------------------------
+// 10a. Drawing: the OpenGL icons of players, things and marks
+// ---------------------------------------------------------------------------
+
+// The icon of each sprite: kind, radius in map units, colour. Rows end
+// with sprite -1.
+static const map_nice_icon_param_t icons[] = {
+  {SPR_STIM, am_icon_health, 12, 0, 100, 100, 200},
+  {SPR_MEDI, am_icon_health, 16, 0, 100, 100, 200},
+  {SPR_BON1, am_icon_health, 10, 0, 0, 0, 200},
+  {SPR_BON2, am_icon_armor, 10, 0, 0, 200, 0},
+  {SPR_ARM1, am_icon_armor, 16, 0, 100, 200, 100},
+  {SPR_ARM2, am_icon_armor, 16, 0, 100, 100, 200},
+  {SPR_CLIP, am_icon_ammo, 10, 0, 180, 150, 50},
+  {SPR_ROCK, am_icon_ammo, 10, 0, 180, 150, 50},
+  {SPR_CELL, am_icon_ammo, 10, 0, 180, 150, 50},
+  {SPR_SHEL, am_icon_ammo, 10, 0, 180, 150, 50},
+  {SPR_AMMO, am_icon_ammo, 16, 0, 180, 150, 50},
+  {SPR_BROK, am_icon_ammo, 16, 0, 180, 150, 50},
+  {SPR_CELP, am_icon_ammo, 16, 0, 180, 150, 50},
+  {SPR_SBOX, am_icon_ammo, 16, 0, 180, 150, 50},
+  {SPR_BPAK, am_icon_ammo, 16, 0, 180, 150, 50},
+  {SPR_BKEY, am_icon_key, 10, 0, 0, 0, 255},
+  {SPR_BSKU, am_icon_key, 10, 0, 0, 0, 255},
+  {SPR_YKEY, am_icon_key, 10, 0, 255, 255, 0},
+  {SPR_YSKU, am_icon_key, 10, 0, 255, 255, 0},
+  {SPR_RKEY, am_icon_key, 10, 0, 255, 0, 0},
+  {SPR_RSKU, am_icon_key, 10, 0, 255, 0, 0},
+  {SPR_PINV, am_icon_power, 16, 0, 220, 100, 220},
+  {SPR_PSTR, am_icon_power, 16, 0, 220, 100, 220},
+  {SPR_PINS, am_icon_power, 16, 0, 220, 100, 220},
+  {SPR_SUIT, am_icon_power, 16, 0, 220, 100, 220},
+  {SPR_PMAP, am_icon_power, 16, 0, 220, 100, 220},
+  {SPR_PVIS, am_icon_power, 16, 0, 220, 100, 220},
+  {SPR_SOUL, am_icon_power, 16, 0, 220, 100, 220},
+  {SPR_MEGA, am_icon_power, 16, 0, 220, 100, 220},
+  {SPR_BFUG, am_icon_weap, 20, 0, 220, 180, 100},
+  {SPR_MGUN, am_icon_weap, 20, 0, 220, 180, 100},
+  {SPR_CSAW, am_icon_weap, 20, 0, 220, 180, 100},
+  {SPR_LAUN, am_icon_weap, 20, 0, 220, 180, 100},
+  {SPR_PLAS, am_icon_weap, 20, 0, 220, 180, 100},
+  {SPR_SHOT, am_icon_weap, 20, 0, 220, 180, 100},
+  {SPR_SGN2, am_icon_weap, 20, 0, 220, 180, 100},
+  {SPR_BLUD, am_icon_bullet, 8, 0, 255, 0, 0},
+  {SPR_PUFF, am_icon_bullet, 8, 0, 255, 255, 115},
+  {SPR_MISL, am_icon_bullet, 8, 0, 91, 71, 43},
+  {SPR_PLSS, am_icon_bullet, 8, 0, 115, 115, 255},
+  {SPR_PLSE, am_icon_bullet, 8, 0, 115, 115, 255},
+  {SPR_BFS1, am_icon_bullet, 12, 0, 119, 255, 111},
+  {SPR_BFE1, am_icon_bullet, 12, 0, 119, 255, 111},
+  {-1, 0, 0, 0, 0, 0, 0},
+};
+
+// Automap units to screen pixels as floats, the product in 64 bits: an
+// ordinary zoom times a far point passes 2^31.
+static float AM_IconScreenX(fixed_t x)
+{
+  return (float)f_x + (float)((int64_t)(x - (int64_t)m_x) * scale_mtof) / 4294967296.0f;
+}
+
+static float AM_IconScreenY(fixed_t y)
+{
+  return (float)(f_y + f_h) - (float)((int64_t)(y - (int64_t)m_y) * scale_mtof) / 4294967296.0f;
+}
+
+void AM_ProcessNiceThing(const mobj_t *mobj, angle_t angle, fixed_t x, fixed_t y)
+{
+  fixed_t radius = mobj->radius;
+  int type, rotate;
+  byte r, g, b, a;
+  vboolean shadow = vtrue;
+
+  if (mobj->player) {
+    const player_t *p = mobj->player;
+    if (deathmatch && !demoplayback && p != plr)
+      return;
+    const int num = (int)(p - players);
+    const byte *playpal = V_GetPlaypal();
+    const int colour = mapcolor_plyr[num >= 0 && num < MAXPLAYERS ? num : 0] & 255;
+    r = playpal ? playpal[colour * 3] : 0;
+    g = playpal ? playpal[colour * 3 + 1] : 0;
+    b = playpal ? playpal[colour * 3 + 2] : 0;
+    a = p->powers[pw_invisibility] ? 128 : 255;
+    type = am_icon_player;
+    rotate = 1;
+  } else if (mobj->flags & MF_COUNTKILL) {
+    radius = radius < 4 * FRACUNIT ? 4 * FRACUNIT : radius > 256 * FRACUNIT ? 256 * FRACUNIT : radius;
+    // The monster icons are arrows: they point where the monster faces.
+    rotate = 1;
+    if (mobj->flags & MF_CORPSE) {
+      r = 120, g = 0, b = 0, a = 128;
+      type = am_icon_corpse;
+      shadow = vfalse;
+    } else {
+      r = 200, g = 0, b = 0, a = 255;
+      type = am_icon_monster;
+    }
+  } else {
+    const map_nice_icon_param_t *row = icons;
+    while (row->sprite != -1 && row->sprite != (int)mobj->sprite)
+      row++;
+    if (row->sprite != -1) {
+      r = row->r, g = row->g, b = row->b, a = 255;
+      radius = row->radius << FRACBITS;
+      rotate = row->rotate;
+      type = row->icon;
+    } else {
+      r = 220, g = 180, b = 100, a = 255;
+      rotate = 1;
+      type = am_icon_normal;
+    }
+  }
+
+  const float pr = (float)((int64_t)(radius >> FRACTOMAPBITS) * scale_mtof) / 65536.0f / 65536.0f;
+  if (pr < 1.0f)
+    return;
+  const float sr = 1.3f * pr;
+  const float fx = AM_IconScreenX(x);
+  if (fx + sr < 0 || fx - sr > (float)SCREENWIDTH)
+    return;
+  const float fy = AM_IconScreenY(y);
+  if (fy + sr < 0 || fy - sr > (float)SCREENHEIGHT)
+    return;
+
+  angle_t turn = (automapmode & am_rotate) ? ANG90 - viewangle : 0;
+  if (rotate)
+    turn += angle;
+  const float rad = -(float)((double)(int32_t)turn * M_PI / 2147483648.0);
+
+  glq_AddNiceThing(type, fx, fy, pr, rad, r, g, b, a);
+  if (pr >= 4.0f && shadow)
+    glq_AddNiceThing(am_icon_shadow, fx, fy, sr, rad, 0, 0, 0, 128);
+}
+
+static void AM_NiceThingAt(const mobj_t *mobj)
+{
+  mpoint_t p;
+  angle_t angle;
+  AM_GetMobjPosition(mobj, &p, &angle);
+  AM_placePoint(&p);
+  AM_ProcessNiceThing(mobj, angle, p.x, p.y);
+}
+
+void AM_DrawNiceThings(void)
+{
+  glq_ClearNiceThings();
+
+  for (int i = 0; i < MAXPLAYERS; i++) {
+    const player_t *p = &players[i];
+    if (!playeringame[i] || !p->mo || (deathmatch && !demoplayback && p != plr))
+      continue;
+    AM_NiceThingAt(p->mo);
+  }
+
+  if (vmq_cheating == 2)
+    for (int i = 0; i < numsectors; i++) {
+      const sector_t *sec = &sectors[i];
+      if (AM_SectorOutside(sec))
+        continue;
+      for (const mobj_t *t = sec->thinglist; t; t = t->snext)
+        if (!t->player)
+          AM_NiceThingAt(t);
+    }
+
+  // Marks keep a readable size at every zoom and pulse over 32 tics.
+  const int t = gametic & 31;
+  const byte alpha = (byte)(127 + 8 * (t < 16 ? t : 32 - t));
+  float radius = (float)scale_mtof / 65536.0f;
+  radius = radius < 8.0f ? 8.0f : radius > 128.0f ? 128.0f : radius;
+  for (int i = 0; i < markpointnum; i++) {
+    const markpoint_t *mark = &markpoints[i];
+    if (mark->x == -1)
+      continue;
+    mpoint_t pt = {mark->x, mark->y, (float)mark->x, (float)mark->y};
+    AM_placePoint(&pt);
+    glq_AddNiceThing(am_icon_mark, AM_ScreenXf(pt.fx), AM_ScreenYf(pt.fy), radius, 0.0f, 255, 255, 0, alpha);
+  }
 }
 
 static void AM_drawThing(const mobj_t *t)
@@ -1160,11 +1346,9 @@ static void AM_drawThings(void)
   }
   if (vmq_cheating != 2)
     return;
-  const vboolean noclip = (players[displayplayer].cheats & CF_NOCLIP) != 0;
   for (int i = 0; i < numsectors; i++) {
     const sector_t *sec = &sectors[i];
-    if (!noclip && (sec->bbox[BOXLEFT] > am_frame.bbox[BOXRIGHT] || sec->bbox[BOXRIGHT] < am_frame.bbox[BOXLEFT] ||
-                    sec->bbox[BOXBOTTOM] > am_frame.bbox[BOXTOP] || sec->bbox[BOXTOP] < am_frame.bbox[BOXBOTTOM]))
+    if (AM_SectorOutside(sec))
       continue;
     // Live monsters go over the rest.
     vboolean monsters = vfalse;

@@ -10,6 +10,7 @@
 
 #include "d_event.h"
 #include "m_fixed.h"
+#include "tables.h"
 #include "vtypes.h"
 
 typedef enum {
@@ -111,6 +112,23 @@ void AM_setMarkParams(int num);
 void AM_SetResolution(void);
 void AM_SetPosition(void);
 void AM_SetScale(void);
+
+// The OpenGL icon mode: one icon per sprite (kind, radius in map units,
+// whether it turns with its thing, colour).
+typedef struct {
+  int sprite;
+  int icon;
+  int radius;
+  int rotate;
+  byte r, g, b;
+} map_nice_icon_param_t;
+// Fills the icon list of one frame: players, things under the map cheat,
+// marks.
+void AM_DrawNiceThings(void);
+// Adds a thing's icon (and its shadow) at a placed point in automap units,
+// facing `angle`.
+struct mobj_s;
+void AM_ProcessNiceThing(const struct mobj_s *mobj, angle_t angle, fixed_t x, fixed_t y);
 
 // The appliers of "map_textured" and "map_use_multisamling".
 void M_ChangeMapTextured(void);

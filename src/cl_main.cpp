@@ -332,8 +332,6 @@ void CL_CheckForStateUpdates(void)
   }
 
   game_state_delta_t *delta = &server->sync.delta;
-  auto entry = cl_delta_commands->find(delta->from_tic);
-  int old_index = entry != cl_delta_commands->end() ? entry->second : 0;
 
   // A delta that arrived with or after the setup builds on the setup's
   // snapshot: the next pass applies it.
@@ -369,8 +367,13 @@ void CL_CheckForStateUpdates(void)
   viewer->viewz = saved_viewz;
   server->sync.outdated = vtrue;
 
+  // The loaded state holds every command up to the latest the server ran:
+  // those are never run or sent again. The latest itself stays, as the
+  // re-prediction starts after it. (Looking the bound up by the delta's base
+  // tic, which moves on with every acknowledgement, found nothing and kept
+  // every command of the game.)
   if (latest_index > previous_index) {
-    P_RemoveOldCommands(old_index, sync_commands);
+    P_RemoveOldCommands(latest_index, sync_commands);
     cl_synchronized_command_index = latest_index;
   }
   (*cl_delta_commands)[from_tic] = previous_index;

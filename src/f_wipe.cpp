@@ -19,7 +19,7 @@
 
 #include "d_display.h"
 #include "g_state.h"
-#include "gl_standin.h"
+#include "gl_wipe.h"
 #include "m_configvars.h"
 #include "m_random.h"
 #include "z_zone.h"

@@ -314,6 +314,7 @@ static struct {
   int tex_width, tex_height;  // the texture; 0 before the first frame of a context
   int width, height;          // the frame kept
   frame_state_e state;
+  bool in_texture;            // the texture holds the frame kept
 } presented;
 
 // The RGB rows handed out by glq_ReadScreen, a row for the flip, and the
@@ -360,6 +361,7 @@ void glq_KeepPresentedFrame(void)
     glapi.ReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb);
     glapi.PixelStorei(GL_PACK_ALIGNMENT, pack);
     presented.state = FRAME_RAW;
+    presented.in_texture = false;
     return;
   }
 
@@ -377,6 +379,24 @@ void glq_KeepPresentedFrame(void)
   glapi.BindTexture(GL_TEXTURE_2D, 0);
   glq_ResetLastTexture();
   presented.state = FRAME_IN_TEXTURE;
+  presented.in_texture = true;
+}
+
+bool glq_DrawPresentedFrame(void)
+{
+  const int w = REAL_SCREENWIDTH, h = REAL_SCREENHEIGHT;
+  if (!presented.in_texture || presented.width != w || presented.height != h)
+    return false;
+  const float u = (float)w / presented.tex_width, v = (float)h / presented.tex_height;
+  glq_Set2DMode();
+  glq_EnableTexture2D(GL_TEXTURE0_ARB, 1);
+  glapi.BindTexture(GL_TEXTURE_2D, presented.tex);
+  glapi.Color3f(1.0f, 1.0f, 1.0f);
+  // The texture holds the frame bottom row first.
+  Quad(0.0f, 0.0f, (float)w, (float)h, 0.0f, v, u, 0.0f);
+  glapi.BindTexture(GL_TEXTURE_2D, 0);
+  glq_ResetLastTexture();
+  return true;
 }
 
 byte *glq_ReadScreen(void)

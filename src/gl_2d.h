@@ -52,6 +52,9 @@ void glq_Set2DMode(void);
 byte *glq_ReadScreen(void);
 // Keeps the frame about to be presented; called before every swap.
 void glq_KeepPresentedFrame(void);
+// Draws the kept frame over the whole frame buffer, as it was presented;
+// false (nothing drawn) without one of the current size.
+bool glq_DrawPresentedFrame(void);
 // Forgets the kept frame: called for each new context, since its texture
 // belonged to the one before.
 void glq_ForgetPresentedFrame(void);

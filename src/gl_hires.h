@@ -23,6 +23,10 @@ vboolean glq_LoadHiresTex(struct gl_texture_s *t, int cm);
 // From the OpenGL start-up: the colour table, no picture replaced yet, and
 // the menu pictures' replacements loaded.
 void glq_InitHiRes(void);
+// With external replacements: the menu and intermission pictures of the
+// GUI list flagged to outlive levels, registered and bound, under the
+// progress bar. Also at the end of a level's precache.
+void glq_PrecacheGUIPatches(void);
 
 // Paths are at most 260 characters; a longer one is never looked for.
 #define HIRES_PATH_MAX 261

@@ -17,6 +17,7 @@
 #include "gl_api.h"
 #include "gl_gamma.h"
 #include "gl_main.h"
+#include "gl_shader.h"
 #include "gl_standin.h"
 #include "gl_texture.h"
 #include "lprintf.h"

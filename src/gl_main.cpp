@@ -23,8 +23,13 @@
 #include "gl_api.h"
 #include "gl_hires.h"
 #include "gl_light.h"
+#include "gl_map.h"
+#include "gl_shadow.h"
 #include "gl_sky.h"
+#include "gl_progress.h"
+#include "gl_shader.h"
 #include "gl_texture.h"
+#include "gl_wipe.h"
 #include "i_gl.h"
 #include "i_video.h"
 #include "lprintf.h"
@@ -565,7 +570,11 @@ void glq_Init(void)
   const char *missing = "";
   if (!glq_LoadAPI(&missing))
     I_Error("glq_Init: the OpenGL library has no %s", missing);
+  // What the context before held is gone with it.
   glq_ForgetPresentedFrame();
+  glq_wipe_ForgetTextures();
+  glq_ProgressForget();
+  glsl_Forget();
 
   lprintf(LO_INFO, "GL_VENDOR: %s\n", GLString(GL_VENDOR));
   lprintf(LO_INFO, "GL_RENDERER: %s\n", GLString(GL_RENDERER));

@@ -17,6 +17,7 @@
 #include "gl_light.h"
 #include "gl_main.h"
 #include "gl_scene.h"
+#include "gl_shadow.h"
 #include "gl_standin.h"
 #include "gl_texture.h"
 #include "m_configvars.h"

@@ -7,14 +7,6 @@
 #include "gl_texture.h"
 #include "m_configvars.h"
 
-glsl_shader_t *sh_main;
-vboolean glsl_Init(void)
-{
-  return vfalse;
-}
-void glsl_SetActiveShader(glsl_shader_t *) {}
-void glsl_SetLightLevel(float) {}
-
 int render_usedetail;
 int details_count;
 void glq_DrawDetail_NoARB(void) {}
@@ -39,25 +31,3 @@ vboolean glq_IsDetailVisible(float, float, float, float, float, float)
 void glq_BindDetailARB(GLTexture *, int) {}
 void glq_DrawWallWithDetail(GLWall *) {}
 
-void glq_PrecacheGUIPatches(void) {}
-vboolean glq_ProgressStart(void)
-{
-  return vtrue;
-}
-void glq_ProgressUpdate(const char *, int, int) {}
-void glq_ProgressEnd(void) {}
-
-void glq_InitShadows(void) {}
-void glq_ProcessThingShadow(mobj_t *) {}
-void glq_RenderShadows(void) {}
-void glq_InitMapPics(void) {}
-
-void glq_DrawMapLines(void) {}
-void glq_DrawNiceThings(int, int, int, int) {}
-
-// No textures are captured: the melt's steps draw nothing and the frame
-// shows the new picture when it ends.
-void glq_wipe_StartScreen(void) {}
-void glq_wipe_EndScreen(void) {}
-void glq_wipe_doMelt(int, int *) {}
-void glq_wipe_exitMelt(void) {}

@@ -1,7 +1,5 @@
 // Stand-ins for the parts of the OpenGL renderer that are not built yet:
-// the shader program, detail textures, the menu pictures' replacements
-// and the progress bar, shadows,
-// automap icons. They keep the calls
+// detail textures. They keep the calls
 // of the real modules in their places and supply nothing. Each declaration
 // moves to its own module's header, and its body out of gl_standin.cpp,
 // when that module is built.
@@ -17,14 +15,6 @@ struct gl_texture_s;
 
 struct GLWall;
 struct GLSeg;
-
-// The shader program of the shader light mode: it cannot be set up yet, so
-// that mode falls back to the first one.
-typedef struct glsl_shader_s glsl_shader_t;
-extern glsl_shader_t *sh_main;
-vboolean glsl_Init(void);
-void glsl_SetActiveShader(glsl_shader_t *shader);
-void glsl_SetLightLevel(float lightlevel);
 
 // Detail textures: a detail's size and offsets, in repetitions over the
 // base texture's texels.
@@ -52,30 +42,5 @@ void glq_PreprocessDetail(void);
 vboolean glq_IsDetailVisible(float x, float y, float x1, float y1, float x2, float y2);
 void glq_BindDetailARB(struct gl_texture_s *t, int enable);
 void glq_DrawWallWithDetail(struct GLWall *wall);
-
-// The menu pictures' replacements and the progress bar.
-void glq_PrecacheGUIPatches(void);
-vboolean glq_ProgressStart(void);
-void glq_ProgressUpdate(const char *caption, int done, int total);
-void glq_ProgressEnd(void);
-
-// Shadows: no thing casts one yet.
-void glq_InitShadows(void);
-void glq_ProcessThingShadow(mobj_t *thing);
-void glq_RenderShadows(void);
-// Automap icons.
-void glq_InitMapPics(void);
-
-// The automap's OpenGL lines and icons.
-void glq_DrawMapLines(void);
-void glq_DrawNiceThings(int fx, int fy, int fw, int fh);
-
-// The OpenGL melt: the old and new frames as textures, one melt step drawn
-// with the column offsets the video layer's wipe advanced, and the textures'
-// release.
-void glq_wipe_StartScreen(void);
-void glq_wipe_EndScreen(void);
-void glq_wipe_doMelt(int ticks, int *y_lookup);
-void glq_wipe_exitMelt(void);
 
 #endif

@@ -26,6 +26,7 @@
 #include "gl_hires.h"
 #include "gl_hqresize.h"
 #include "gl_main.h"
+#include "gl_progress.h"
 #include "gl_preprocess.h"
 #include "gl_scene.h"
 #include "gl_sky.h"
@@ -60,9 +61,6 @@ int gl_zell_colormaps = -1;
 // The sizes the tables were made for: a new lump directory or colormap count
 // makes them stale.
 static int textures_count, patches_count, static_patches_count, tables_numcolormaps;
-
-// The lump flag of patches that survive level changes.
-#define LUMP_STATIC 1
 
 // Built paletted: one byte per texel (only without mipmaps).
 static bool building_paletted;

@@ -61,6 +61,8 @@ typedef struct gl_texture_s {
 extern GLTexture **glq_GLTextures;             // by texture number
 extern GLTexture **glq_GLPatchTextures;        // by lump: patches, sprites, flats
 extern GLTexture **glq_GLStaticPatchTextures;  // patches that outlive levels
+// The lump flag of patches that outlive levels (set before registering).
+#define LUMP_STATIC 1
 extern unsigned int *last_glTexID;
 
 extern int glq_palmap[256];

@@ -252,6 +252,12 @@ vboolean N_Connect(const char *host, unsigned short port)
     return vfalse;
   }
 
+  // A server that goes away without its disconnect reaching us (a lossy
+  // link, a killed process) is noticed only by the transport's time-out.
+  // Its own upper bound is checked only when a resend falls due, and the
+  // resend intervals double: with a slow link that comes to a minute or
+  // more, so the bound is kept lower here (noticed after 10 to 20 s).
+  enet_peer_timeout(peer, 0, N_SERVER_TIMEOUT_MIN_MS, N_SERVER_TIMEOUT_MAX_MS);
   N_PeerGet(peernum)->peer = peer;
   if (previous_host != host) {
     free(previous_host);
@@ -322,6 +328,7 @@ static void handle_disconnect(const ENetEvent *event)
   if (!peernum)
     return;
   if (N_IsNetClient()) {
+    P_Echo(consoleplayer, "N_ServiceNetwork: Lost the connection to the server");
     N_Disconnect();
     I_SafeExit(0);
     return;

@@ -21,6 +21,10 @@ typedef struct _ENetHost ENetHost;
 // Events one service pass handles at most; the rest wait for the next pass,
 // so a flood cannot keep the server from its tics.
 #define N_MAX_EVENTS_PER_PASS 1024
+// The transport's time-out of a client's server: unanswered resends for at
+// least the minimum, or anything unanswered past the maximum.
+#define N_SERVER_TIMEOUT_MIN_MS 5000
+#define N_SERVER_TIMEOUT_MAX_MS 10000
 
 // The roles as the rest of the engine tests them.
 static inline vboolean N_IsNetClient(void)

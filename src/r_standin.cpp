@@ -3,7 +3,5 @@
 
 #include "r_standin.h"
 
-float gl_shadows_maxradius = 64.0f;
-
 int gl_drawskys = skytype_standard;
 float gl_sprite_offset, gl_spriteclip_threshold_f;

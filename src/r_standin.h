@@ -12,9 +12,6 @@
 struct visplane;
 struct vissprite_s;
 
-// OpenGL blob shadows' reach.
-extern float gl_shadows_maxradius;
-
 // The sky mode in effect ("gl_skymode" chooses it, auto follows mouse look).
 enum { skytype_auto, skytype_none, skytype_standard, skytype_skydome, skytype_screen };
 extern int gl_drawskys;

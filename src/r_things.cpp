@@ -18,6 +18,7 @@
 #include "g_state.h"
 #include "gl_2d.h"
 #include "gl_main.h"
+#include "gl_shadow.h"
 #include "i_timer.h"
 #include "i_video.h"
 #include "lprintf.h"
@@ -126,7 +127,7 @@ void R_SetClipPlanes(void)
   // Things behind the viewer can still reach into a pitched or wide view.
   if (V_GetMode() == VID_MODEGL && (viewpitch != 0 || render_fov > 90) &&
       (gl_shadows || !render_paperitems)) {
-    float r = gl_shadows_maxradius > 64.0f ? gl_shadows_maxradius : 64.0f;
+    const int r = simple_shadows.max_radius > 64 ? simple_shadows.max_radius : 64;
     r_near_clip_plane = -(fixed_t)(r * FRACUNIT);
   }
 }

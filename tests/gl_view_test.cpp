@@ -563,7 +563,7 @@ TEST_F(GLView, TexturedAutomap)
     return Capture();
   };
   const Frame first = draw();
-  RS_ExpectGLGolden("scene_automap_textured", "7e00ab7a5a806eda38c91cbc8c061f5d");
+  RS_ExpectGLGolden("scene_automap_textured", "5dcdf519be25628d71782f4f0556cac0");
 
   // The same number seen, other subsectors: the list stands until reset.
   const int here = (int)(players[0].mo->subsector - subsectors);

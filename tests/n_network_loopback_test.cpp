@@ -175,8 +175,35 @@ void ServerLeaves(Server &server, ChildProcess &client, int timeout_ms)
   SignalChild(server.process, SIGTERM);
   EXPECT_TRUE(WaitForExit(client, timeout_ms)) << ChildOutput(client);
   EXPECT_EQ(client.status, 0) << ChildOutput(client);
+  EXPECT_NE(ChildOutput(client).find("N_ServiceNetwork: Lost the connection to the server\n"),
+            std::string::npos);
   EXPECT_TRUE(WaitForExit(server.process, 10000));
   EXPECT_EQ(ChildOutput(client).find("Timed out"), std::string::npos);
+}
+
+// A command server never sends a setup, so its client waits: it leaves when
+// the server says goodbye, and also when the server is killed without a
+// word (the transport's time-out, well within the minute).
+TEST(Loopback, AClientWaitingForItsSetupNoticesItsServerGone)
+{
+  for (int signum : {SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(signum);
+    int port = FreeUdpPort();
+    ChildProcess server = StartChild(
+        Engine({"-commandserve", "127.0.0.1:" + std::to_string(port)}), Log("server"));
+    ASSERT_TRUE(WaitForOutput(server, "N_InitNetGame: Listening", 30000)) << ChildOutput(server);
+    ChildProcess client = StartClient(port);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    SignalChild(server, signum);
+    EXPECT_TRUE(WaitForExit(client, 60000)) << ChildOutput(client);
+    EXPECT_EQ(client.status, 0);
+    std::string out = ChildOutput(client);
+    EXPECT_NE(out.find("N_ServiceNetwork: Lost the connection to the server\n"), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Setup information received"), std::string::npos) << out;
+    StopChild(client);
+    StopChild(server);
+  }
 }
 
 TEST(Loopback, ClientsComeAndGoAndTheServerGoesOn)
@@ -325,6 +352,20 @@ std::map<int, std::string> PositionsAfterCommands(const std::string &path, int p
   return out;
 }
 
+// The number of commands in the sync queue at the last state update of a
+// client's sync log.
+size_t LastQueueLength(const std::string &path)
+{
+  std::string log = ReadFileText(path);
+  size_t at = log.rfind("Loading new state");
+  if (at == std::string::npos)
+    return SIZE_MAX;
+  size_t open = log.find('{', at), close = log.find('}', at);
+  if (open == std::string::npos || close == std::string::npos)
+    return SIZE_MAX;
+  return CountOf(log.substr(open, close - open), "/");
+}
+
 // A client that walks by itself (the probe build), connected straight to
 // the server: after every command the server ran, the client's last
 // prediction of it put the body where the server's run did: position,
@@ -377,6 +418,9 @@ TEST(Loopback, AWalkingClientsPredictionsMatchTheServersRuns)
   }
   EXPECT_GT(compared, 100u);
   EXPECT_GT(moving, 20u) << "the client never moved";
+  // The client drops the commands the server has run: the queue it held at
+  // its last state update is what was still in flight, not the whole game.
+  EXPECT_LT(LastQueueLength(client_sync), 35u) << "of " << ours.size() << " commands";
   std::string out = ChildOutput(client);
   EXPECT_EQ(out.find("Error applying state delta"), std::string::npos) << out.substr(0, 4000);
   EXPECT_EQ(out.find("Error loading"), std::string::npos) << out.substr(0, 4000);
@@ -406,11 +450,10 @@ bool RelayConnected(UdpRelay *relay, size_t client, int timeout_ms)
   return true;
 }
 
-// Disabled: a third client still waiting for its setup when the server
-// leaves through the lossy relay neither gets the setup nor notices the
-// server gone, and waits on past the test's minute. A known fault of the
-// client's wait, to be mended with the rest of the relay checks.
-TEST(Loopback, DISABLED_TheSameThroughALossyRelay)
+// The third client may still wait for its setup when the server leaves; the
+// server's goodbye can be lost on the way, and then the transport's time-out
+// tells the client.
+TEST(Loopback, TheSameThroughALossyRelay)
 {
   int port = FreeUdpPort();
   Server server = StartServer(port);

@@ -130,6 +130,8 @@ TEST(OstrelWad, HoldsTheTrigTablesBetweenTheExtrasMarkers)
   for (const Entry &e : d)
     names.push_back(e.name.substr(0, e.name.find('\0')));
   ASSERT_EQ((std::vector<std::string>{"B_START", "SINETABL", "TANGTABL", "TANTOANG", "GAMMATBL", "-TVZHUD-",
+                                      "M_SHADOW", "M_ARROW", "M_NORMAL", "M_HEALTH", "M_ARMOUR", "M_AMMO",
+                                      "M_KEY", "M_POWER", "M_WEAP", "M_MARK", "GLSHADOW", "GLVP", "GLFP",
                                       "B_END", "CRBRICK", "CRTAN", "CRGRAY", "CRGREEN", "CRBROWN",
                                       "CRGOLD", "CRRED", "CRBLUE", "CRORANGE", "CRYELLOW",
                                       "CRBLUE2", "C_START", "C_END"}),

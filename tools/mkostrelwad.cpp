@@ -8,7 +8,10 @@
 // Sections (each a builder function below; add new content as new builders
 // and call them from main in the order the lumps should appear):
 //   - engine extras between B_START and B_END: the trigonometric tables,
-//     the gamma tables (palettegen.cpp) and the HUD layouts ("-TVZHUD-");
+//     the gamma tables (palettegen.cpp), the HUD layouts ("-TVZHUD-"),
+//     the OpenGL automap icons "M_SHADOW" .. "M_MARK" and the blob shadow
+//     "GLSHADOW" (imagegen.cpp), and the shader light mode's programs
+//     ("GLVP", "GLFP");
 //   - the colour ranges, in the global namespace (palettegen.cpp);
 //   - an empty extra-colormap range, C_START and C_END: the renderer requires
 //     the markers, and a main data file without extra colormaps has none.
@@ -18,6 +21,7 @@
 #include <cstring>
 #include <string>
 
+#include "imagegen.h"
 #include "palettegen.h"
 #include "wadwriter.h"
 
@@ -188,6 +192,65 @@ static void AddHudLayouts(ww_wad_t *wad)
 }
 
 // ---------------------------------------------------------------------------
+// OpenGL pictures: automap icons and the blob shadow
+// ---------------------------------------------------------------------------
+
+static void AddGLPictures(ww_wad_t *wad)
+{
+  for (const auto &icon : IG_MapIcons())
+    WW_AddLump(wad, icon.first, icon.second);
+  WW_AddLump(wad, "GLSHADOW", IG_ShadowBMP());
+}
+
+// ---------------------------------------------------------------------------
+// The shader light mode's programs
+// ---------------------------------------------------------------------------
+//
+// GLSL 1.10. The scene passes each surface's sector light as "lightlevel"
+// (0..1, 1 under a fixed colormap) with a white vertex colour. Light falls
+// off with the distance from the eye, as the software view's does: near
+// surfaces a little brighter than their sector, far ones towards the square
+// of it, so dark sectors darken faster; a full-light sector stays full.
+// One GL unit is 128 map units: the fall-off spans 1536 map units.
+
+static const char kVertexProgram[] = R"(#version 110
+varying float eyedist;
+
+void main()
+{
+  vec4 eye = gl_ModelViewMatrix * gl_Vertex;
+  eyedist = length(eye.xyz);
+  gl_FrontColor = gl_Color;
+  gl_TexCoord[0] = gl_MultiTexCoord0;
+  gl_Position = ftransform();
+}
+)";
+
+static const char kFragmentProgram[] = R"(#version 110
+uniform sampler2D tex;
+uniform float lightlevel;
+varying float eyedist;
+
+void main()
+{
+  vec4 texel = texture2D(tex, gl_TexCoord[0].st);
+  float l = lightlevel;
+  if (l < 0.999) {
+    float near = min(1.0, l * 1.2 + 0.1);
+    float far = l * l * 0.8;
+    l = mix(near, far, clamp(eyedist / 12.0, 0.0, 1.0));
+  }
+  gl_FragColor = vec4(texel.rgb * gl_Color.rgb * l, texel.a * gl_Color.a);
+}
+)";
+
+static void AddShaders(ww_wad_t *wad)
+{
+  WW_AddLump(wad, "GLVP", kVertexProgram, sizeof(kVertexProgram) - 1);
+  WW_AddLump(wad, "GLFP", kFragmentProgram, sizeof(kFragmentProgram) - 1);
+}
+
+// ---------------------------------------------------------------------------
 
 int main(int argc, char **argv)
 {
@@ -216,6 +279,8 @@ int main(int argc, char **argv)
   AddTrigTables(&wad, trig);
   PG_AddGammaTables(&wad);
   AddHudLayouts(&wad);
+  AddGLPictures(&wad);
+  AddShaders(&wad);
   WW_AddMarker(&wad, "B_END");
   PG_AddColourRanges(&wad);
   WW_AddMarker(&wad, "C_START");

@@ -74,6 +74,34 @@ byte *I_DecodeImage(const void *data, int size, int *width, int *height, const c
   return ToRGBA(surface, width, height, error);
 }
 
+byte *I_DecodeImageRGB(const void *data, int size, vboolean bmp_only, int *width, int *height,
+                       const char **error)
+{
+  SDL_Surface *surface = NULL;
+  if (data && size > 0)
+    surface = bmp_only ? SDL_LoadBMP_RW(SDL_RWFromConstMem(data, size), 1)
+                       : IMG_Load_RW(SDL_RWFromConstMem(data, size), 1);
+  if (!surface) {
+    *error = SDL_GetError();
+    return NULL;
+  }
+  int w = 0, h = 0;
+  byte *rgba = ToRGBA(surface, &w, &h, error);
+  if (!rgba)
+    return NULL;
+  const size_t n = (size_t)w * (size_t)h;
+  byte *rgb = (byte *)Z_Malloc(n * 3, PU_STATIC, NULL);
+  for (size_t i = 0; i < n; i++) {
+    rgb[i * 3] = rgba[i * 4];
+    rgb[i * 3 + 1] = rgba[i * 4 + 1];
+    rgb[i * 3 + 2] = rgba[i * 4 + 2];
+  }
+  Z_Free(rgba);
+  *width = w;
+  *height = h;
+  return rgb;
+}
+
 byte *I_LoadImageFile(const char *path, int *width, int *height, const char **error)
 {
   SDL_Surface *surface = IMG_Load(path);

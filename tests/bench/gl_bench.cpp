@@ -9,6 +9,12 @@
 // - BM_SoftwareThroughGL: frames per second of presenting a finished
 //   software frame through OpenGL, with pixel buffer objects (pbo:1) and
 //   without (pbo:0), at 640x480 and 1920x1080;
+// - BM_LightModes: frames per second of the level-scale map's viewpoints
+//   with their things, in light mode 0 (krobel) and 3 (the shader
+//   programs), at 640x480 and 1920x1080;
+// - BM_MeltStep: frames per second of the OpenGL melt: one step drawn from
+//   the captured frames (columns at fixed offsets) and presented, at
+//   640x480 and 1920x1080;
 // - BM_Preprocess: milliseconds of the level preprocessing (flat
 //   triangulation, GL segs and lines, the vertex buffer, the precache of
 //   textures already built) of each sample map and of the level-scale map
@@ -24,6 +30,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "benchmap.h"
 #include "d_files.h"
@@ -31,9 +38,11 @@
 #include "g_compat.h"
 #include "g_state.h"
 #include "game_support.h"
+#include "gl_light.h"
 #include "gl_main.h"
 #include "gl_preprocess.h"
 #include "gl_texture.h"
+#include "gl_wipe.h"
 #include "i_timer.h"
 #include "i_video.h"
 #include "level_support.h"
@@ -141,6 +150,58 @@ BENCHMARK(BM_SoftwareThroughGL)
   ->ArgNames({"res", "pbo"})
   ->Unit(benchmark::kMillisecond)
   ->UseRealTime();
+
+void BM_LightModes(benchmark::State &state)
+{
+  const Resolution &r = resolutions[state.range(0)];
+  const bw_view_t &v = bw_views[state.range(1)];
+  const int mode = (int)state.range(2);
+  RS_SetResolution(r.width, r.height);
+  if (!OpenMode(RS_MODE_GL, state))
+    return;
+  gl_lightmode_default = mode;
+  M_ChangeLightMode();
+  if (gl_lightmode != mode) {
+    state.SkipWithError("the light mode did not hold");
+    return;
+  }
+  RS_StartLevel(BW_MAPNUM);
+  RS_SetView(v.x, v.y, v.angle, v.pitch);
+  RS_Render();
+  for (auto _ : state)
+    RS_Render();
+  state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+  state.SetLabel(v.name);
+  gl_lightmode_default = 0;
+  M_ChangeLightMode();
+}
+BENCHMARK(BM_LightModes)
+  ->ArgsProduct({{0, 1}, benchmark::CreateDenseRange(0, bw_numviews - 1, 1), {0, 3}})
+  ->ArgNames({"res", "view", "mode"})
+  ->Unit(benchmark::kMillisecond)
+  ->UseRealTime();
+
+void BM_MeltStep(benchmark::State &state)
+{
+  const Resolution &r = resolutions[state.range(0)];
+  RS_SetResolution(r.width, r.height);
+  if (!OpenMode(RS_MODE_GL, state))
+    return;
+  RS_StartLevel(BW_MAPNUM);
+  RS_Render();
+  glq_wipe_StartScreen();
+  glq_wipe_EndScreen();
+  std::vector<int> offsets((size_t)r.width);
+  for (int i = 0; i < r.width; i++)
+    offsets[(size_t)i] = (i * 7) % r.height - 15;
+  for (auto _ : state) {
+    glq_wipe_doMelt(1, offsets.data());
+    I_FinishUpdate();
+  }
+  glq_wipe_exitMelt();
+  state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MeltStep)->DenseRange(0, 1)->ArgName("res")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Preprocess(benchmark::State &state)
 {

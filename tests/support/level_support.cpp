@@ -33,6 +33,12 @@ std::string BenchWadPath(void)
   return path.substr(0, path.rfind('/') + 1) + "ostrel-bench.wad";
 }
 
+std::string TestDataWadPath(void)
+{
+  std::string path = OSTREL_WAD_PATH;
+  return path.substr(0, path.rfind('/') + 1) + "ostrel-testdata.wad";
+}
+
 void AddMaps(ww_wad_t *wad, const map_texts_t &maps, mb_nodes_e nodes, mb_gl_e gl)
 {
   for (const auto &m : maps) {

@@ -15,6 +15,8 @@ std::string SampleWadPath(void);
 // The level-scale benchmark map the build makes (tools/benchmap.h), a PWAD
 // over the sample.
 std::string BenchWadPath(void);
+// The OpenGL extras' test data (tools/mktestdata), a PWAD over the sample.
+std::string TestDataWadPath(void);
 
 typedef std::vector<std::pair<std::string, std::string>> map_texts_t;
 

@@ -179,7 +179,9 @@ static void RelayLoop(UdpRelay *relay)
       }
     }
     for (size_t i = 2; i < fds.size(); i++) {
-      if (!(fds[i].revents & POLLIN))
+      // A server gone leaves an error on the socket that poll() reports
+      // until a read takes it.
+      if (!(fds[i].revents & (POLLIN | POLLERR)))
         continue;
       for (;;) {
         ssize_t n = recv(fds[i].fd, buffer.data(), buffer.size(), 0);
