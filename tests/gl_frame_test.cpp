@@ -27,6 +27,7 @@
 #include "golden_views.h"
 #include "info.h"
 #include "level_support.h"
+#include "lift_room.h"
 #include "m_configvars.h"
 #include "m_settings.h"
 #include "p_maputl.h"
@@ -54,16 +55,8 @@ extern "C" const char *__asan_default_options(void)
 
 namespace {
 
-// MAP29: room A, floor 64, around the lift L, floor 0, whose lines have no
-// upper or lower textures. MAP30: a yard under the sky, 2048 square, walls
-// 256 high.
-const char *const kLiftRoom =
-    "sector floor=64 ceil=192 floorflat=RSRED ceilflat=RSBLUE wall=STONE1 upper=- lower=- light=160\n"
-    "  rect 0,0 512,512\n"
-    "  holerect 192,192 320,320\n"
-    "sector floor=0 ceil=192 floorflat=RSGREEN ceilflat=RSBLUE wall=STONE1 upper=- lower=- light=160\n"
-    "  rect 192,192 320,320\n"
-    "thing 1 64,256\n";
+// MAP29: the lift room (lift_room.h). MAP30: a yard under the sky, 2048
+// square, walls 256 high.
 const char *const kYard =
     "sector floor=0 ceil=256 floorflat=RSRED ceilflat=F_SKY1 wall=STONE1 light=255\n"
     "  rect 0,0 2048,2048\n"
@@ -133,15 +126,6 @@ std::string BoxWad(void)
 
 typedef std::vector<uint32_t> Frame;
 
-Frame Capture(void)
-{
-  Frame f;
-  for (int y = 0; y < RS_Height(); y++)
-    for (int x = 0; x < RS_Width(); x++)
-      f.push_back(RS_Pixel(x, y));
-  return f;
-}
-
 int R(uint32_t p) { return (int)(p >> 16 & 255); }
 int G(uint32_t p) { return (int)(p >> 8 & 255); }
 int B(uint32_t p) { return (int)(p & 255); }
@@ -199,14 +183,14 @@ std::vector<Box> SpriteBoxes(void)
   // The software shadows' pattern runs on from frame to frame.
   const int fuzz = fuzzpos;
   RS_Render();
-  const Frame all = Capture();
+  const Frame all = RS_Frame();
   std::vector<Box> r;
   for (mobj_t *mo : Things()) {
     P_UnsetThingPosition(mo);
     fuzzpos = fuzz;
     RS_Render();
     P_SetThingPosition(mo);
-    r.push_back(Differing(all, Capture()));
+    r.push_back(Differing(all, RS_Frame()));
   }
   return r;
 }
@@ -216,13 +200,13 @@ std::vector<bool> SkyMask(void)
 {
   const int fuzz = fuzzpos;
   RS_Render();
-  const Frame a = Capture();
+  const Frame a = RS_Frame();
   const int sky = skytexture;
   skytexture = R_TextureNumForName("STONE1");
   fuzzpos = fuzz;
   RS_Render();
   skytexture = sky;
-  const Frame b = Capture();
+  const Frame b = RS_Frame();
   std::vector<bool> r(a.size());
   for (size_t i = 0; i < a.size(); i++)
     r[i] = a[i] != b[i];
@@ -282,7 +266,7 @@ void OpenWindow(void)
     return;
   done = true;
   RS_SetResolution(640, 400);
-  RS_LoadData({RS_WriteFixtureWad({{"MAP28", kSkyYard}, {"MAP29", kLiftRoom}, {"MAP30", kYard}}), BoxWad()});
+  RS_LoadData({RS_WriteFixtureWad({{"MAP28", kSkyYard}, {"MAP29", lift_room_map}, {"MAP30", kYard}}), BoxWad()});
   for (size_t i = 0; i < golden_view_count; i++) {
     const GoldenView &v = golden_views[i];
     if (!Level(v))
@@ -291,7 +275,7 @@ void OpenWindow(void)
     Place(v);
     players[0].fixedcolormap = 1;
     RS_Render();
-    s.fixed = Capture();
+    s.fixed = RS_Frame();
     s.boxes = SpriteBoxes();
     players[0].fixedcolormap = 0;
     s.sky = SkyMask();
@@ -381,7 +365,7 @@ TEST_F(GLFrame, SpritesWhereTheSoftwareViewHasThem)
     Place(v);
     players[0].fixedcolormap = 1;
     RS_Render();
-    EXPECT_GE(CellsAgreeing(s.fixed, Capture(), s.sky, 24, RS_Width(), RS_Height()), 0.95) << v.name;
+    EXPECT_GE(CellsAgreeing(s.fixed, RS_Frame(), s.sky, 24, RS_Width(), RS_Height()), 0.95) << v.name;
     const std::vector<Box> boxes = SpriteBoxes();
     ASSERT_EQ(boxes.size(), s.boxes.size()) << v.name;
     for (size_t t = 0; t < boxes.size(); t++) {
@@ -419,18 +403,18 @@ TEST_F(GLFrame, TranslucentAndGhostPixels)
   }
   ASSERT_TRUE(ghost && translucent);
   RS_Render();
-  const Frame with = Capture();
+  const Frame with = RS_Frame();
   translucent->flags &= ~MF_TRANSLUCENT;
   RS_Render();
-  const Frame opaque = Capture();
+  const Frame opaque = RS_Frame();
   translucent->flags |= MF_TRANSLUCENT;
   for (mobj_t *mo : {ghost, translucent})
     P_UnsetThingPosition(mo);
   RS_Render();
-  const Frame behind = Capture();
+  const Frame behind = RS_Frame();
   P_SetThingPosition(ghost);
   RS_Render();
-  const Frame ghosted = Capture();
+  const Frame ghosted = RS_Frame();
 
   // Where the opaque trooper shows, the translucent one lies within its
   // colours and those behind, and differs from the opaque one mostly.
@@ -477,7 +461,7 @@ TEST_F(GLFrame, NoClearColourInClosedViewsWithSeamlessWalls)
     closed++;
     Place(v);
     RS_Render();
-    const Frame f = Capture();
+    const Frame f = RS_Frame();
     EXPECT_EQ(std::count_if(f.begin(), f.end(), IsClearColour), 0) << v.name;
   }
   EXPECT_GE(closed, 3);
@@ -512,7 +496,7 @@ TEST_F(GLFrame, TheYardsSkyInEachMode)
     gl_drawskys = mode;
     RS_Render();
     EXPECT_EQ(glapi.GetError(), (GLenum)GL_NO_ERROR) << mode;
-    const Frame f = Capture();
+    const Frame f = RS_Frame();
     int wrong = 0, exacts = 0;
     for (size_t i : region) {
       const uint32_t p = f[i];
@@ -614,7 +598,7 @@ TEST_F(GLFrame, HealthBarColour)
   RS_SetView(64, 256, 0);
   mobj_t *mo = RS_SpawnThing(MT_POSSESSED, 160, 256, 180);
   auto yellow = [](void) {
-    const Frame f = Capture();
+    const Frame f = RS_Frame();
     return std::count_if(f.begin(), f.end(), [](uint32_t p) { return R(p) > 200 && G(p) > 200 && B(p) < 60; });
   };
   health_bar = 1;

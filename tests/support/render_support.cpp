@@ -396,6 +396,16 @@ uint32_t RS_Pixel(int x, int y)
   return row[x] & 0xFFFFFF;
 }
 
+std::vector<uint32_t> RS_Frame(void)
+{
+  std::vector<uint32_t> f;
+  f.reserve((size_t)SCREENWIDTH * SCREENHEIGHT);
+  for (int y = 0; y < SCREENHEIGHT; y++)
+    for (int x = 0; x < SCREENWIDTH; x++)
+      f.push_back(RS_Pixel(x, y));
+  return f;
+}
+
 std::string RS_MD5(void)
 {
   MD5Context ctx;

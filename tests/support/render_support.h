@@ -84,6 +84,8 @@ int RS_Width(void);
 int RS_Height(void);
 // The pixel at (x, y) of screen 0, 0x00RRGGBB.
 uint32_t RS_Pixel(int x, int y);
+// The visible pixels, 0x00RRGGBB, row by row.
+std::vector<uint32_t> RS_Frame(void);
 // The MD5 of the visible pixels (4 bytes each, row by row), as hex.
 std::string RS_MD5(void);
 // Writes the visible pixels as a PNG; false on failure.
