@@ -30,7 +30,6 @@
 #include "r_plane.h"
 #include "r_sky.h"
 #include "r_smp.h"
-#include "r_standin.h"
 #include "r_things.h"
 #include "i_timer.h"
 #include "v_palette.h"
