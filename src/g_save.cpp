@@ -36,7 +36,6 @@
 #include "g_level.h"
 #include "g_state.h"
 #include "gl_2d.h"
-#include "gl_standin.h"
 #include "i_posix.h"
 #include "lprintf.h"
 #include "m_avg.h"

@@ -24,7 +24,6 @@
 #include "gl_main.h"
 #include "gl_preprocess.h"
 #include "gl_scene.h"
-#include "gl_standin.h"
 #include "gl_texture.h"
 #include "m_bbox.h"
 #include "m_configvars.h"

@@ -6,11 +6,11 @@
 // flat's offsets, so no vertex is ever rewritten.
 
 #include "gl_api.h"
+#include "gl_detail.h"
 #include "gl_light.h"
 #include "gl_main.h"
 #include "gl_preprocess.h"
 #include "gl_scene.h"
-#include "gl_standin.h"
 #include "gl_texture.h"
 #include "i_timer.h"
 #include "m_configvars.h"
@@ -174,9 +174,7 @@ void glq_DrawFlat(GLFlat *flat)
 {
   rendered_visplanes++;
   GLTexture *t = flat->gltexture;
-  // Detail textures do not exist until their module does: flats are drawn
-  // without them.
-  const vboolean detail = vfalse;
+  const vboolean detail = scene_has_details && gl_arb_multitexture && t && t->detail;
   const vboolean offset = detail || (flat->flags & GLFLAT_HAVE_OFFSET);
 
   unsigned int flags = 0;
@@ -195,13 +193,30 @@ void glq_DrawFlat(GLFlat *flat)
     glapi.Translatef(flat->uoffs, flat->voffs, 0.0f);
   }
   glq_BindDetailARB(t, detail);
+  if (detail) {
+    // Unit 1's texture matrix repeats the detail over the flat.
+    const detail_t *d = t->detail;
+    glq_StaticLightAlpha(flat->light, flat->alpha);
+    GLEXT_glActiveTextureARB(GL_TEXTURE1_ARB);
+    glapi.PushMatrix();
+    if ((flat->flags & GLFLAT_HAVE_OFFSET) || d->offsetx != 0.0f || d->offsety != 0.0f)
+      glapi.Translatef(d->offsetx + flat->uoffs * t->detail_width, d->offsety + flat->voffs * t->detail_height,
+                       0.0f);
+    glapi.Scalef(t->detail_width, t->detail_height, 1.0f);
+  }
 
   if (flat->sectornum >= 0 && flat->sectornum < flats_display_list_size) {
-    glapi.CallList((GLuint)(flats_display_list + flat->sectornum));
+    const unsigned int base =
+        detail && flats_detail_display_list_size > 0 ? flats_detail_display_list : flats_display_list;
+    glapi.CallList((GLuint)(base + flat->sectornum));
   } else if (flat->sectornum >= 0 && sectorloops) {
     DrawSectorLoops(flat->sectornum);
   }
 
+  if (detail) {
+    glapi.PopMatrix();
+    GLEXT_glActiveTextureARB(GL_TEXTURE0_ARB);
+  }
   if (offset) {
     glapi.PopMatrix();
     glapi.MatrixMode(GL_MODELVIEW);

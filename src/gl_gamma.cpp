@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "gl_light.h"
-#include "gl_standin.h"
 #include "i_gl.h"
 #include "i_video.h"
 #include "lprintf.h"

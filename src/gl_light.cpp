@@ -18,7 +18,6 @@
 #include "gl_gamma.h"
 #include "gl_main.h"
 #include "gl_shader.h"
-#include "gl_standin.h"
 #include "gl_texture.h"
 #include "lprintf.h"
 #include "m_configvars.h"

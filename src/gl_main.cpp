@@ -21,6 +21,7 @@
 #include "am_map.h"
 #include "gl_2d.h"
 #include "gl_api.h"
+#include "gl_detail.h"
 #include "gl_hires.h"
 #include "gl_light.h"
 #include "gl_map.h"

@@ -7,7 +7,6 @@
 #define GL_MAIN_H
 
 #include "gl_gamma.h"
-#include "gl_standin.h"
 #include "vtypes.h"
 
 // --- Version and extensions

@@ -22,6 +22,7 @@
 #include "am_map.h"
 #include "gl_2d.h"
 #include "gl_api.h"
+#include "gl_detail.h"
 #include "gl_flood.h"
 #include "gl_main.h"
 #include "gl_texture.h"

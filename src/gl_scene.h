@@ -10,7 +10,6 @@
 
 #include <cstdint>
 
-#include "gl_standin.h"
 #include "gl_texture.h"
 #include "d_player.h"
 #include "p_switch.h"

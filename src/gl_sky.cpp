@@ -12,6 +12,7 @@
 
 #include "g_compat.h"
 #include "gl_api.h"
+#include "gl_detail.h"
 #include "gl_main.h"
 #include "gl_scene.h"
 #include "gl_texture.h"

@@ -18,7 +18,6 @@
 #include "gl_main.h"
 #include "gl_scene.h"
 #include "gl_shadow.h"
-#include "gl_standin.h"
 #include "gl_texture.h"
 #include "m_configvars.h"
 #include "i_timer.h"

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "gl_api.h"
+#include "gl_detail.h"
 #include "gl_main.h"
 #include "gl_scene.h"
-#include "gl_standin.h"
 #include "gl_texture.h"
 #include "p_setup.h"
 #include "z_zone.h"

@@ -14,13 +14,13 @@
 #include "g_level.h"
 #include "gl_2d.h"
 #include "gl_api.h"
+#include "gl_detail.h"
 #include "gl_flood.h"
 #include "gl_light.h"
 #include "gl_main.h"
 #include "gl_preprocess.h"
 #include "gl_scene.h"
 #include "gl_sky.h"
-#include "gl_standin.h"
 #include "gl_texture.h"
 #include "gl_vertex.h"
 #include "d_main.h"
@@ -395,7 +395,10 @@ void glq_DrawWall(GLWall *wall)
                           t->detail && glq_IsDetailVisible(xCamera, yCamera, g->x1, g->z1, g->x2, g->z2);
 
   if (wall->flag == GLWF_UPPER_FLOOD || wall->flag == GLWF_LOWER_FLOOD) {
-    DrawFlooded(wall);
+    if (detail)
+      glq_DrawWallWithDetail(wall);
+    else
+      DrawFlooded(wall);
     return;
   }
 

@@ -15,6 +15,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "am_map.h"
 #include "lprintf.h"
 #include "m_configvars.h"
@@ -240,6 +244,27 @@ void LitColumnLoop(const draw_column_vars_t *dc, const uint32_t *lit, uint32_t *
 static inline void Lit128Rows(const byte *src, const uint32_t *lit, uint32_t *dest, ptrdiff_t pitch, int n,
                               uint32_t pos, uint32_t step)
 {
+#if defined(__SSE2__)
+  // Four positions a row apart side by side, each stepping four rows: one
+  // shift gives four rows' texel indices, read out as 16-bit words.
+  {
+    const uint32_t *const end = dest + (ptrdiff_t)(n & ~3) * pitch;
+    __m128i p = _mm_add_epi32(_mm_set1_epi32((int)pos), _mm_setr_epi32(0, (int)step, (int)(2 * step), (int)(3 * step)));
+    const __m128i step4 = _mm_set1_epi32((int)(4 * step));
+    for (; dest != end; dest += 4 * pitch) {
+      const __m128i r = _mm_srli_epi32(p, 25);
+      p = _mm_add_epi32(p, step4);
+      dest[0] = lit[src[_mm_extract_epi16(r, 0)]];
+      dest[pitch] = lit[src[_mm_extract_epi16(r, 2)]];
+      dest[2 * pitch] = lit[src[_mm_extract_epi16(r, 4)]];
+      dest[3 * pitch] = lit[src[_mm_extract_epi16(r, 6)]];
+    }
+    pos = (uint32_t)_mm_cvtsi128_si32(p);
+    for (n &= 3; n > 0; n--, dest += pitch, pos += step)
+      dest[0] = lit[src[pos >> 25]];
+    return;
+  }
+#endif
   // Two positions a row apart, each stepping two rows: every row's index is
   // then a copy and a shift.
   const uint32_t *const end = dest + (ptrdiff_t)(n & ~3) * pitch;
@@ -506,6 +531,30 @@ void DrawSpan(draw_span_vars_t *ds)
       uint32_t xp = (uint32_t)ds->xfrac << 10, yp = (uint32_t)ds->yfrac << 10;
       const uint32_t xs = (uint32_t)ds->xstep << 10, ys = (uint32_t)ds->ystep << 10;
       int n = ds->x2 - ds->x1 + 1;
+#if defined(__SSE2__)
+      // Four pixels' positions side by side, each stepping four pixels a
+      // pass; the four texel indices (12 bits) come out as 16-bit words.
+      {
+        __m128i x = _mm_add_epi32(_mm_set1_epi32((int)xp), _mm_setr_epi32(0, (int)xs, (int)(2 * xs), (int)(3 * xs)));
+        __m128i y = _mm_add_epi32(_mm_set1_epi32((int)yp), _mm_setr_epi32(0, (int)ys, (int)(2 * ys), (int)(3 * ys)));
+        const __m128i xs4 = _mm_set1_epi32((int)(4 * xs)), ys4 = _mm_set1_epi32((int)(4 * ys));
+        const __m128i rows = _mm_set1_epi32(0xFC0);
+        for (; n >= 4; n -= 4, dest += 4) {
+          const __m128i i = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(y, 20), rows), _mm_srli_epi32(x, 26));
+          x = _mm_add_epi32(x, xs4);
+          y = _mm_add_epi32(y, ys4);
+          dest[0] = lit[src[_mm_extract_epi16(i, 0)]];
+          dest[1] = lit[src[_mm_extract_epi16(i, 2)]];
+          dest[2] = lit[src[_mm_extract_epi16(i, 4)]];
+          dest[3] = lit[src[_mm_extract_epi16(i, 6)]];
+        }
+        xp = (uint32_t)_mm_cvtsi128_si32(x);
+        yp = (uint32_t)_mm_cvtsi128_si32(y);
+        for (; n > 0; n--, dest++, xp += xs, yp += ys)
+          *dest = lit[src[((yp >> 20) & 0xFC0) | (xp >> 26)]];
+        return;
+      }
+#endif
       // Four pixels' positions side by side, each stepping four pixels a
       // pass: the compiler computes the four texel indices at once.
       uint32_t xq[4], yq[4];

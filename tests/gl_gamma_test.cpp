@@ -11,7 +11,6 @@
 
 #include "gl_gamma.h"
 #include "gl_light.h"
-#include "gl_standin.h"
 #include "i_gl.h"
 #include "i_video.h"
 #include "lprintf.h"

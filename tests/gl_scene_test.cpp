@@ -27,7 +27,6 @@
 #include "gl_scene.h"
 #include "gl_sky.h"
 #include "gl_sprite.h"
-#include "gl_standin.h"
 #include "gl_texture.h"
 #include "gl_vertex.h"
 #include "i_timer.h"

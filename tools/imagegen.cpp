@@ -8,6 +8,8 @@
 #include <cmath>
 #include <functional>
 
+#include "wadwriter.h"
+
 static void AppendBytes(png_structp png, png_bytep data, png_size_t length)
 {
   auto *out = (std::vector<uint8_t> *)png_get_io_ptr(png);
@@ -210,4 +212,40 @@ std::vector<uint8_t> IG_ShadowBMP(void)
         rgb[((size_t)y * size + (size_t)x) * 3 + (size_t)c] = level;
     }
   return IG_EncodeBMP24(size, size, rgb);
+}
+
+// ---------------------------------------------------------------------------
+// Detail-texture test data
+// ---------------------------------------------------------------------------
+
+static std::vector<uint8_t> GreyPNG(int size, uint8_t level)
+{
+  std::vector<uint8_t> rgba((size_t)size * size * 4, 255);
+  for (size_t i = 0; i < (size_t)size * size; i++)
+    rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = level;
+  return IG_EncodePNG(size, size, rgba);
+}
+
+static const char kDetailDefs[] = R"(// Detail textures of the test data: grain on every wall, a coarser
+// brightening on one flat.
+detail
+{
+  walls DTGREY
+  {
+  }
+  flats
+  {
+    FLOOR1 DTWHITE 32 32
+  }
+}
+)";
+
+void IG_AddDetailTestData(ww_wad_t *wad)
+{
+  WW_AddMarker(wad, "HI_START");
+  WW_AddLump(wad, "DTGREY", GreyPNG(16, 128));
+  WW_AddLump(wad, "DTWHITE", GreyPNG(16, 255));
+  WW_AddLump(wad, "DTDARK", GreyPNG(16, 64));
+  WW_AddMarker(wad, "HI_END");
+  WW_AddText(wad, "GLDEFS", kDetailDefs);
 }

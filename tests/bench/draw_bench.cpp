@@ -1,7 +1,8 @@
 // Drawer throughput: pixels per second for each of the 36 column drawers
 // (through the column buffer, flushes included) and the 6 span drawers,
 // filling a 640x480 frame with magnified texture (so that the smooth filters
-// filter rather than fall back to point sampling).
+// filter rather than fall back to point sampling); then the point drawers
+// through the frame's lit rows, as a frame draws most of its pixels.
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +25,7 @@ struct Frame {
   std::vector<uint32_t> palette = std::vector<uint32_t>(256 * 64);
   std::vector<byte> texture = std::vector<byte>(128 * 128 + 4);  // 128 columns of 128
   std::vector<byte> flat = std::vector<byte>(64 * 64);
-  std::vector<byte> maps = std::vector<byte>(2 * 256);
+  std::vector<byte> maps = std::vector<byte>(LIT_ROWS * 256);
 
   Frame()
   {
@@ -110,6 +111,21 @@ void BM_Span(benchmark::State &state, R_DrawSpan_f drawer)
   state.SetItemsProcessed(state.iterations() * (int64_t)W * H);
 }
 
+// The point drawers as a frame runs them: through the frame's lit rows.
+void BM_LitColumn(benchmark::State &state)
+{
+  R_InitLitColormap(TheFrame().maps.data());
+  BM_Column(state, R_DrawColumn32_PointUV_PointZ);
+  R_InitLitColormap(nullptr);
+}
+
+void BM_LitSpan(benchmark::State &state)
+{
+  R_InitLitColormap(TheFrame().maps.data());
+  BM_Span(state, R_DrawSpan32_PointUV_PointZ);
+  R_InitLitColormap(nullptr);
+}
+
 const char *const pipelines[] = {"", "TL", "Translated", "Fuzz"};
 const char *const texfilters[] = {"", "PointUV", "LinearUV", "RoundedUV"};
 const char *const lightfilters[] = {"", "_PointZ", "_LinearZ"};
@@ -128,6 +144,8 @@ int RegisterAll()
       std::string name = std::string("R_DrawSpan32_") + texfilters[tex] + lightfilters[light];
       benchmark::RegisterBenchmark(name.c_str(), BM_Span, drawspanfuncs[VID_MODE32][light][tex]);
     }
+  benchmark::RegisterBenchmark("LitColumn", BM_LitColumn);
+  benchmark::RegisterBenchmark("LitSpan", BM_LitSpan);
   return 0;
 }
 
