@@ -4,7 +4,7 @@
 // frame itself and its statistics.
 //
 // Sections: globals; start-up; view size; light tables; frame set-up;
-// camera matrices; angles and sides; the frame; statistics; stand-ins.
+// camera matrices; angles and sides; the frame; statistics.
 
 #include "r_main.h"
 
