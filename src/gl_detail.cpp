@@ -172,6 +172,25 @@ static void ResetDefault(detail_t *d)
   d->offsetx = d->offsety = 0.0f;
 }
 
+// The next token opens a list; anything else is left to be read again and
+// the list is abandoned.
+static vboolean OpenList(void)
+{
+  if (!SC_GetString())
+    return vfalse;
+  if (strcmp(sc_String, "{")) {
+    SC_UnGet();
+    return vfalse;
+  }
+  return vtrue;
+}
+
+// The next token of an open list; false at its "}" or the script's end.
+static vboolean NextInList(void)
+{
+  return SC_GetString() && strcmp(sc_String, "}");
+}
+
 static void ParseDetailSection(int tag)
 {
   detail_t *def = &details[tag];
@@ -179,29 +198,22 @@ static void ParseDetailSection(int tag)
   if (SC_Check())
     glq_ReadDetailParams(def);
 
-  if (!SC_GetString())
+  if (!OpenList())
     return;
-  if (strcmp(sc_String, "{")) {
-    SC_UnGet();
-    return;
-  }
-  while (SC_GetString()) {
-    if (!strcmp(sc_String, "}"))
-      return;
-    // A name no texture can have: its line is dropped whole, so that its
-    // parameters are not read as names.
-    if (strlen(sc_String) > 8) {
+  while (NextInList()) {
+    // A name no texture can have, or no texture has: its line is dropped
+    // whole, so that its parameters are not read as names.
+    int num = -1;
+    if (strlen(sc_String) <= 8)
+      num = tag == TAG_DETAIL_WALL ? R_CheckTextureNumForName(sc_String) : W_CheckNumForName(sc_String, ns_flats);
+    if (num < 0) {
       SkipRestOfLine();
       continue;
     }
-    const int num = tag == TAG_DETAIL_WALL ? R_CheckTextureNumForName(sc_String)
-                                           : W_CheckNumForName(sc_String, ns_flats);
     detail_t d;
     ResetDefault(&d);
     d.texture_num = num;
     const vboolean own = glq_ReadDetailParams(&d);
-    if (num < 0)
-      continue;
     // The default's array slot may move as entries are added.
     if (own || details[tag].texid) {
       if (!own)
@@ -228,15 +240,9 @@ void glq_ParseDetail(void)
       break;
     }
   }
-  if (!SC_GetString())
+  if (!OpenList())
     return;
-  if (strcmp(sc_String, "{")) {
-    SC_UnGet();
-    return;
-  }
-  while (SC_GetString()) {
-    if (!strcmp(sc_String, "}"))
-      return;
+  while (NextInList()) {
     for (int tag = 0; tag < TAG_DETAIL_MAX; tag++)
       if (!strcasecmp(sc_String, DetailItem_Keywords[tag])) {
         ParseDetailSection(tag);
@@ -286,20 +292,13 @@ void glq_ShutdownDetail(void)
   details_count = details_size = 0;
 }
 
-static void ShutdownAtExit(void)
-{
-  // Without a context the names are gone with it.
-  if (glapi.DeleteTextures)
-    glq_ShutdownDetail();
-}
-
 void glq_InitDetail(void)
 {
   gl_detail_maxdist_sqrt = sqrtf((float)gl_detail_maxdist);
   static bool registered;
   if (!registered) {
     registered = true;
-    atexit(ShutdownAtExit);
+    atexit(glq_ShutdownDetail);
   }
   M_ChangeUseDetail();
 }
@@ -441,10 +440,31 @@ static void Corner(const GLWall *wall, float u, float v)
                              v * t->detail_height + t->detail->offsety);
 }
 
+// The wall's fan as the plain drawing has it, each corner's coordinates
+// set by `corner` and the edges split with the detail's.
+static void DetailFan(const GLWall *wall, void (*corner)(const GLWall *, float, float))
+{
+  const GLSeg *g = wall->glseg;
+  glq_StaticLightAlpha(wall->light, wall->alpha);
+  glapi.Begin(GL_TRIANGLE_FAN);
+  corner(wall, wall->ul, wall->vb);
+  glapi.Vertex3f(g->x1, wall->ybottom, g->z1);
+  if (gl_seamless && !g->fracleft)
+    glq_SplitLeftEdge(wall, vtrue);
+  corner(wall, wall->ul, wall->vt);
+  glapi.Vertex3f(g->x1, wall->ytop, g->z1);
+  corner(wall, wall->ur, wall->vt);
+  glapi.Vertex3f(g->x2, wall->ytop, g->z2);
+  if (gl_seamless && !g->fracright)
+    glq_SplitRightEdge(wall, vtrue);
+  corner(wall, wall->ur, wall->vb);
+  glapi.Vertex3f(g->x2, wall->ybottom, g->z2);
+  glapi.End();
+}
+
 void glq_DrawWallWithDetail(GLWall *wall)
 {
   GLTexture *t = wall->gltexture;
-  const GLSeg *g = wall->glseg;
   if (wall->flag == GLWF_UPPER_FLOOD || wall->flag == GLWF_LOWER_FLOOD) {
     gl_strip_coords_t c1, c2;
     glq_BindFlat(t, 0);
@@ -459,21 +479,7 @@ void glq_DrawWallWithDetail(GLWall *wall)
     return;
   }
 
-  glq_StaticLightAlpha(wall->light, wall->alpha);
-  glapi.Begin(GL_TRIANGLE_FAN);
-  Corner(wall, wall->ul, wall->vb);
-  glapi.Vertex3f(g->x1, wall->ybottom, g->z1);
-  if (gl_seamless && !g->fracleft)
-    glq_SplitLeftEdge(wall, vtrue);
-  Corner(wall, wall->ul, wall->vt);
-  glapi.Vertex3f(g->x1, wall->ytop, g->z1);
-  Corner(wall, wall->ur, wall->vt);
-  glapi.Vertex3f(g->x2, wall->ytop, g->z2);
-  if (gl_seamless && !g->fracright)
-    glq_SplitRightEdge(wall, vtrue);
-  Corner(wall, wall->ur, wall->vb);
-  glapi.Vertex3f(g->x2, wall->ybottom, g->z2);
-  glapi.End();
+  DetailFan(wall, Corner);
 }
 
 // ---------------------------------------------------------------------------
@@ -549,21 +555,7 @@ void glq_DrawWallDetail_NoARB(GLWall *wall)
     return;
   }
 
-  glq_StaticLightAlpha(wall->light, wall->alpha);
-  glapi.Begin(GL_TRIANGLE_FAN);
-  DetailCorner(wall, wall->ul, wall->vb);
-  glapi.Vertex3f(g->x1, wall->ybottom, g->z1);
-  if (gl_seamless && !g->fracleft)
-    glq_SplitLeftEdge(wall, vtrue);
-  DetailCorner(wall, wall->ul, wall->vt);
-  glapi.Vertex3f(g->x1, wall->ytop, g->z1);
-  DetailCorner(wall, wall->ur, wall->vt);
-  glapi.Vertex3f(g->x2, wall->ytop, g->z2);
-  if (gl_seamless && !g->fracright)
-    glq_SplitRightEdge(wall, vtrue);
-  DetailCorner(wall, wall->ur, wall->vb);
-  glapi.Vertex3f(g->x2, wall->ybottom, g->z2);
-  glapi.End();
+  DetailFan(wall, DetailCorner);
 }
 
 void glq_DrawFlatDetail_NoARB(GLFlat *flat)

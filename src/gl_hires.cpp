@@ -612,20 +612,6 @@ vboolean glq_LoadHiresTex(GLTexture *t, int cm)
 // The GUI pictures
 //
 
-// Three names stand twice, as they always have; the bar counts 70.
-static const char *const gui_patches[] = {
-  "INTERPIC", "M_DETAIL", "M_DISOPT", "M_DISP",   "M_VORN",   "M_ENDGAM", "M_EPI1",   "M_EPI2",   "M_EPI3",
-  "M_EPISOD", "M_GDHIGH", "M_GDLOW",  "M_HURT",   "M_JKILL",  "M_LGTTL",  "M_LOADG",  "M_LSCNTR", "M_LSLEFT",
-  "M_LSRGHT", "M_MESSG",  "M_MSENS",  "M_MSGOFF", "M_MSGON",  "M_MUSVOL", "M_NEWG",   "M_NGAME",  "M_NMARE",
-  "M_OPTION", "M_OPTTTL", "M_PAUSE",  "M_QUITG",  "M_RDTHIS", "M_ROUGH",  "M_SAVEG",  "M_SCRNSZ", "M_SFXVOL",
-  "M_SGTTL",  "M_SKILL",  "M_SKULL1", "M_SKULL2", "M_SVOL",   "M_THERML", "M_THERMM", "M_THERMO", "M_THERMR",
-  "M_ULTRA",  "M_EPI4",   "M_ACCEL",  "M_AUTO",   "M_BUTT1",  "M_BUTT2",  "M_CHAT",   "M_COLORS", "M_COMPAT",
-  "M_COMPAT", "M_ENEM",   "M_GENERL", "M_HORSEN", "M_KEYBND", "M_KEYBND", "M_LOKSEN", "M_MESS",   "M_PALNO",
-  "M_PALSEL", "M_SETUP",  "M_STAT",   "M_STAT",   "M_VBOX",   "M_VERSEN", "M_WEAP",
-};
-#define GUI_PATCH_COUNT ((int)(sizeof(gui_patches) / sizeof(gui_patches[0])))
-static_assert(GUI_PATCH_COUNT == 70, "the GUI list has 70 names");
-
 void glq_PrecacheGUIPatches(void)
 {
   if (!gl_texture_external_hires)
@@ -633,8 +619,8 @@ void glq_PrecacheGUIPatches(void)
   // Inside a level's precache the bar is already shown, and stays.
   const vboolean bar = glq_ProgressStart();
   int done = 0;
-  for (const char *name : gui_patches) {
-    const int lump = W_CheckNumForName(name, ns_global);
+  for (int i = 0; i < HIRES_GUI_PATCHES; i++) {
+    const int lump = W_CheckNumForName(gui_patches[i], ns_global);
     if (lump <= 0)
       continue;
     lumpinfo[lump].flags |= LUMP_STATIC;
@@ -643,7 +629,7 @@ void glq_PrecacheGUIPatches(void)
       continue;
     glq_BindPatch(t, CR_RED);
     if (t->flags & GLTEXTURE_HIRES)
-      glq_ProgressUpdate("Loading GUI Patches...", ++done, GUI_PATCH_COUNT);
+      glq_ProgressUpdate("Loading GUI Patches...", ++done, HIRES_GUI_PATCHES);
   }
   if (bar)
     glq_ProgressEnd();

@@ -1,6 +1,8 @@
 // The folders searched for external replacement pictures, by game and
 // picture kind, in the order they are tried. Each template takes the
 // replacement folder, the picture's lower-cased name and an extension.
+// And the menu and intermission pictures loaded ahead with external
+// replacements.
 
 #include "gl_hires_paths.h"
 
@@ -143,3 +145,16 @@ hires_path_t hires_paths[HIRES_PATH_ROWS] = {
   }},
   {none, GLDT_UNREGISTERED, {}},
 };
+
+// Three names stand twice, as they always have; the bar counts 70.
+const char *const gui_patches[] = {
+  "INTERPIC", "M_DETAIL", "M_DISOPT", "M_DISP",   "M_VORN",   "M_ENDGAM", "M_EPI1",   "M_EPI2",   "M_EPI3",
+  "M_EPISOD", "M_GDHIGH", "M_GDLOW",  "M_HURT",   "M_JKILL",  "M_LGTTL",  "M_LOADG",  "M_LSCNTR", "M_LSLEFT",
+  "M_LSRGHT", "M_MESSG",  "M_MSENS",  "M_MSGOFF", "M_MSGON",  "M_MUSVOL", "M_NEWG",   "M_NGAME",  "M_NMARE",
+  "M_OPTION", "M_OPTTTL", "M_PAUSE",  "M_QUITG",  "M_RDTHIS", "M_ROUGH",  "M_SAVEG",  "M_SCRNSZ", "M_SFXVOL",
+  "M_SGTTL",  "M_SKILL",  "M_SKULL1", "M_SKULL2", "M_SVOL",   "M_THERML", "M_THERMM", "M_THERMO", "M_THERMR",
+  "M_ULTRA",  "M_EPI4",   "M_ACCEL",  "M_AUTO",   "M_BUTT1",  "M_BUTT2",  "M_CHAT",   "M_COLORS", "M_COMPAT",
+  "M_COMPAT", "M_ENEM",   "M_GENERL", "M_HORSEN", "M_KEYBND", "M_KEYBND", "M_LOKSEN", "M_MESS",   "M_PALNO",
+  "M_PALSEL", "M_SETUP",  "M_STAT",   "M_STAT",   "M_VBOX",   "M_VERSEN", "M_WEAP",
+};
+static_assert(sizeof(gui_patches) / sizeof(gui_patches[0]) == HIRES_GUI_PATCHES, "the GUI list has 70 names");

@@ -1,4 +1,5 @@
-// The folders searched for external replacement pictures.
+// The folders searched for external replacement pictures, and the GUI
+// pictures loaded ahead.
 #ifndef GL_HIRES_PATHS_H
 #define GL_HIRES_PATHS_H
 
@@ -20,5 +21,10 @@ typedef struct {
 } hires_path_t;
 
 extern hires_path_t hires_paths[HIRES_PATH_ROWS];
+
+// The GUI pictures that outlive levels and are loaded ahead with external
+// replacements (by lump name).
+#define HIRES_GUI_PATCHES 70
+extern const char *const gui_patches[];
 
 #endif

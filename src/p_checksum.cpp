@@ -21,6 +21,9 @@ void (*P_Checksum)(int) = p_checksum_nop;
 
 static FILE *outfile;
 static MD5Context md5global;
+// A hook installed before recording started (a test build's) runs after
+// each line.
+static void (*chained)(int) = p_checksum_nop;
 
 static void checksum_gamestate(int tic)
 {
@@ -42,6 +45,7 @@ static void checksum_gamestate(int tic)
     fprintf(outfile, "%x", digest[i]);
   }
   fprintf(outfile, "\n");
+  chained(tic);
 }
 
 static void P_CloseChecksumFile(void)
@@ -68,6 +72,8 @@ void P_RecordChecksum(const char *file)
     closer_registered = vtrue;
   }
   MD5Init(&md5global);
+  if (P_Checksum != checksum_gamestate)
+    chained = P_Checksum;
   P_Checksum = checksum_gamestate;
 }
 

@@ -65,6 +65,17 @@ void LoadData(void)
   RS_LoadData({wad});
 }
 
+// A key down and up, straight to the automap.
+void PressKey(int key)
+{
+  event_t ev = {};
+  ev.type = ev_keydown;
+  ev.data1 = key;
+  AM_Responder(&ev);
+  ev.type = ev_keyup;
+  AM_Responder(&ev);
+}
+
 // One queued icon as the automap asked for it.
 struct Icon {
   int kind;
@@ -122,12 +133,7 @@ struct IconList : ::testing::Test {
     players[0].mo->angle = 0;
     movement_smooth = 0;
     AM_SetResolution();
-    event_t ev = {};
-    ev.type = ev_keydown;
-    ev.data1 = key_map;
-    ASSERT_TRUE(AM_Responder(&ev));
-    ev.type = ev_keyup;
-    AM_Responder(&ev);
+    PressKey(key_map);
     ASSERT_TRUE(automapmode & am_active);
   }
   void TearDown() override
@@ -440,17 +446,8 @@ TEST(GLMapWindow, IconModeOverlayCutAtItsFrame)
   map_overlay_pos_height = 140;
   vmq_cheating = 2;
   AM_SetResolution();
-  event_t ev = {};
-  ev.type = ev_keydown;
-  ev.data1 = key_map;
-  ASSERT_TRUE(AM_Responder(&ev));
-  ev.type = ev_keyup;
-  AM_Responder(&ev);
-  ev.type = ev_keydown;
-  ev.data1 = key_map_overlay;
-  AM_Responder(&ev);
-  ev.type = ev_keyup;
-  AM_Responder(&ev);
+  PressKey(key_map);
+  PressKey(key_map_overlay);
   ASSERT_TRUE(automapmode & am_overlay);
   AM_SetPosition();
   ASSERT_EQ(std::make_tuple(f_x, f_y, f_w, f_h), std::make_tuple(80, 72, 480, 336));

@@ -1,6 +1,6 @@
 // The shader light mode's program. Over the recording fake: making the same
 // program current twice sends one call, and nothing outside the shader
-// mode. In a window on a private X server: the engine's own programs
+// mode; a missing source builds nothing, a failed link cleans up. In a window on a private X server: the engine's own programs
 // compile ("compiled OK"), the mode holds and draws MAP01 (golden); and in
 // processes of their own, without shader support the warning comes and the
 // mode falls back to 0, and beside a copy of this test program a broken
@@ -100,6 +100,22 @@ TEST(FakeShader, OneCallPerChangeAndOnlyInTheShaderMode)
   EXPECT_EQ(FakeGL_Count("glUniform1fARB"), 1);
   EXPECT_FALSE(glsl_IsActive());
   gl_lightmode = kept;
+
+  // A program without a source is not built, silently; one that does not
+  // link (the fake reports no link) logs and leaves no object behind.
+  cons_output_mask = LO_INFO | LO_WARN | LO_ERROR;
+  FakeGL_ClearCalls();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(glq_LoadShader("glvp", "nosuch"), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(FakeGL_Count("glCreateShaderObjectARB"), 0);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(glq_LoadShader("glvp", "glfp"), nullptr);
+  const std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_NE(log.find("glq_LoadShader: Error compiling shader \"glvp+glfp\": "), std::string::npos) << log;
+  EXPECT_EQ(FakeGL_Count("glCreateShaderObjectARB"), 2);
+  EXPECT_EQ(FakeGL_Count("glDeleteObjectARB"), 3);
+  EXPECT_EQ(FakeGL_Count("glUseProgramObjectARB"), 0);
   FakeGL_Uninstall();
 }
 

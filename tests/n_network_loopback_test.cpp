@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -315,12 +316,13 @@ TEST(Loopback, ThreeClientsPlayAFourthIsTurnedAwayAndALeavingOnesSlotIsFreed)
 
 // Command index -> the sync log's position line of player `player` after the
 // command ran, its last run outside the re-runs on a previous state.
-std::map<int, std::string> PositionsAfterCommands(const std::string &path, int player)
+std::map<int, std::string> PositionsAfterCommands(const std::string &path, int player,
+                                                  std::map<int, int> *run_tics = nullptr)
 {
   std::map<int, std::string> out;
   std::istringstream in(ReadFileText(path));
   std::string line, pending;
-  int index = -1;
+  int index = -1, tic = -1;
   bool rerun = false;
   std::string mark = ": " + std::to_string(player) + ": {";
   while (std::getline(in, line)) {
@@ -331,6 +333,7 @@ std::map<int, std::string> PositionsAfterCommands(const std::string &path, int p
     size_t brace = line.find("): {");
     if (brace != std::string::npos && line[0] == '(') {
       index = atoi(line.c_str() + brace + 4);
+      tic = atoi(line.c_str() + 1);
       continue;
     }
     size_t at = line.find(mark);
@@ -346,6 +349,8 @@ std::map<int, std::string> PositionsAfterCommands(const std::string &path, int p
         cut = cut == std::string::npos ? cut : fields.find(' ', cut);
       }
       out[index] = fields.substr(0, cut);
+      if (run_tics)
+        (*run_tics)[index] = tic;
     }
     index = -1;
   }
@@ -554,6 +559,314 @@ TEST(Loopback, AServerSurvivesMalformedPacketsAndAFlood)
   SignalChild(server.process, SIGTERM);
   EXPECT_TRUE(WaitForExit(server.process, 10000));
   StopChild(server.process);
+}
+
+}  // namespace
+
+namespace {
+
+// What a probe process wrote to its digest file.
+struct Digests {
+  int slot = -1;
+  std::map<int, std::string> states;                   // snapshot tic -> MD5 of its bytes
+  std::map<int, std::pair<int, std::string>> worlds;   // tic -> map, MD5 (the last line of it)
+};
+
+Digests ReadDigests(const std::string &path)
+{
+  Digests d;
+  std::istringstream in(ReadFileText(path));
+  std::string kind;
+  while (in >> kind) {
+    int tic, map;
+    std::string md5;
+    if (kind == "slot") {
+      in >> d.slot;
+    } else if (kind == "state" && in >> tic >> md5) {
+      d.states[tic] = md5;
+    } else if (kind == "world" && in >> tic >> map >> md5) {
+      d.worlds[tic] = {map, md5};
+    }
+  }
+  return d;
+}
+
+int LastStateTic(const std::string &path)
+{
+  Digests d = ReadDigests(path);
+  return d.states.empty() ? -1 : d.states.rbegin()->first;
+}
+
+int FirstStateTic(const std::string &path)
+{
+  Digests d = ReadDigests(path);
+  return d.states.empty() ? -1 : d.states.begin()->first;
+}
+
+bool WaitUntil(const std::function<bool()> &done, int timeout_ms)
+{
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+// A probe process with its digest, sync and network logs and its "-checksum"
+// lines.
+struct Probe {
+  ChildProcess process;
+  std::string digests, sync, net, checksums;
+};
+
+Probe StartProbe(std::vector<std::string> args, std::vector<std::string> env = {})
+{
+  Probe p;
+  p.digests = Log("digests");
+  p.sync = Log("sync");
+  p.net = Log("net");
+  p.checksums = Log("checksums");
+  args.push_back("-checksum");
+  args.push_back(p.checksums);
+  std::vector<std::string> argv = Engine(args);
+  argv[0] = OSTREL_PROBE_BINARY;
+  env.push_back(std::string("VORNWADDIR=") + OSTREL_BUILD_DIR);
+  env.push_back("OSTREL_PROBE_DIGEST=" + p.digests);
+  env.push_back("OSTREL_PROBE_SYNC=" + p.sync);
+  env.push_back("OSTREL_PROBE_NET=" + p.net);
+  p.process = StartChild(argv, Log("probe"), env);
+  return p;
+}
+
+Probe StartProbeServer(int port, std::vector<std::string> env = {})
+{
+  Probe p = StartProbe({"-deltaserve", "127.0.0.1:" + std::to_string(port)}, env);
+  EXPECT_TRUE(WaitForOutput(p.process, "N_InitNetGame: Listening", 30000)) << ChildOutput(p.process);
+  return p;
+}
+
+Probe StartProbeClient(int port, std::vector<std::string> env = {})
+{
+  Probe p = StartProbe({"-net", "127.0.0.1:" + std::to_string(port)}, env);
+  EXPECT_TRUE(WaitForOutput(p.process, "N_InitNetGame: Setup information received!", 60000))
+      << ChildOutput(p.process);
+  return p;
+}
+
+void StopProbe(Probe &p)
+{
+  SignalChild(p.process, SIGTERM);
+  EXPECT_TRUE(WaitForExit(p.process, 30000));
+  StopChild(p.process);
+}
+
+// Every snapshot the client stored (each one it loaded) has the bytes of
+// the server's snapshot of that tic; returns how many were compared.
+size_t CompareStates(const Digests &server, const Digests &client)
+{
+  size_t compared = 0;
+  for (const auto &entry : client.states) {
+    auto it = server.states.find(entry.first);
+    EXPECT_NE(it, server.states.end()) << "the server has no snapshot of tic " << entry.first;
+    if (it == server.states.end())
+      continue;
+    EXPECT_EQ(entry.second, it->second) << "the snapshot of tic " << entry.first;
+    compared++;
+  }
+  return compared;
+}
+
+// From tic `from` to the last snapshot the client loaded: the world digest
+// of each such snapshot equals the server's world after that tic, and the
+// "-checksum" lines of those tics agree. (A client's own runs of those tics
+// were predictions, made before it knew when the server would run its
+// commands: the loaded snapshots are what it ends up holding.) Returns how
+// many tics were compared.
+size_t CompareLastTics(const Probe &server, const Probe &client, int from)
+{
+  Digests ours = ReadDigests(server.digests), theirs = ReadDigests(client.digests);
+  std::map<int, std::string> our_sums = ChecksumsByTic(server.checksums);
+  std::map<int, std::string> their_sums = ChecksumsByTic(client.checksums);
+  size_t compared = 0;
+  for (auto it = theirs.states.lower_bound(from); it != theirs.states.end(); ++it) {
+    auto world = ours.worlds.find(it->first);
+    auto a = our_sums.find(it->first), b = their_sums.find(it->first);
+    if (world == ours.worlds.end() || a == our_sums.end() || b == their_sums.end())
+      continue;
+    EXPECT_EQ(it->second, world->second.second) << "the world of tic " << it->first;
+    EXPECT_EQ(a->second, b->second) << "the checksum of tic " << it->first;
+    compared++;
+  }
+  return compared;
+}
+
+struct LinkCase {
+  const char *name;
+  bool relayed;
+  RelayConfig config;
+  bool cut;  // the relay drops everything for 2 s while the client walks
+};
+
+// A lone client walks (turning now and then) for about five seconds, then
+// stands: every snapshot it loads equals the server's of that tic; after each
+// re-prediction its position and momentum are the server's after the same
+// command; once it has stood for 2 s the last tics' world digests and
+// "-checksum" lines agree in both processes. A client cut off for 2 s
+// re-syncs and agrees again.
+void CheckALoneWalker(const LinkCase &link)
+{
+  SCOPED_TRACE(link.name);
+  const int stop_walking = 70 + 35 * 5;
+  int port = FreeUdpPort();
+  Probe server = StartProbeServer(port);
+  UdpRelay *relay = nullptr;
+  int via = port;
+  if (link.relayed) {
+    relay = RelayStart(port, link.config);
+    ASSERT_NE(relay, nullptr);
+    via = RelayPort(relay);
+  }
+  Probe client = StartProbeClient(via, {"OSTREL_PROBE_WALK=" + std::to_string(stop_walking)});
+  // The walk counts the client's tics from its setup's.
+  int start = -1;
+  EXPECT_TRUE(WaitUntil([&] { return (start = FirstStateTic(client.digests)) >= 0; }, 30000));
+  if (link.cut) {
+    EXPECT_TRUE(WaitUntil([&] { return LastStateTic(client.digests) >= start + 150; }, 60000));
+    RelayDropAllFor(relay, 2000);
+  }
+  // Conditions on state: the client has loaded the server's states of well
+  // over 2 s of standing.
+  const int settled = start + stop_walking + 70 + 35;
+  EXPECT_TRUE(WaitUntil([&] { return LastStateTic(client.digests) >= settled + 35; }, 90000))
+      << ChildOutput(client.process);
+  StopProbe(client);
+  StopProbe(server);
+  if (relay) {
+    uint64_t dropped = RelayCount(relay, 0, RELAY_TO_SERVER).dropped +
+                       RelayCount(relay, 0, RELAY_TO_CLIENT).dropped;
+    EXPECT_EQ(dropped > 0, link.config.drop_rate > 0 || link.cut);
+    RelayStop(relay);
+  }
+
+  Digests ours = ReadDigests(server.digests), theirs = ReadDigests(client.digests);
+  EXPECT_EQ(theirs.slot, 1);
+  EXPECT_GT(CompareStates(ours, theirs), 100u);
+
+  // A command the server ran in one tic with another (its queue had grown:
+  // the catch-up) cannot be predicted that way: the client gives each
+  // command a tic of its own, and learns of the pairing only from a state
+  // that holds both.
+  std::map<int, int> run_tics, commands_of_tic;
+  std::map<int, std::string> positions = PositionsAfterCommands(server.sync, 1, &run_tics);
+  std::map<int, std::string> predicted = PositionsAfterCommands(client.sync, 1);
+  for (const auto &entry : run_tics)
+    commands_of_tic[entry.second]++;
+  size_t compared = 0, moving = 0, paired = 0;  // bursts through a bad link pair many
+  for (const auto &entry : positions) {
+    auto it = predicted.find(entry.first);
+    if (it == predicted.end())
+      continue;
+    if (commands_of_tic[run_tics[entry.first]] > 1) {
+      paired++;
+      continue;
+    }
+    EXPECT_EQ(it->second, entry.second) << "command " << entry.first;
+    compared++;
+    moving += entry.second.find("   0/   0/   0 ") == std::string::npos;
+  }
+  EXPECT_GT(compared + paired, 100u);
+  EXPECT_GT(compared, 20u);
+  EXPECT_GT(moving, 10u) << "the client never moved";
+
+  EXPECT_GT(CompareLastTics(server, client, settled), 20u);
+  std::string out = ChildOutput(client.process);
+  EXPECT_EQ(out.find("Error applying state delta"), std::string::npos) << out.substr(0, 4000);
+  EXPECT_EQ(out.find("Error loading"), std::string::npos) << out.substr(0, 4000);
+}
+
+RelayConfig Link(double drop, int delay, int jitter, double reorder, uint32_t seed)
+{
+  RelayConfig c;
+  c.drop_rate = drop;
+  c.delay_ms = delay;
+  c.jitter_ms = jitter;
+  c.reorder_rate = reorder;
+  c.seed = seed;
+  return c;
+}
+
+TEST(Convergence, ALoneWalkerConnectedStraight)
+{
+  CheckALoneWalker({"straight", false, RelayConfig(), false});
+}
+
+TEST(Convergence, ALoneWalkerThroughAFairRelay)
+{
+  CheckALoneWalker({"5% loss, 100 ms, reordering", true, Link(0.05, 100, 20, 0.1, 5), false});
+}
+
+TEST(Convergence, ALoneWalkerThroughABadRelay)
+{
+  CheckALoneWalker({"20% loss, 200 ms, reordering", true, Link(0.2, 200, 40, 0.1, 7), false});
+}
+
+TEST(Convergence, ALoneWalkerCutOffForTwoSeconds)
+{
+  CheckALoneWalker({"5% loss, 100 ms, a 2 s cut", true, Link(0.05, 100, 20, 0.1, 11), true});
+}
+
+}  // namespace
+
+namespace {
+
+int FirstTicOfMap(const std::string &path, int map)
+{
+  for (const auto &entry : ReadDigests(path).worlds)
+    if (entry.second.first == map)
+      return entry.first;
+  return -1;
+}
+
+// Three clients get slots 1 to 3; when the level ends every client gets a
+// fresh setup and all go on in the next map, on the server's states.
+TEST(Convergence, ThreeClientsInSlotsOneToThreeGoOnTogetherAfterALevelExit)
+{
+  int port = FreeUdpPort();
+  std::string exit_file = Log("exit");
+  Probe server = StartProbeServer(port, {"OSTREL_PROBE_EXIT=" + exit_file});
+  std::vector<Probe> clients;
+  for (int i = 0; i < 3; i++)
+    clients.push_back(StartProbeClient(port));
+  for (Probe &c : clients)
+    EXPECT_TRUE(WaitUntil([&] { return LastStateTic(c.digests) >= FirstStateTic(c.digests) + 35; },
+                          60000));
+
+  WriteFileText(exit_file, "");
+  int next_map = -1;
+  EXPECT_TRUE(WaitUntil([&] { return (next_map = FirstTicOfMap(server.digests, 2)) >= 0; }, 90000))
+      << ChildOutput(server.process);
+  for (Probe &c : clients)
+    EXPECT_TRUE(WaitUntil([&] { return LastStateTic(c.digests) >= next_map + 35; }, 60000))
+        << ChildOutput(c.process);
+  for (Probe &c : clients)
+    StopProbe(c);
+  StopProbe(server);
+
+  Digests ours = ReadDigests(server.digests);
+  std::vector<int> slots;
+  for (Probe &c : clients) {
+    Digests theirs = ReadDigests(c.digests);
+    slots.push_back(theirs.slot);
+    EXPECT_GT(CompareStates(ours, theirs), 50u);
+    EXPECT_GE(FirstTicOfMap(c.digests, 2), next_map);
+    EXPECT_GE(CountOf(ReadFileText(c.net), "Handling setup.\n"), 2u);
+    std::string out = ChildOutput(c.process);
+    EXPECT_EQ(out.find("Error applying state delta"), std::string::npos) << out.substr(0, 4000);
+    EXPECT_EQ(out.find("Error loading"), std::string::npos) << out.substr(0, 4000);
+  }
+  EXPECT_EQ(slots, (std::vector<int>{1, 2, 3}));
 }
 
 }  // namespace

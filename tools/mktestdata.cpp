@@ -11,8 +11,6 @@
 //     the ceiling CEIL1 as a lump that is no picture at all (the engine
 //     warns and keeps its own texture).
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -20,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "imagegen.h"
 #include "wadwriter.h"
 
 // ---------------------------------------------------------------------------
@@ -48,33 +47,16 @@ static Picture NewPicture(int width, int height)
   return p;
 }
 
-static void PngToVector(png_structp png, png_bytep data, png_size_t length)
+// Opaque RGBA, as the picture encoder takes it.
+static std::vector<uint8_t> EncodePNG(const Picture &pic)
 {
-  std::vector<uint8_t> *out = (std::vector<uint8_t> *)png_get_io_ptr(png);
-  out->insert(out->end(), data, data + length);
-}
-
-static void PngFlush(png_structp) {}
-
-static bool EncodePNG(const Picture &pic, std::vector<uint8_t> *out)
-{
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
-  if (!png)
-    return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, info ? &info : NULL);
-    return false;
+  std::vector<uint8_t> rgba;
+  rgba.reserve(pic.rgb.size() / 3 * 4);
+  for (size_t i = 0; i < pic.rgb.size(); i += 3) {
+    rgba.insert(rgba.end(), pic.rgb.begin() + (long)i, pic.rgb.begin() + (long)i + 3);
+    rgba.push_back(255);
   }
-  png_set_write_fn(png, out, PngToVector, PngFlush);
-  png_set_IHDR(png, info, (png_uint_32)pic.width, (png_uint_32)pic.height, 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < pic.height; y++)
-    png_write_row(png, (png_const_bytep)&pic.rgb[(size_t)y * (size_t)pic.width * 3]);
-  png_write_end(png, NULL);
-  png_destroy_write_struct(&png, &info);
-  return true;
+  return IG_EncodePNG(pic.width, pic.height, rgba);
 }
 
 // Uncompressed 24-bit true colour, bottom row first, pixels as B, G, R.
@@ -144,8 +126,8 @@ static Picture BlueFloor(void)
 
 static bool AddHiresReplacements(ww_wad_t *wad)
 {
-  std::vector<uint8_t> png;
-  if (!EncodePNG(StoneWall(), &png))
+  const std::vector<uint8_t> png = EncodePNG(StoneWall());
+  if (png.empty())
     return false;
   WW_AddMarker(wad, "HI_START");
   WW_AddLump(wad, "STONE1", png);

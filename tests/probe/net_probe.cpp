@@ -1,15 +1,40 @@
-// The test build of the engine (ostrel_probe, never installed): from the
-// environment it binds the sync log to a file (OSTREL_PROBE_SYNC) and, with
-// OSTREL_PROBE_WALK set, holds the forward key down from the 70th tic on and
-// taps the right-turn key every 35 tics, so a client moves on its own.
+// The test build of the engine (ostrel_probe, never installed). From the
+// environment:
+// - OSTREL_PROBE_SYNC=path binds the sync log to a file, OSTREL_PROBE_NET=path
+//   the network log;
+// - OSTREL_PROBE_WALK=n holds the forward key down from the 70th tic it runs
+//   on and taps the right-turn key every 35 tics, so a client moves on its
+//   own; with n above 70 it lets go of the keys at its tic n and stands
+//   still after;
+// - OSTREL_PROBE_DIGEST=path writes world digests: "slot N" once, then per
+//   tic "world TIC MAP MD5" of the savegame stream written after the tic ran
+//   (a client's re-predicted tics too: the last line of a tic is its final
+//   prediction; the runs on a previous state are skipped), and "state TIC
+//   MD5" of each newly stored snapshot's bytes;
+// - OSTREL_PROBE_EXIT=path ends the level once, at the first tic after the
+//   file appears (a server moves on to the next map).
+// The hook chains after "-checksum" when both are used.
 
+#include <cstdio>
 #include <cstdlib>
 
+#include <unistd.h>
+
+#include "cl_main.h"
 #include "d_event.h"
 #include "g_game.h"
+#include "g_level.h"
+#include "g_save.h"
 #include "g_state.h"
 #include "lprintf.h"
+#include "m_md5.h"
+#include "m_pbuf.h"
+#include "n_state.h"
 #include "p_checksum.h"
+
+static int walk_until;
+static const char *exit_file;
+static FILE *digests;
 
 static void post_key(evtype_t type, int key)
 {
@@ -19,9 +44,17 @@ static void post_key(evtype_t type, int key)
   D_PostEvent(&ev);
 }
 
-static void probe_tic(int tic)
+static void walk(int tic)
 {
-  static bool walking;
+  static bool walking, stopped;
+  if (stopped)
+    return;
+  if (walk_until > 70 && tic >= walk_until && walking) {
+    stopped = true;
+    post_key(ev_keyup, key_up);
+    post_key(ev_keyup, key_right);
+    return;
+  }
   if (tic >= 70 && !walking) {
     walking = true;
     post_key(ev_keydown, key_up);
@@ -32,12 +65,76 @@ static void probe_tic(int tic)
     post_key(ev_keyup, key_right);
 }
 
+static void write_md5(const unsigned char *data, size_t size)
+{
+  MD5Context ctx;
+  unsigned char digest[16];
+  MD5Init(&ctx);
+  MD5Update(&ctx, data, size);
+  MD5Final(digest, &ctx);
+  for (unsigned char b : digest)
+    fprintf(digests, "%02x", b);
+  fprintf(digests, "\n");
+}
+
+static void write_digests(int tic)
+{
+  static bool slot_written;
+  static int state_tic = -1;
+  static pbuf_t stream;
+  static bool stream_ready;
+  if (!slot_written) {
+    slot_written = true;
+    fprintf(digests, "slot %d\n", consoleplayer);
+  }
+  game_state_t *latest = N_GetLatestState();
+  if (latest && latest->tic != state_tic) {
+    state_tic = latest->tic;
+    fprintf(digests, "state %d ", state_tic);
+    write_md5(M_PBufGetData(latest->data), M_PBufGetSize(latest->data));
+  }
+  if (CL_Synchronizing())
+    return;
+  if (!stream_ready) {
+    M_PBufInit(&stream);
+    stream_ready = true;
+  }
+  M_PBufClear(&stream);
+  G_WriteSaveData(&stream);
+  fprintf(digests, "world %d %d ", tic, gamemap);
+  write_md5(M_PBufGetData(&stream), M_PBufGetSize(&stream));
+  fflush(digests);
+}
+
+static void probe_tic(int tic)
+{
+  // A client's first tic follows its setup, which may come late.
+  static int first_tic = -1;
+  if (first_tic < 0)
+    first_tic = tic;
+  if (walk_until)
+    walk(tic - first_tic);
+  static bool exited;
+  if (exit_file && !exited && access(exit_file, F_OK) == 0) {
+    exited = true;
+    G_ExitLevel();
+  }
+  if (digests)
+    write_digests(tic);
+}
+
 static struct probe_s {
   probe_s()
   {
     if (const char *path = getenv("OSTREL_PROBE_SYNC"))
       D_EnableLogChannel(LOG_SYNC, path);
-    if (getenv("OSTREL_PROBE_WALK"))
-      P_Checksum = probe_tic;
+    if (const char *path = getenv("OSTREL_PROBE_NET"))
+      D_EnableLogChannel(LOG_NET, path);
+    if (const char *value = getenv("OSTREL_PROBE_WALK"))
+      walk_until = atoi(value) > 0 ? atoi(value) : 1;
+    exit_file = getenv("OSTREL_PROBE_EXIT");
+    if (const char *path = getenv("OSTREL_PROBE_DIGEST"))
+      digests = fopen(path, "w");
+    P_Checksum = probe_tic;
   }
 } probe;
