@@ -246,11 +246,33 @@ static inline void Lit128Rows(const byte *src, const uint32_t *lit, uint32_t *de
 {
 #if defined(__SSE2__)
   // Four positions a row apart side by side, each stepping four rows: one
-  // shift gives four rows' texel indices, read out as 16-bit words.
+  // shift gives four rows' texel indices, read out as 16-bit words; two
+  // such sets, four rows apart, eight rows a pass.
   {
-    const uint32_t *const end = dest + (ptrdiff_t)(n & ~3) * pitch;
     __m128i p = _mm_add_epi32(_mm_set1_epi32((int)pos), _mm_setr_epi32(0, (int)step, (int)(2 * step), (int)(3 * step)));
     const __m128i step4 = _mm_set1_epi32((int)(4 * step));
+    if (n >= 8) {
+      const uint32_t *const end8 = dest + (ptrdiff_t)(n & ~7) * pitch;
+      __m128i q = _mm_add_epi32(p, step4);
+      const __m128i step8 = _mm_add_epi32(step4, step4);
+      const ptrdiff_t p3 = 3 * pitch;
+      for (; dest != end8; dest += 8 * pitch) {
+        const __m128i r = _mm_srli_epi32(p, 25), t = _mm_srli_epi32(q, 25);
+        p = _mm_add_epi32(p, step8);
+        q = _mm_add_epi32(q, step8);
+        uint32_t *const d4 = dest + 4 * pitch;
+        dest[0] = lit[src[_mm_extract_epi16(r, 0)]];
+        dest[pitch] = lit[src[_mm_extract_epi16(r, 2)]];
+        dest[2 * pitch] = lit[src[_mm_extract_epi16(r, 4)]];
+        dest[p3] = lit[src[_mm_extract_epi16(r, 6)]];
+        d4[0] = lit[src[_mm_extract_epi16(t, 0)]];
+        d4[pitch] = lit[src[_mm_extract_epi16(t, 2)]];
+        d4[2 * pitch] = lit[src[_mm_extract_epi16(t, 4)]];
+        d4[p3] = lit[src[_mm_extract_epi16(t, 6)]];
+      }
+      n &= 7;
+    }
+    const uint32_t *const end = dest + (ptrdiff_t)(n & ~3) * pitch;
     for (; dest != end; dest += 4 * pitch) {
       const __m128i r = _mm_srli_epi32(p, 25);
       p = _mm_add_epi32(p, step4);
@@ -299,6 +321,34 @@ void LitColumnLoop<RDC_PIPELINE_STANDARD, Wrap128>(const draw_column_vars_t *dc,
 static inline void LitOtherRows(const byte *src, const uint32_t *lit, uint32_t *dest, ptrdiff_t pitch, int n,
                                 uint32_t pos, uint32_t step, uint32_t height)
 {
+#if defined(__SSE2__)
+  if (n >= 8) {
+    // Four positions a row apart, each stepping four rows: four steps taken
+    // modulo the height are shorter than it, so one subtraction still keeps
+    // each in [0, height), and each row's texel is the position's high word.
+    uint32_t first[4];
+    for (int k = 0; k < 4; k++)
+      first[k] = (uint32_t)(((uint64_t)pos + (uint64_t)k * step) % height);
+    const uint32_t step4 = (uint32_t)(4 * (uint64_t)step % height);
+    // Unsigned comparisons through the signed one, both sides biased.
+    const __m128i bias = _mm_set1_epi32(INT32_MIN);
+    const __m128i h = _mm_set1_epi32((int)height), last = _mm_set1_epi32((int)((height - 1) ^ 0x80000000u));
+    const __m128i s4 = _mm_set1_epi32((int)step4);
+    __m128i p = _mm_loadu_si128((const __m128i *)first);
+    const uint32_t *const end = dest + (ptrdiff_t)(n & ~3) * pitch;
+    for (; dest != end; dest += 4 * pitch) {
+      dest[0] = lit[src[_mm_extract_epi16(p, 1)]];
+      dest[pitch] = lit[src[_mm_extract_epi16(p, 3)]];
+      dest[2 * pitch] = lit[src[_mm_extract_epi16(p, 5)]];
+      dest[3 * pitch] = lit[src[_mm_extract_epi16(p, 7)]];
+      p = _mm_add_epi32(p, s4);
+      const __m128i over = _mm_cmpgt_epi32(_mm_xor_si128(p, bias), last);
+      p = _mm_sub_epi32(p, _mm_and_si128(over, h));
+    }
+    pos = (uint32_t)_mm_cvtsi128_si32(p);
+    n &= 3;
+  }
+#endif
   for (; n > 0; n--, dest += pitch) {
     *dest = lit[src[pos >> 16]];
     pos += step;

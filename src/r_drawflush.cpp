@@ -10,6 +10,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "lprintf.h"
 #include "r_draw.h"
 #include "v_patch.h"
@@ -72,11 +76,19 @@ struct FlushTranslucent {
   }
 };
 
-// The pixel a row above or below (offset in words), darkened to 15/16.
+// The pixel a row above or below (offset in words), darkened to 15/16 per
+// channel, truncated, its top byte cleared.
 static inline uint32_t FuzzPixel(const uint32_t *dest, int offset)
 {
+#if defined(__SSE2__)
+  // The four bytes as 16-bit lanes, times 15 (the top byte times 0), over 16.
+  const __m128i v = _mm_unpacklo_epi8(_mm_cvtsi32_si128((int)dest[offset]), _mm_setzero_si128());
+  const __m128i d = _mm_srli_epi16(_mm_mullo_epi16(v, _mm_setr_epi16(15, 15, 15, 0, 0, 0, 0, 0)), 4);
+  return (uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(d, d));
+#else
   uint32_t v = dest[offset];
   return (((v & 0xFF00FF) * 15 >> 4) & 0xFF00FF) | (((v & 0xFF00) * 15 >> 4) & 0xFF00);
+#endif
 }
 
 static inline uint32_t *TargetPixel(int row, int k)

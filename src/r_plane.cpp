@@ -11,6 +11,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "g_compat.h"
 #include "p_setup.h"
 #include "r_data.h"
@@ -158,8 +162,15 @@ void R_ClearPlanes(void)
 // columns for each of a busy frame's hundreds of planes.
 static void R_ClearPlaneColumns(visplane_t *pl, int first, int last)
 {
-  for (int x = first; x <= last; x++)
-    pl->top[x] = VISPLANE_UNUSED;
+  unsigned short *top = pl->top + first;
+  int n = last - first + 1;
+#if defined(__SSE2__)
+  const __m128i unused = _mm_set1_epi16((short)VISPLANE_UNUSED);
+  for (; n >= 8; n -= 8, top += 8)
+    _mm_storeu_si128((__m128i *)top, unused);
+#endif
+  for (; n > 0; n--)
+    *top++ = VISPLANE_UNUSED;
 }
 
 static visplane_t *new_visplane(unsigned hash)
@@ -383,8 +394,12 @@ static void R_DrawFlatPlane(visplane_t *pl)
   pl->top[pl->maxx + 1] = VISPLANE_UNUSED;
   pl->top[pl->minx - 1] = VISPLANE_UNUSED;
   const int stop = pl->maxx + 1;
-  for (int x = pl->minx; x <= stop; x++)
-    R_MakeSpans(x, pl->top[x - 1], pl->bottom[x - 1], pl->top[x], pl->bottom[x], &dsvars);
+  for (int x = pl->minx; x <= stop; x++) {
+    const unsigned t1 = pl->top[x - 1], b1 = pl->bottom[x - 1], t2 = pl->top[x], b2 = pl->bottom[x];
+    // A column over the same rows as the last opens and closes nothing.
+    if (t1 != t2 || b1 != b2)
+      R_MakeSpans(x, t1, b1, t2, b2, &dsvars);
+  }
 
   if (locked)
     SMP_UnlockLump(lump);
@@ -425,6 +440,8 @@ static void R_DrawSkyPlane(const visplane_t *pl)
   dcvars.texheight = textureheight[texture] >> FRACBITS;
   dcvars.iscale = skyiscale;
 
+  // The point filter reads no neighbouring column, so none is looked up.
+  const vboolean neighbours = drawvars.filterwall != RDRAW_FILTER_POINT;
   const rpatch_t *tex_patch = R_CacheTextureCompositePatchNum(texture);
   for (int x = pl->minx; x <= pl->maxx; x++) {
     if (pl->top[x] == VISPLANE_UNUSED || pl->top[x] > pl->bottom[x])
@@ -432,14 +449,18 @@ static void R_DrawSkyPlane(const visplane_t *pl)
     dcvars.x = x;
     dcvars.yl = pl->top[x];
     dcvars.yh = pl->bottom[x];
-    // Column 0 has no left neighbour: it is its own.
     int col = (int)(((an + xtoviewangle[x]) ^ flip) >> ANGLETOSKYSHIFT);
-    int prevcol = (int)(((an + xtoviewangle[x ? x - 1 : x]) ^ flip) >> ANGLETOSKYSHIFT);
-    int nextcol = (int)(((an + xtoviewangle[x + 1]) ^ flip) >> ANGLETOSKYSHIFT);
     dcvars.texu = col << FRACBITS;
     dcvars.source = R_GetTextureColumn(tex_patch, col);
-    dcvars.prevsource = R_GetTextureColumn(tex_patch, prevcol);
-    dcvars.nextsource = R_GetTextureColumn(tex_patch, nextcol);
+    if (neighbours) {
+      // Column 0 has no left neighbour: it is its own.
+      int prevcol = (int)(((an + xtoviewangle[x ? x - 1 : x]) ^ flip) >> ANGLETOSKYSHIFT);
+      int nextcol = (int)(((an + xtoviewangle[x + 1]) ^ flip) >> ANGLETOSKYSHIFT);
+      dcvars.prevsource = R_GetTextureColumn(tex_patch, prevcol);
+      dcvars.nextsource = R_GetTextureColumn(tex_patch, nextcol);
+    } else {
+      dcvars.prevsource = dcvars.nextsource = dcvars.source;
+    }
     SMP_ColFunc(&dcvars);
   }
   SMP_UnlockComposite(texture);
