@@ -32,6 +32,7 @@
 #include "gl_texture.h"
 #include "gl_wipe.h"
 #include "i_gl.h"
+#include "i_system.h"
 #include "i_video.h"
 #include "lprintf.h"
 #include "m_config.h"
@@ -566,6 +567,14 @@ static void LogExtensions(void)
     lprintf(LO_INFO, "\t%.*s\n", (int)std::min<size_t>(len, 255), e);
 }
 
+// A context whose display has gone (or that a signal interrupted) is not
+// touched again.
+static void glq_CleanMemoryAtExit(void)
+{
+  if (I_PlatformUsableAtExit())
+    glq_CleanMemory();
+}
+
 void glq_Init(void)
 {
   const char *missing = "";
@@ -633,7 +642,7 @@ void glq_Init(void)
   static bool registered;
   if (!registered) {
     registered = true;
-    atexit(glq_CleanMemory);
+    atexit(glq_CleanMemoryAtExit);
   }
 }
 

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <unistd.h>
 
+#include <fstream>
+
 #include <string>
 #include <vector>
 
@@ -152,6 +154,40 @@ TEST_F(EndScreenX11, ATerminationRequestEndsWithoutThePage)
   EXPECT_TRUE(EndsOnSignal(&run, SIGTERM, 5000));
   std::string log = StopBackground(&run);
   EXPECT_NE(log.find("Exiting on signal 15"), std::string::npos) << log;
+}
+
+// The X server going away under a running engine: the X library ends the
+// process from inside a call. The exit handlers leave the dead display alone
+// (the library's own shut-down once spun for ever on it), and what a
+// termination request would keep is kept: the demo being recorded is
+// finished.
+TEST_F(EndScreenX11, ALostDisplayEndsTheProcessAndKeepsTheDemo)
+{
+  Background run = Start({"-record", dir + "/lost"});
+  WindowPicture pic;
+  std::string err;
+  ASSERT_TRUE(WaitForWindow(display, 640, 480, &pic, &err)) << err << StopBackground(&run);
+  usleep(500000);  // some tics into the recording
+
+  long server = 0;
+  std::ifstream("/tmp/.X" + display.substr(1) + "-lock") >> server;
+  ASSERT_GT(server, 0);
+  kill((pid_t)server, SIGKILL);
+
+  for (int i = 0; i < 600 && StillRunning(&run); i++)
+    usleep(50000);
+  bool ended = !StillRunning(&run);
+  std::string log = StopBackground(&run);
+  ASSERT_TRUE(ended) << "the engine outlived its display by 30 s\n" << log;
+  EXPECT_NE(run.status, 0) << log;
+  EXPECT_NE(log.find("lost display"), std::string::npos) << log;
+
+  RunResult play = RunProgram({OSTREL_BINARY, "-iwad", SampleWadPath(), "-config", dir + "/ostrel.cfg", "-nodraw",
+                               "-nosound", "-timedemo", dir + "/lost.lmp"},
+                              {"HOME=" + dir}, dir);
+  EXPECT_EQ(play.status, 0) << play.out;
+  EXPECT_EQ(play.out.find("missing DEMOMARKER"), std::string::npos) << "the recording was not finished\n" << play.out;
+  EXPECT_NE(play.out.find("Timed "), std::string::npos) << play.out;
 }
 
 }  // namespace

@@ -240,12 +240,17 @@ detail
 }
 )";
 
-void IG_AddDetailTestData(ww_wad_t *wad)
+void IG_AddDetailPictures(ww_wad_t *wad)
 {
   WW_AddMarker(wad, "HI_START");
   WW_AddLump(wad, "DTGREY", GreyPNG(16, 128));
   WW_AddLump(wad, "DTWHITE", GreyPNG(16, 255));
   WW_AddLump(wad, "DTDARK", GreyPNG(16, 64));
   WW_AddMarker(wad, "HI_END");
+}
+
+void IG_AddDetailTestData(ww_wad_t *wad)
+{
+  IG_AddDetailPictures(wad);
   WW_AddText(wad, "GLDEFS", kDetailDefs);
 }

@@ -20,12 +20,13 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> IG_MapIcons(void);
 // 24-bit BMP.
 std::vector<uint8_t> IG_ShadowBMP(void);
 
-// The detail-texture test data, for a PWAD of test data: between HI_START
-// and HI_END the grey detail pictures "DTGREY" (mid-grey: leaves the base as
-// it is), "DTWHITE" (doubles it) and "DTDARK" (quarter grey), 16x16 PNGs;
-// and a "GLDEFS" lump whose "detail" block gives every wall "DTGREY" and
-// the flat "FLOOR1" "DTWHITE" at twice the size.
+// The grey detail pictures, between HI_START and HI_END: "DTGREY"
+// (mid-grey: leaves the base as it is), "DTWHITE" (doubles it) and "DTDARK"
+// (quarter grey), 16x16 PNGs.
 struct ww_wad_t;
+void IG_AddDetailPictures(ww_wad_t *wad);
+// The pictures and a "GLDEFS" lump whose "detail" block gives every wall
+// "DTGREY" and the flat "FLOOR1" "DTWHITE" at twice the size.
 void IG_AddDetailTestData(ww_wad_t *wad);
 
 #endif

@@ -9,7 +9,10 @@
 //     MAP01's first room shows: the wall texture STONE1 as a PNG four
 //     times its size, the floor FLOOR1 as a 24-bit TGA twice its size, and
 //     the ceiling CEIL1 as a lump that is no picture at all (the engine
-//     warns and keeps its own texture).
+//     warns and keeps its own texture);
+//   - detail textures: the grey detail pictures (imagegen.cpp) in a second
+//     HI_START .. HI_END block and a "GLDEFS" "detail" block for textures
+//     and a flat MAP01 does not show, so that its frames stay as they are.
 
 #include <algorithm>
 #include <cmath>
@@ -139,6 +142,32 @@ static bool AddHiresReplacements(ww_wad_t *wad)
 }
 
 // ---------------------------------------------------------------------------
+// Detail textures
+// ---------------------------------------------------------------------------
+
+static const char kDetailDefs[] = R"(// Detail textures: mid-grey grain on one wall texture, a brightening
+// twice the size on another and on a flat.
+detail
+{
+  walls
+  {
+    WOOD1 DTGREY
+    BRICKBAR DTWHITE 32 32
+  }
+  flats
+  {
+    FLOOR4_6 DTWHITE 32 32
+  }
+}
+)";
+
+static void AddDetailTextures(ww_wad_t *wad)
+{
+  IG_AddDetailPictures(wad);
+  WW_AddText(wad, "GLDEFS", kDetailDefs);
+}
+
+// ---------------------------------------------------------------------------
 
 int main(int argc, char **argv)
 {
@@ -152,6 +181,7 @@ int main(int argc, char **argv)
     fprintf(stderr, "mktestdata: a picture could not be encoded\n");
     return 1;
   }
+  AddDetailTextures(&wad);
 
   std::string err;
   if (!WW_WriteFile(&wad, argv[1], &err)) {

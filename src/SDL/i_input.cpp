@@ -310,7 +310,7 @@ static const char *const joystick_prefix = "I_InitJoystick : ";
 void I_EndJoystick(void)
 {
   lprintf(LO_DEBUG, "I_EndJoystick : closing joystick\n");
-  if (joystick && !exiting_on_signal)
+  if (joystick && I_PlatformUsableAtExit())
     SDL_JoystickClose(joystick);
   joystick = NULL;
 }

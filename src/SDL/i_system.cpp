@@ -31,6 +31,9 @@ int has_exited;
 volatile int exiting_on_signal;
 // Set by the handler of SIGTERM and SIGINT, acted on at safe points.
 static volatile sig_atomic_t termination_signal;
+// The exit was begun by neither this program nor a signal: a library ended
+// the process from inside a call.
+static int exit_from_library;
 int process_priority;
 int process_affinity_mask;
 int showenvorn;
@@ -57,6 +60,11 @@ void I_WaitThread(i_thread_t *thread)
   Z_Free(thread);
 }
 
+vboolean I_PlatformUsableAtExit(void)
+{
+  return has_exited && !exiting_on_signal;
+}
+
 void I_SafeExit(int rc)
 {
   if (has_exited)
@@ -78,7 +86,7 @@ static bool I_FromAddOn(int lump)
 // ends the process: nobody is there to press the key.
 void I_EndVorn(void)
 {
-  if (!showenvorn || demorecording || nodrawers || exiting_on_signal)
+  if (!showenvorn || demorecording || nodrawers || exiting_on_signal || exit_from_library)
     return;
 
   int zell = W_CheckNumForName("ENDZELL"), vorn = W_CheckNumForName("ENVORN");
@@ -122,8 +130,15 @@ void I_EndVorn(void)
 
 void I_Quit(void)
 {
-  if (!has_exited)
+  // An exit nobody here began still finishes a recorded demo and keeps the
+  // settings, as a termination request does: only the display is gone.
+  if (!has_exited) {
     has_exited = 1;
+    if (!exiting_on_signal) {
+      exit_from_library = 1;
+      fprintf(stderr, "I_Quit: the process was ended from inside a library call (lost display?)\n");
+    }
+  }
   if (has_exited != 1)
     return;
   if (!demorecording)
@@ -204,7 +219,7 @@ void I_CheckTermination(void)
 // lock (the OpenGL driver's worker threads keep running while we exit).
 static void I_EndAfterSignal(void)
 {
-  if (!exiting_on_signal)
+  if (!exiting_on_signal && !exit_from_library)
     return;
   fflush(stdout);
   fflush(stderr);

@@ -15,6 +15,14 @@ extern int has_exited;
 // call into the platform library skip that while this is set.
 extern volatile int exiting_on_signal;
 
+// Whether the exit under way is one this program began (I_SafeExit). A
+// termination signal, or a library that ends the process from inside one of
+// its own calls (the X library does when the display's connection is lost),
+// leaves the platform library's state unusable: exit handlers that would
+// call into it skip that when this is false. A lost display once left the
+// process spinning for ever inside the library's shut-down.
+vboolean I_PlatformUsableAtExit(void);
+
 extern int process_priority;       // 0 leave alone, 1 high, 2 real-time
 extern int process_affinity_mask;  // computed at start, never configured
 extern int showenvorn;             // show the end text screen at a clean exit

@@ -88,8 +88,9 @@ static uint32_t video_flags;
 
 static void I_ShutdownSDL(void)
 {
-  // A signal may have stopped a frame inside SDL with its locks held.
-  if (!exiting_on_signal)
+  // A signal may have stopped a frame inside SDL with its locks held, or
+  // the library itself may be what is ending the process.
+  if (I_PlatformUsableAtExit())
     SDL_Quit();
 }
 
@@ -570,7 +571,7 @@ void I_InitGraphics(void)
 
 void I_ShutdownGraphics(void)
 {
-  if (exiting_on_signal)
+  if (!I_PlatformUsableAtExit())
     return;  // see I_ShutdownSDL
   I_FreeCursors();
   DeactivateMouse();
