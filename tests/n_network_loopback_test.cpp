@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -22,7 +23,11 @@
 #include <vector>
 
 #include "child_process.h"
+#include "enet_proxy.h"
 #include "loopback.h"
+#include "m_pbuf.h"
+#include "n_peer.h"
+#include "net_packets.h"
 #include "raw_client.h"
 #include "run_until.h"
 #include "test_support.h"
@@ -867,6 +872,263 @@ TEST(Convergence, ThreeClientsInSlotsOneToThreeGoOnTogetherAfterALevelExit)
     EXPECT_EQ(out.find("Error loading"), std::string::npos) << out.substr(0, 4000);
   }
   EXPECT_EQ(slots, (std::vector<int>{1, 2, 3}));
+}
+
+}  // namespace
+
+namespace {
+
+// A raw client takes slot 3 beside two honest probe clients (one walking)
+// and sends the server every kind of bad message: wrong-side types, bad
+// counts and slots, forged senders and slots, acknowledgements of tics never
+// sent, thousands of commands, messages cut short at every byte and a flood.
+// The server never exits and keeps its tics; the honest clients keep loading
+// the server's states.
+TEST(Convergence, AHostileClientBesideHonestOnes)
+{
+  int port = FreeUdpPort();
+  Probe server = StartProbeServer(port);
+  std::vector<Probe> honest;
+  honest.push_back(StartProbeClient(port, {"OSTREL_PROBE_WALK=1"}));
+  honest.push_back(StartProbeClient(port));
+  RawClient raw;
+  ASSERT_TRUE(RawConnect(&raw, port, 10000));
+  // The setup tells the raw client it is in.
+  ENetEvent event;
+  ASSERT_TRUE(RawWait(&raw, &event, ENET_EVENT_TYPE_RECEIVE, 30000));
+  enet_packet_destroy(event.packet);
+
+  N_InitPeers();
+  auto body = [](std::function<void(pbuf_t *)> w) { return Writer(w); };
+  std::vector<std::pair<unsigned char, Writer>> messages = {
+    {nm_setup, body([](pbuf_t *pb) { M_PBufWriteInt(pb, 2); M_PBufWriteUShort(pb, 4); })},
+    {nm_authresponse, body([](pbuf_t *pb) { M_PBufWriteUChar(pb, 3); })},
+    {nm_servermessage, body([](pbuf_t *pb) { WriteStr(pb, "forged"); })},
+    {nm_sync, body([](pbuf_t *pb) { M_PBufWriteInt(pb, 99); })},
+    {nm_sync, body([](pbuf_t *pb) { M_PBufWriteInt(pb, 1); M_PBufWriteShort(pb, 7); })},
+    {nm_sync, ClientSync(0, {{1, 50}, {2, 50}})},        // commands for the server's slot
+    {nm_sync, ClientSync(1, {{1, 50}, {2, 50}})},        // and for an honest client's
+    {nm_sync, ClientSync(3, {{1, 50}}, 1 << 30)},        // a tic never sent
+    {nm_sync, ClientSync(3, {{2, 50}}, -5)},
+    {nm_playermessage, Chat(1, "forged sender", {0, 1, 2})},
+    {nm_playermessage, Chat(3, "to nobody", {99, -7})},
+    {nm_playermessage, body([](pbuf_t *pb) {
+       M_PBufWriteUShort(pb, 3);
+       WriteStr(pb, "many");
+       M_PBufWriteArray(pb, 5000);
+       M_PBufWriteShort(pb, 1);
+     })},
+    {nm_playerpreferencechange, body([](pbuf_t *pb) {
+       M_PBufWriteInt(pb, 5);
+       M_PBufWriteShort(pb, 1);
+       M_PBufWriteMap(pb, 1);
+       WriteStr(pb, "name");
+       WriteStr(pb, "Forged");
+     })},
+    {nm_playerpreferencechange, body([](pbuf_t *pb) {
+       M_PBufWriteInt(pb, 5);
+       M_PBufWriteShort(pb, 3);
+       M_PBufWriteMap(pb, 3);
+       WriteStr(pb, std::string(100, 'k'));
+       WriteStr(pb, "color index");
+       M_PBufWriteInt(pb, 999);
+     })},
+    {nm_authrequest, body([](pbuf_t *pb) { WriteStr(pb, "secret"); })},
+    {nm_rconcommand, body([](pbuf_t *pb) { WriteStr(pb, "quit"); })},
+    {nm_voterequest, body([](pbuf_t *pb) { WriteStr(pb, "map MAP02"); })},
+  };
+  std::vector<Cmd> thousands;
+  for (int i = 3; i < 3003; i++)
+    thousands.push_back({i, 50});
+  messages.push_back({nm_sync, ClientSync(3, thousands)});
+
+  int before = LastStateTic(server.digests);
+  for (const auto &m : messages) {
+    Bytes whole = Packet({m});
+    RawSend(&raw, whole);
+    for (size_t len = 1; len < whole.size() && len < 200; len++)
+      RawSend(&raw, Bytes(whole.begin(), whole.begin() + (long)len));
+    RawFlush(&raw);
+    RawWait(&raw, &event, ENET_EVENT_TYPE_NONE, 5);
+  }
+  Bytes sync = Packet({{nm_sync, ClientSync(3, {{3003, 0}}, 0)}});
+  for (int i = 0; i < 3000; i++) {
+    RawSend(&raw, sync, i % 2);
+    if (i % 100 == 0)
+      RawWait(&raw, &event, ENET_EVENT_TYPE_NONE, 5);
+  }
+  // The end marker: a message of an unknown type.
+  RawSend(&raw, Packet({{77, body([](pbuf_t *pb) { M_PBufWriteUChar(pb, 0); })}}));
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        RawWait(&raw, &event, ENET_EVENT_TYPE_NONE, 20);
+        return ChildOutput(server.process).find("Received unknown message type 77") !=
+               std::string::npos;
+      },
+      60000));
+  int after = LastStateTic(server.digests);
+  EXPECT_GT(after, before);
+  // The tics go on, and the honest clients load the server's states of them.
+  for (Probe &c : honest)
+    EXPECT_TRUE(WaitUntil([&] { return LastStateTic(c.digests) >= after + 70; }, 60000))
+        << ChildOutput(c.process);
+  RawClose(&raw);
+  for (Probe &c : honest)
+    StopProbe(c);
+  EXPECT_FALSE(WaitForExit(server.process, 0)) << "the server stopped";
+  StopProbe(server);
+
+  Digests ours = ReadDigests(server.digests);
+  for (Probe &c : honest) {
+    EXPECT_GT(CompareStates(ours, ReadDigests(c.digests)), 50u);
+    std::string out = ChildOutput(c.process);
+    EXPECT_EQ(out.find("Error applying state delta"), std::string::npos) << out.substr(0, 4000);
+    EXPECT_EQ(out.find("Error loading"), std::string::npos) << out.substr(0, 4000);
+    EXPECT_EQ(out.find("forged"), std::string::npos) << out.substr(0, 4000);
+  }
+  std::string out = ChildOutput(server.process);
+  for (const char *line : {
+           "N_HandlePacket: Erroneously received message [setup] from a client\n",
+           "Received player preference for player 1 from peer 3.\n",
+       })
+    EXPECT_NE(out.find(line), std::string::npos) << line;
+  // The cut copies reached the readers.
+  EXPECT_GT(CountOf(out, "N_UnpackSync: Error reading"), 100u);
+  EXPECT_GT(CountOf(out, "N_UnpackSync: Invalid message: peer count is out of range"), 0u);
+  EXPECT_EQ(out.find("Forged"), std::string::npos);
+  EXPECT_EQ(out.find("secret"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Where the data of the bin value that ends the packet starts (the delta of
+// a server's sync message); SIZE_MAX without one.
+size_t TrailingBin(const Bytes &p)
+{
+  for (size_t at = p.size(); at-- > 0;) {
+    size_t rest = p.size() - at;
+    if (p[at] == 0xC4 && rest >= 2 && p[at + 1] == rest - 2)
+      return at + 2;
+    if (p[at] == 0xC5 && rest >= 3 && (size_t)((p[at + 1] << 8) | p[at + 2]) == rest - 3)
+      return at + 3;
+  }
+  return SIZE_MAX;
+}
+
+// Where the data of the packet's largest bin value starts (a setup's
+// snapshot); SIZE_MAX without one.
+size_t LargestBin(const Bytes &p)
+{
+  size_t best = SIZE_MAX, best_size = 0;
+  for (size_t at = 0; at + 5 <= p.size(); at++) {
+    size_t size = 0, head = 0;
+    if (p[at] == 0xC5) {
+      size = (size_t)(p[at + 1] << 8) | p[at + 2];
+      head = 3;
+    } else if (p[at] == 0xC6) {
+      size = ((size_t)p[at + 1] << 24) | ((size_t)p[at + 2] << 16) | ((size_t)p[at + 3] << 8) |
+             p[at + 4];
+      head = 5;
+    }
+    if (head && at + head + size <= p.size() && size > best_size) {
+      best = at + head;
+      best_size = size;
+    }
+  }
+  return best;
+}
+
+// A client whose setup is damaged on the way stops with a clear error and a
+// failing status; it never crashes.
+TEST(Convergence, AClientGivenADamagedSetupStopsWithAClearError)
+{
+  struct Case {
+    const char *name;
+    std::function<void(Bytes &)> damage;
+  } cases[] = {
+    {"the snapshot garbled", [](Bytes &p) {
+       size_t at = LargestBin(p);
+       ASSERT_NE(at, SIZE_MAX);
+       for (size_t i = at; i < at + 64 && i < p.size(); i++)
+         p[i] = 0xFF;
+     }},
+    {"the setup cut in half", [](Bytes &p) { p.resize(p.size() / 2); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    int port = FreeUdpPort();
+    Probe server = StartProbeServer(port);
+    std::atomic<bool> damaged{false};
+    EnetProxy *proxy = ProxyStart(port, [&](Bytes &p, int channel) {
+      if (channel == 0 && !damaged.exchange(true))
+        c.damage(p);
+    });
+    ASSERT_NE(proxy, nullptr);
+    ChildProcess client =
+        StartChild(Engine({"-net", "127.0.0.1:" + std::to_string(ProxyPort(proxy))}), Log("client"));
+    EXPECT_TRUE(WaitForExit(client, 60000)) << ChildOutput(client);
+    std::string out = ChildOutput(client);
+    EXPECT_TRUE(damaged);
+    EXPECT_NE(client.status, 0) << out;
+    EXPECT_TRUE(out.find("could not be loaded") != std::string::npos ||
+                out.find("Disconnected while waiting for setup information") != std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Setup information received!\nSegmentation"), std::string::npos);
+    StopChild(client);
+    ProxyStop(proxy);
+    StopProbe(server);
+  }
+}
+
+// Deltas damaged on the way for a second, first so that they do not apply,
+// then cut short: the client stays on its last good state meanwhile and goes
+// on loading the server's states after.
+TEST(Convergence, AClientGivenDamagedDeltasStaysOnItsLastGoodState)
+{
+  enum { PASS, BAD_BASE, CUT };
+  std::atomic<int> mode{PASS};
+  std::atomic<int> damaged{0};
+  int port = FreeUdpPort();
+  Probe server = StartProbeServer(port);
+  EnetProxy *proxy = ProxyStart(port, [&](Bytes &p, int channel) {
+    if (channel != 1 || mode == PASS)
+      return;
+    size_t at = TrailingBin(p);
+    if (at == SIZE_MAX || at + 8 > p.size())
+      return;
+    if (mode == BAD_BASE)
+      p[at] ^= 0x5A;  // the checksum of the base the delta builds on
+    else
+      p.resize(p.size() - 4);
+    damaged++;
+  });
+  ASSERT_NE(proxy, nullptr);
+  Probe client = StartProbeClient(ProxyPort(proxy), {"OSTREL_PROBE_WALK=1"});
+  int start = -1;
+  EXPECT_TRUE(WaitUntil([&] { return (start = FirstStateTic(client.digests)) >= 0; }, 30000));
+  EXPECT_TRUE(WaitUntil([&] { return LastStateTic(client.digests) >= start + 35; }, 30000));
+  for (int m : {BAD_BASE, CUT}) {
+    mode = m;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    mode = PASS;
+    int held = LastStateTic(client.digests);
+    EXPECT_TRUE(WaitUntil([&] { return LastStateTic(client.digests) >= held + 35; }, 30000))
+        << ChildOutput(client.process);
+  }
+  EXPECT_FALSE(WaitForExit(client.process, 0)) << ChildOutput(client.process);
+  StopProbe(client);
+  ProxyStop(proxy);
+  StopProbe(server);
+
+  EXPECT_GT(damaged, 20);
+  EXPECT_GT(CompareStates(ReadDigests(server.digests), ReadDigests(client.digests)), 20u);
+  std::string out = ChildOutput(client.process);
+  EXPECT_NE(out.find("Error applying state delta"), std::string::npos) << out.substr(0, 4000);
+  EXPECT_NE(out.find("N_UnpackSync: Error reading delta data"), std::string::npos)
+      << out.substr(0, 4000);
+  EXPECT_EQ(out.find("Error loading"), std::string::npos) << out.substr(0, 4000);
 }
 
 }  // namespace

@@ -23,18 +23,13 @@
 #include "n_network.h"
 #include "n_peer.h"
 #include "n_proto.h"
+#include "net_packets.h"
 #include "p_cmd.h"
 #include "p_user.h"
 #include "test_support.h"
 #include "z_zone.h"
 
 namespace {
-
-typedef std::vector<uint8_t> Bytes;
-typedef std::function<void(pbuf_t *)> Writer;
-
-// The scratch peer packets are built in; never one the handlers see.
-const unsigned kScratch = 9;
 
 class ProtoTest : public ::testing::Test {
 protected:
@@ -72,91 +67,12 @@ protected:
   }
 };
 
-// The packet a channel of a peer would send now; the channel is emptied.
-Bytes Take(unsigned peernum, int chan)
-{
-  netpeer_t *np = N_PeerGet(peernum);
-  netchan_t *c = chan == NET_CHANNEL_RELIABLE ? &np->netcom.reliable : &np->netcom.unreliable;
-  if (c->toc.empty())
-    return {};
-  ENetPacket *packet = N_PeerGetPacket(peernum, chan);
-  Bytes bytes(packet->data, packet->data + packet->dataLength);
-  enet_packet_destroy(packet);
-  if (chan == NET_CHANNEL_RELIABLE)
-    N_PeerClearReliable(peernum);
-  else
-    N_PeerClearUnreliable(peernum);
-  return bytes;
-}
-
-// One packet of messages, each type with the body its writer makes.
-Bytes Packet(const std::vector<std::pair<unsigned char, Writer>> &messages)
-{
-  if (!N_PeerGet(kScratch)) {
-    while (N_PeerAdd() != kScratch) {
-    }
-  }
-  for (const auto &m : messages)
-    m.second(N_PeerBeginMessage(kScratch, NET_CHANNEL_RELIABLE, m.first));
-  return Take(kScratch, NET_CHANNEL_RELIABLE);
-}
-
 // Handles a packet from the peer; what the handlers printed.
 std::string Handle(unsigned peernum, const Bytes &bytes)
 {
   testing::internal::CaptureStdout();
   N_HandlePacket(peernum, bytes.data(), bytes.size());
   return testing::internal::GetCapturedStdout();
-}
-
-void Str(pbuf_t *pb, const std::string &s)
-{
-  M_PBufWriteString(pb, s.data(), s.size());
-}
-
-Writer Chat(int sender, const std::string &text, std::vector<int16_t> recipients)
-{
-  return [=](pbuf_t *pb) {
-    M_PBufWriteUShort(pb, (uint16_t)sender);
-    Str(pb, text);
-    M_PBufWriteArray(pb, (uint32_t)recipients.size());
-    for (int16_t r : recipients)
-      M_PBufWriteShort(pb, r);
-  };
-}
-
-struct Cmd {
-  int index;
-  int forward;
-};
-
-// A client's sync: four blocks, commands for `own`, acknowledgements for
-// the rest, then the acknowledged tic.
-Writer ClientSync(int own, std::vector<Cmd> cmds, int ack_tic = 0, int list_for = -1)
-{
-  return [=](pbuf_t *pb) {
-    M_PBufWriteInt(pb, 4);
-    for (int p = 0; p < 4; p++) {
-      M_PBufWriteShort(pb, (int16_t)p);
-      if (p == own || p == list_for) {
-        M_PBufWriteUShort(pb, (uint16_t)cmds.size());
-        for (const Cmd &c : cmds) {
-          M_PBufWriteInt(pb, c.index);
-          M_PBufWriteInt(pb, 100 + c.index);
-          M_PBufWriteChar(pb, (int8_t)c.forward);
-          M_PBufWriteChar(pb, 0);
-          M_PBufWriteShort(pb, 0);
-          M_PBufWriteShort(pb, 0);
-          M_PBufWriteUChar(pb, 0);
-          M_PBufWriteUChar(pb, 0);
-        }
-      } else {
-        M_PBufWriteInt(pb, 0);
-        M_PBufWriteInt(pb, 0);
-      }
-    }
-    M_PBufWriteInt(pb, ack_tic);
-  };
 }
 
 std::vector<int> Indices(const netticcmd_queue_t &q)
@@ -270,9 +186,9 @@ TEST_F(ProtoTest, ChatIsRelayedToPlayingRecipientsAndForgedSendersAreDropped)
   std::string out = Handle(1, Packet({{nm_playermessage, Chat(1, "hello", {2, 3, -1, 0})}}));
   EXPECT_NE(out.find("<Player 1>: hello"), std::string::npos) << out;
   EXPECT_NE(out.find("Relayed player message"), std::string::npos) << out;
-  Bytes relayed = Take(2, NET_CHANNEL_RELIABLE);
+  Bytes relayed = TakePacket(2, NET_CHANNEL_RELIABLE);
   EXPECT_FALSE(relayed.empty());
-  EXPECT_TRUE(Take(1, NET_CHANNEL_RELIABLE).empty());
+  EXPECT_TRUE(TakePacket(1, NET_CHANNEL_RELIABLE).empty());
 
   // On a client the relayed message shows with its sender's name.
   N_InitPeers();
@@ -311,7 +227,7 @@ TEST_F(ProtoTest, ChatIsRelayedToPlayingRecipientsAndForgedSendersAreDropped)
       EXPECT_NE(out.find(c.line), std::string::npos) << out;
     }
     for (unsigned i = 1; i <= 2; i++)
-      EXPECT_TRUE(Take(i, NET_CHANNEL_RELIABLE).empty());
+      EXPECT_TRUE(TakePacket(i, NET_CHANNEL_RELIABLE).empty());
   }
 }
 
@@ -322,11 +238,11 @@ TEST_F(ProtoTest, PreferenceKeysOnACommandClientAndTheServer)
       M_PBufWriteInt(pb, 5);
       M_PBufWriteShort(pb, (int16_t)slot);
       M_PBufWriteMap(pb, 1);
-      Str(pb, key);
+      WriteStr(pb, key);
       value(pb);
     });
   };
-  auto str = [](const std::string &s) { return Writer([=](pbuf_t *pb) { Str(pb, s); }); };
+  auto str = [](const std::string &s) { return Writer([=](pbuf_t *pb) { WriteStr(pb, s); }); };
   auto integer = [](int v) { return Writer([=](pbuf_t *pb) { M_PBufWriteInt(pb, v); }); };
 
   SetDeltaRole(false);
@@ -385,8 +301,8 @@ TEST_F(ProtoTest, MessageFieldsAndBounds)
 
   // The colour 255/128/1 goes out as the unsigned integer FF 80 01 00.
   Packet({});
-  N_PackColorChange(kScratch, 1, 255, 128, 1);
-  Bytes color = Take(kScratch, NET_CHANNEL_RELIABLE);
+  N_PackColorChange(kScratchPeer, 1, 255, 128, 1);
+  Bytes color = TakePacket(kScratchPeer, NET_CHANNEL_RELIABLE);
   const Bytes tail = {0xCE, 0xFF, 0x80, 0x01, 0x00};
   ASSERT_GE(color.size(), tail.size());
   EXPECT_TRUE(std::equal(tail.begin(), tail.end(), color.end() - 5));
@@ -410,9 +326,9 @@ TEST_F(ProtoTest, MessageFieldsAndBounds)
      [] { auth_level_e l; return N_UnpackAuthResponse(1, &l); }, true, nullptr},
     {"auth level 5", [](pbuf_t *pb) { M_PBufWriteUChar(pb, 5); },
      [] { auth_level_e l; return N_UnpackAuthResponse(1, &l); }, false, "Invalid auth level type 5."},
-    {"server message of 256", [](pbuf_t *pb) { Str(pb, std::string(256, 'm')); },
+    {"server message of 256", [](pbuf_t *pb) { WriteStr(pb, std::string(256, 'm')); },
      [&] { return N_UnpackServerMessage(1, &text); }, true, nullptr},
-    {"server message of 257", [](pbuf_t *pb) { Str(pb, std::string(257, 'm')); },
+    {"server message of 257", [](pbuf_t *pb) { WriteStr(pb, std::string(257, 'm')); },
      [&] { return N_UnpackServerMessage(1, &text); }, false, "M_PBufReadString: String too long."},
     {"wsop 5 kept with its line", [](pbuf_t *pb) { M_PBufWriteUChar(pb, 5); },
      [] { unsigned char f; return N_UnpackWSOPChange(1, &f); }, true,
@@ -420,11 +336,11 @@ TEST_F(ProtoTest, MessageFieldsAndBounds)
     {"bobbing 1.5 kept with its line", [](pbuf_t *pb) { M_PBufWriteDouble(pb, 1.5); },
      [] { double a; return N_UnpackBobbingChanged(1, &a); }, true,
      "m_new_bobbing_amount is out of range (0.0, 1.0)"},
-    {"name of 33", [](pbuf_t *pb) { Str(pb, std::string(33, 'n')); },
+    {"name of 33", [](pbuf_t *pb) { WriteStr(pb, std::string(33, 'n')); },
      [&] { return N_UnpackNameChange(1, &text); }, false, "N_UnpackNameChange: Error reading new name"},
-    {"RCON of 33", [](pbuf_t *pb) { Str(pb, std::string(33, 'r')); },
+    {"RCON of 33", [](pbuf_t *pb) { WriteStr(pb, std::string(33, 'r')); },
      [&] { return N_UnpackRCONCommand(1, &text); }, false, nullptr},
-    {"vote of 32", [](pbuf_t *pb) { Str(pb, std::string(32, 'v')); },
+    {"vote of 32", [](pbuf_t *pb) { WriteStr(pb, std::string(32, 'v')); },
      [&] { return N_UnpackVoteRequest(1, &text); }, true, nullptr},
     {"pwo reads nothing", [](pbuf_t *pb) { M_PBufWriteUChar(pb, 0); },
      [] { return N_UnpackPWOChange(1); }, false, nullptr},
@@ -497,7 +413,7 @@ TEST_F(ProtoTest, TheServersSyncCarriesOtherPlayersCommandsAndTheDelta)
   M_BufferWrite(&p2->sync.delta.data, "DELTA", 5);
   p2->sync.commands[2].run = 5;  // the state at tic 9 holds client commands up to 5
   N_PackSync(2);
-  Bytes sync = Take(2, NET_CHANNEL_UNRELIABLE);
+  Bytes sync = TakePacket(2, NET_CHANNEL_UNRELIABLE);
 
   // Peer 2's client, player 2, reads player 1's commands and the delta.
   N_InitPeers();
@@ -549,12 +465,12 @@ TEST_F(ProtoTest, MessagesCutShortAtEveryByteAreDroppedInEitherRole)
        M_PBufWriteInt(pb, 5);
        M_PBufWriteShort(pb, 1);
        M_PBufWriteMap(pb, 1);
-       Str(pb, "name");
-       Str(pb, "Vorn");
+       WriteStr(pb, "name");
+       WriteStr(pb, "Vorn");
      }},
-    {nm_authrequest, [](pbuf_t *pb) { Str(pb, "secret"); }},
+    {nm_authrequest, [](pbuf_t *pb) { WriteStr(pb, "secret"); }},
     {nm_authresponse, [](pbuf_t *pb) { M_PBufWriteUChar(pb, 2); }},
-    {nm_servermessage, [](pbuf_t *pb) { Str(pb, "hi"); }},
+    {nm_servermessage, [](pbuf_t *pb) { WriteStr(pb, "hi"); }},
     {nm_setup, [](pbuf_t *pb) {
        M_PBufWriteInt(pb, 2);
        M_PBufWriteUShort(pb, 2);
