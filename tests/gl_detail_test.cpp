@@ -5,8 +5,9 @@
 // section default with a name-only entry that stays undetailed, a width of
 // 0 and a negative height keeping 16, names over 8 characters, a missing
 // picture, a missing block brace, a flats section, a second block replacing
-// the first), the assignment to textures (a width of 32 repeating four
-// times over 128 texels) and the distance rule (2040 and 2100 map units at
+// the first), the assignment to textures and the coordinates of both
+// drawings (a width of 32 repeating four times over 128 texels, offsets of
+// 8 shifting a quarter) and the distance rule (2040 and 2100 map units at
 // the largest setting, everything at 0, a zero-length wall). In a window on
 // a private X server: a white detail doubles a grey wall and a mid-grey one
 // keeps it, drawn in the same pass with multitexturing and in the separate
@@ -25,6 +26,7 @@
 #include "gl_fake.h"
 #include "gl_main.h"
 #include "gl_texture.h"
+#include "gl_vertex.h"
 #include "imagegen.h"
 #include "level_support.h"
 #include "m_configvars.h"
@@ -214,6 +216,48 @@ TEST_F(DetailFake, TexturesTakeTheirEntryOrTheDefault)
   EXPECT_FLOAT_EQ(t->detail_width, (float)t->realtexwidth / 8.0f);
   EXPECT_EQ(glq_RegisterFlat(W_CheckNumForName("RSRED", ns_flats) - firstflat, 0)->detail, nullptr)
       << "flats have their own default";
+}
+
+// A wall showing its 128-texel texture once across: the detail of width 32
+// runs 0..4 across it in the same pass (unit 1) and in the separate one,
+// shifted by the offsets of 8 texels (a quarter repetition).
+TEST_F(DetailFake, AWidthOf32RepeatsFourTimesAcrossTheTexture)
+{
+  Read("DEFS00");
+  GLTexture *t = glq_RegisterTexture(R_CheckTextureNumForName("GREYWALL"), vfalse, vfalse);
+  ASSERT_TRUE(t && t->detail);
+  GLSeg seg = {0, 1, 0, 0, vtrue, vtrue};
+  GLWall wall = {};
+  wall.glseg = &seg;
+  wall.ytop = 1;
+  wall.ul = 0;
+  wall.ur = 1;
+  wall.vt = 0;
+  wall.vb = 1;
+  wall.light = wall.alpha = 1;
+  wall.gltexture = t;
+  wall.flag = GLWF_MIDDLE_ONESIDED;
+  const int seamless = gl_seamless;
+  gl_seamless = 0;
+  scene_has_details = 1;
+
+  auto coords = [](const char *name, int unit_arg) {
+    std::vector<std::pair<double, double>> out;
+    for (const FakeGLCall &c : fake_gl.calls)
+      if (c.name == name && (unit_arg < 0 || c.args[0] == GL_TEXTURE1_ARB))
+        out.push_back({c.args[unit_arg < 0 ? 0 : 1], c.args[unit_arg < 0 ? 1 : 2]});
+    return out;
+  };
+  // Corners: bottom left, top left, top right, bottom right.
+  const std::vector<std::pair<double, double>> want = {{0.25, 2.25}, {0.25, 0.25}, {4.25, 0.25}, {4.25, 2.25}};
+  FakeGL_ClearCalls();
+  glq_DrawWallWithDetail(&wall);
+  EXPECT_EQ(coords("glMultiTexCoord2fARB", 1), want);
+  FakeGL_ClearCalls();
+  glq_DrawWallDetail_NoARB(&wall);
+  EXPECT_EQ(coords("glTexCoord2f", -1), want);
+  gl_seamless = seamless;
+  scene_has_details = 0;
 }
 
 TEST_F(DetailFake, NearWallsOnlyAtTheLargestDistance)
