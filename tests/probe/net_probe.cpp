@@ -3,9 +3,9 @@
 // - OSTREL_PROBE_SYNC=path binds the sync log to a file, OSTREL_PROBE_NET=path
 //   the network log;
 // - OSTREL_PROBE_WALK=n holds the forward key down from the 70th tic it runs
-//   on and taps the right-turn key every 35 tics, so a client moves on its
-//   own; with n above 70 it lets go of the keys at its tic n and stands
-//   still after;
+//   on (re-runs not counted) and taps the right-turn key every 35 tics, so a
+//   client moves on its own; with n above 70 it lets go of the keys at its
+//   own tic n and stands still after;
 // - OSTREL_PROBE_DIGEST=path writes world digests: "slot N" once, then per
 //   tic "world TIC MAP MD5" of the savegame stream written after the tic ran
 //   (a client's re-predicted tics too: the last line of a tic is its final
@@ -108,12 +108,11 @@ static void write_digests(int tic)
 
 static void probe_tic(int tic)
 {
-  // A client's first tic follows its setup, which may come late.
-  static int first_tic = -1;
-  if (first_tic < 0)
-    first_tic = tic;
-  if (walk_until)
-    walk(tic - first_tic);
+  // The walk counts the tics that build commands: a client's tic numbers
+  // start at its setup's, which may come late, and its re-runs repeat them.
+  static int own_tics;
+  if (walk_until && !CL_RePredicting() && !CL_Synchronizing())
+    walk(own_tics++);
   static bool exited;
   if (exit_file && !exited && access(exit_file, F_OK) == 0) {
     exited = true;
