@@ -237,6 +237,14 @@ R_WIDE static int WideSpan(const byte *src, const uint32_t *lit, uint32_t *&dest
 #undef R_WIDE
 #endif
 
+#if defined(__SSE2__)
+// Four positions a step apart.
+static inline __m128i Lanes4(uint32_t first, uint32_t step)
+{
+  return _mm_add_epi32(_mm_set1_epi32((int)first), _mm_setr_epi32(0, (int)step, (int)(2 * step), (int)(3 * step)));
+}
+#endif
+
 const byte *filter_getScale2xQuadColors(byte e, byte b, byte f, byte h, byte d)
 {
   static byte quad[5];
@@ -360,7 +368,7 @@ __attribute__((always_inline)) static inline void LitPow2Rows(const byte *src, c
   // shift gives four rows' texel indices, read out as 16-bit words; two
   // such sets, four rows apart, eight rows a pass.
   {
-    __m128i p = _mm_add_epi32(_mm_set1_epi32((int)pos), _mm_setr_epi32(0, (int)step, (int)(2 * step), (int)(3 * step)));
+    __m128i p = Lanes4(pos, step);
     const __m128i step4 = _mm_set1_epi32((int)(4 * step));
     const __m128i down = _mm_cvtsi32_si128(shift);
     if (n >= 8) {
@@ -709,8 +717,7 @@ void DrawSpan(draw_span_vars_t *ds)
       // Four pixels' positions side by side, each stepping four pixels a
       // pass; the four texel indices (12 bits) come out as 16-bit words.
       {
-        __m128i x = _mm_add_epi32(_mm_set1_epi32((int)xp), _mm_setr_epi32(0, (int)xs, (int)(2 * xs), (int)(3 * xs)));
-        __m128i y = _mm_add_epi32(_mm_set1_epi32((int)yp), _mm_setr_epi32(0, (int)ys, (int)(2 * ys), (int)(3 * ys)));
+        __m128i x = Lanes4(xp, xs), y = Lanes4(yp, ys);
         const __m128i xs4 = _mm_set1_epi32((int)(4 * xs)), ys4 = _mm_set1_epi32((int)(4 * ys));
         const __m128i rows = _mm_set1_epi32(0xFC0);
         for (; n >= 4; n -= 4, dest += 4) {

@@ -113,28 +113,27 @@ void BM_Span(benchmark::State &state, R_DrawSpan_f drawer)
 
 // The point drawers as a frame runs them: through the frame's lit rows, by
 // the eight-wide loops (where the processor has them) or the four-wide ones.
-void BM_LitColumn(benchmark::State &state, bool wide)
+template <class Drawer>
+void BM_Lit(benchmark::State &state, void (*bench)(benchmark::State &, Drawer), Drawer drawer, bool wide)
 {
   if (R_SetWideDrawers(wide) != wide) {
     state.SkipWithError("no eight-wide loops on this processor");
     return;
   }
   R_InitLitColormap(TheFrame().maps.data());
-  BM_Column(state, R_DrawColumn32_PointUV_PointZ);
+  bench(state, drawer);
   R_InitLitColormap(nullptr);
   R_SetWideDrawers(true);
 }
 
+void BM_LitColumn(benchmark::State &state, bool wide)
+{
+  BM_Lit<R_DrawColumn_f>(state, BM_Column, R_DrawColumn32_PointUV_PointZ, wide);
+}
+
 void BM_LitSpan(benchmark::State &state, bool wide)
 {
-  if (R_SetWideDrawers(wide) != wide) {
-    state.SkipWithError("no eight-wide loops on this processor");
-    return;
-  }
-  R_InitLitColormap(TheFrame().maps.data());
-  BM_Span(state, R_DrawSpan32_PointUV_PointZ);
-  R_InitLitColormap(nullptr);
-  R_SetWideDrawers(true);
+  BM_Lit<R_DrawSpan_f>(state, BM_Span, R_DrawSpan32_PointUV_PointZ, wide);
 }
 
 const char *const pipelines[] = {"", "TL", "Translated", "Fuzz"};
