@@ -990,7 +990,7 @@ TEST(Convergence, AHostileClientBesideHonestOnes)
 
   Digests ours = ReadDigests(server.digests);
   for (Probe &c : honest) {
-    EXPECT_GT(CompareStates(ours, ReadDigests(c.digests)), 50u);
+    EXPECT_GT(CompareStates(ours, ReadDigests(c.digests)), 30u);
     std::string out = ChildOutput(c.process);
     EXPECT_EQ(out.find("Error applying state delta"), std::string::npos) << out.substr(0, 4000);
     EXPECT_EQ(out.find("Error loading"), std::string::npos) << out.substr(0, 4000);

@@ -87,11 +87,19 @@ static void write_digests(int tic)
     slot_written = true;
     fprintf(digests, "slot %d\n", consoleplayer);
   }
+  // Every snapshot stored since the last call that is still held (a client
+  // may take several in one pass, and drops old bases).
   game_state_t *latest = N_GetLatestState();
   if (latest && latest->tic != state_tic) {
+    int from = latest->tic > state_tic ? state_tic + 1 : latest->tic;
+    for (int t = from; t <= latest->tic; t++) {
+      game_state_t *gs = N_GetState(t);
+      if (!gs)
+        continue;
+      fprintf(digests, "state %d ", t);
+      write_md5(M_PBufGetData(gs->data), M_PBufGetSize(gs->data));
+    }
     state_tic = latest->tic;
-    fprintf(digests, "state %d ", state_tic);
-    write_md5(M_PBufGetData(latest->data), M_PBufGetSize(latest->data));
   }
   if (CL_Synchronizing())
     return;
