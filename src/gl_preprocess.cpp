@@ -30,7 +30,6 @@
 #include "lprintf.h"
 #include "m_configvars.h"
 #include "p_setup.h"
-#include "r_standin.h"
 #include "z_zone.h"
 
 vbo_xyz_uv_t *flats_vbo;

@@ -32,7 +32,6 @@
 #include "m_settings.h"
 #include "r_drawflush.h"
 #include "r_main.h"
-#include "r_standin.h"
 #include "r_things.h"
 #include "v_video.h"
 #include "z_zone.h"

@@ -23,13 +23,13 @@
 #include "r_data.h"
 #include "r_main.h"
 #include "r_sky.h"
-#include "r_standin.h"
 #include "sc_man.h"
 #include "v_palette.h"
 #include "v_patch.h"
 #include "v_video.h"
 #include "z_zone.h"
 
+int gl_drawskys = skytype_standard;
 SkyBoxParams_t SkyBox;
 
 // Half the size of the box and of the caps, in GL units.

@@ -9,6 +9,10 @@
 #include "r_defs.h"
 #include "vtypes.h"
 
+// The sky mode in effect ("gl_skymode" chooses it, auto follows mouse look).
+enum { skytype_auto, skytype_none, skytype_standard, skytype_skydome, skytype_screen };
+extern int gl_drawskys;
+
 typedef struct {
   byte r, g, b;
 } PalEntry_t;

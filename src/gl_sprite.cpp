@@ -29,8 +29,9 @@
 #include "r_fps.h"
 #include "r_main.h"
 #include "r_patch.h"
-#include "r_standin.h"
 #include "r_things.h"
+
+float gl_sprite_offset, gl_spriteclip_threshold_f;
 
 // A screen column of a lateral offset at a scale, as the software
 // projection computes it but in 64 bits, so that close things cannot wrap.

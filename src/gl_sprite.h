@@ -9,6 +9,11 @@
 
 struct GLSprite;
 
+// Sprite clipping into the floor ("gl_spriteclip"), and its offset and
+// threshold in GL units.
+enum { spriteclip_const, spriteclip_always, spriteclip_smart };
+extern float gl_sprite_offset, gl_spriteclip_threshold_f;
+
 // Decides whether the thing is seen and files its sprite, its shadow and
 // its health bar. A frame past its sprite's frames is fatal.
 void glq_ProjectSprite(mobj_t *thing);

@@ -35,7 +35,6 @@
 #include "lprintf.h"
 #include "m_configvars.h"
 #include "m_settings.h"
-#include "r_standin.h"
 #include "p_mobj.h"
 #include "p_setup.h"
 #include "p_switch.h"

@@ -31,7 +31,6 @@
 #include "r_bsp.h"
 #include "r_data.h"
 #include "r_main.h"
-#include "r_standin.h"
 
 // The copies R_FakeFlat may fill for the two sides.
 static sector_t fronttemp, backtemp;

@@ -5,6 +5,8 @@
 // Sections: pitch and mouse; the appliers; the projection values; the step
 // rule; edge smoothing.
 
+#include "gl_sky.h"
+#include "gl_sprite.h"
 #include "m_settings.h"
 
 #include <climits>
@@ -20,7 +22,6 @@
 #include "m_menu.h"
 #include "r_main.h"
 #include "r_sky.h"
-#include "r_standin.h"
 #include "v_patch.h"
 #include <cstdint>
 #include "am_map.h"

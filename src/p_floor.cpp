@@ -25,7 +25,6 @@
 #include "p_setup.h"
 #include "p_spec.h"
 #include "r_data.h"
-#include "r_standin.h"
 #include "s_sound.h"
 #include "sounds.h"
 #include "v_video.h"

@@ -20,7 +20,6 @@
 #include "r_drawflush.h"
 #include "r_main.h"
 #include "r_sky.h"
-#include "r_standin.h"
 #include "r_things.h"
 #include "v_video.h"
 #include "z_zone.h"

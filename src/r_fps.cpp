@@ -36,7 +36,6 @@
 #include "r_sky.h"
 #include "p_walkcam.h"
 #include "r_main.h"
-#include "r_standin.h"
 #include "v_video.h"
 #include "z_zone.h"
 

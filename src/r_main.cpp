@@ -4,7 +4,7 @@
 // frame itself and its statistics.
 //
 // Sections: globals; start-up; view size; light tables; frame set-up;
-// camera matrices; angles and sides; the frame; statistics; stand-ins.
+// camera matrices; angles and sides; the frame; statistics.
 
 #include "r_main.h"
 
@@ -30,7 +30,6 @@
 #include "r_plane.h"
 #include "r_sky.h"
 #include "r_smp.h"
-#include "r_standin.h"
 #include "r_things.h"
 #include "i_timer.h"
 #include "v_palette.h"

@@ -24,7 +24,6 @@
 #include "r_segs.h"
 #include "r_sky.h"
 #include "r_smp.h"
-#include "r_standin.h"
 #include <cstdint>
 #include "am_map.h"
 #include "d_deh.h"

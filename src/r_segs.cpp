@@ -24,7 +24,6 @@
 #include "r_plane.h"
 #include "r_sky.h"
 #include "r_smp.h"
-#include "r_standin.h"
 #include "r_things.h"
 #include "w_wad.h"
 #include "z_zone.h"

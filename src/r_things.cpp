@@ -29,7 +29,6 @@
 #include "r_data.h"
 #include "r_main.h"
 #include "gl_sprite.h"
-#include "r_standin.h"
 #include "v_palette.h"
 #include "v_patch.h"
 #include "v_video.h"

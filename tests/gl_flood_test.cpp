@@ -18,6 +18,7 @@
 #include "gl_preprocess.h"
 #include "gl_scene.h"
 #include "gl_texture.h"
+#include "lift_room.h"
 #include "lprintf.h"
 #include "m_configvars.h"
 #include "p_floor.h"
@@ -35,21 +36,11 @@ extern "C" const char *__asan_default_options(void)
 
 namespace {
 
-// Room A (sector 0), floor 64, with the lift L (sector 1), floor 0, inside
-// it; no side of the lines between them has an upper or lower texture.
-const char *const kLiftRoom =
-    "sector floor=64 ceil=192 floorflat=RSRED ceilflat=RSBLUE wall=STONE1 upper=- lower=- light=160\n"
-    "  rect 0,0 512,512\n"
-    "  holerect 192,192 320,320\n"
-    "sector floor=0 ceil=192 floorflat=RSGREEN ceilflat=RSBLUE wall=STONE1 upper=- lower=- light=200\n"
-    "  rect 192,192 320,320\n"
-    "thing 1 64,256\n";
-
 struct Flood : ::testing::Test {
   static void SetUpTestSuite()
   {
     RS_SetResolution(320, 200);
-    RS_LoadData({RS_WriteFixtureWad({{"MAP01", kLiftRoom}})});
+    RS_LoadData({RS_WriteFixtureWad({{"MAP01", lift_room_map}})});
   }
   void SetUp() override
   {

@@ -44,7 +44,6 @@
 #include "r_main.h"
 #include "r_plane.h"
 #include "r_sky.h"
-#include "r_standin.h"
 #include "r_things.h"
 #include "render_support.h"
 #include "test_support.h"

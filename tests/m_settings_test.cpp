@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "g_game.h"
+#include "gl_sprite.h"
 #include "gl_texture.h"
 #include "m_configvars.h"
 #include "m_settings.h"
 #include "r_main.h"
-#include "r_standin.h"
 #include "v_patch.h"
 #include "v_video.h"
 #include "wad_fixtures.h"

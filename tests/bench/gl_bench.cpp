@@ -22,7 +22,14 @@
 // - BM_WallsAndFlats: frames per second of the level-scale map's viewpoints
 //   without things (walls and flats only), drawn headless in software
 //   (gl:0) and drawn, presented and kept through OpenGL (gl:1), at 640x480
-//   and 1920x1080.
+//   and 1920x1080;
+// - BM_WholeFrame: frames per second of the level-scale map's viewpoints
+//   with their things and the sky, drawn headless in software (variant 0)
+//   and through OpenGL in each sky mode (1 none, 2 standard, 3 dome,
+//   4 screen; display lists off, vertex buffers on), then with the
+//   standard sky and display lists (5), and without vertex buffers (6), at
+//   640x480 and 1920x1080. Mesa's rasteriser threads follow LP_NUM_THREADS:
+//   run it with LP_NUM_THREADS=1 too.
 //
 //   build/tests/bench/gl_bench [--benchmark_filter=...]
 
@@ -41,6 +48,7 @@
 #include "gl_light.h"
 #include "gl_main.h"
 #include "gl_preprocess.h"
+#include "gl_sky.h"
 #include "gl_texture.h"
 #include "gl_wipe.h"
 #include "i_timer.h"
@@ -60,6 +68,17 @@ struct Resolution {
   int width, height;
 };
 const Resolution resolutions[] = {{640, 480}, {1920, 1080}};
+
+// Frames of a viewpoint of the level started, as fast as they come.
+void TimeFrames(benchmark::State &state, const bw_view_t &v)
+{
+  RS_SetView(v.x, v.y, v.angle, v.pitch);
+  RS_Render();
+  for (auto _ : state)
+    RS_Render();
+  state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+  state.SetLabel(v.name);
+}
 
 bool OpenMode(RS_VideoMode mode, benchmark::State &state)
 {
@@ -166,12 +185,7 @@ void BM_LightModes(benchmark::State &state)
     return;
   }
   RS_StartLevel(BW_MAPNUM);
-  RS_SetView(v.x, v.y, v.angle, v.pitch);
-  RS_Render();
-  for (auto _ : state)
-    RS_Render();
-  state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
-  state.SetLabel(v.name);
+  TimeFrames(state, v);
   gl_lightmode_default = 0;
   M_ChangeLightMode();
 }
@@ -232,18 +246,41 @@ void BM_WallsAndFlats(benchmark::State &state)
     return;
   RS_StartLevel(BW_MAPNUM);
   RS_RemoveThings();
-  RS_SetView(v.x, v.y, v.angle, v.pitch);
-  RS_Render();
-  for (auto _ : state)
-    RS_Render();
-  state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+  TimeFrames(state, v);
   state.counters["segs"] = rendered_segs;
   state.counters["planes"] = rendered_visplanes;
-  state.SetLabel(v.name);
 }
 BENCHMARK(BM_WallsAndFlats)
   ->ArgsProduct({{0, 1}, benchmark::CreateDenseRange(0, bw_numviews - 1, 1), {0, 1}})
   ->ArgNames({"res", "view", "gl"})
+  ->Unit(benchmark::kMillisecond)
+  ->UseRealTime();
+
+void BM_WholeFrame(benchmark::State &state)
+{
+  const Resolution &r = resolutions[state.range(0)];
+  const bw_view_t &v = bw_views[state.range(1)];
+  const int variant = (int)state.range(2);
+  RS_SetResolution(r.width, r.height);
+  if (!OpenMode(variant ? RS_MODE_GL : RS_MODE_SOFTWARE, state))
+    return;
+  const vboolean vbo = gl_ext_arb_vertex_buffer_object;
+  if (variant) {
+    gl_drawskys = variant <= skytype_screen ? variant : skytype_standard;
+    gl_use_display_lists = variant == 5;
+    gl_ext_arb_vertex_buffer_object = vbo && variant != 6;
+  }
+  // The level's preprocessing builds the lists and the buffer as set.
+  RS_StartLevel(BW_MAPNUM);
+  TimeFrames(state, v);
+  gl_drawskys = skytype_standard;
+  gl_use_display_lists = 0;
+  glq_CleanDisplayLists();
+  gl_ext_arb_vertex_buffer_object = vbo;
+}
+BENCHMARK(BM_WholeFrame)
+  ->ArgsProduct({{0, 1}, benchmark::CreateDenseRange(0, bw_numviews - 1, 1), benchmark::CreateDenseRange(0, 6, 1)})
+  ->ArgNames({"res", "view", "variant"})
   ->Unit(benchmark::kMillisecond)
   ->UseRealTime();
 

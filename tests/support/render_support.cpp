@@ -396,6 +396,16 @@ uint32_t RS_Pixel(int x, int y)
   return row[x] & 0xFFFFFF;
 }
 
+std::vector<uint32_t> RS_Frame(void)
+{
+  std::vector<uint32_t> f;
+  f.reserve((size_t)SCREENWIDTH * SCREENHEIGHT);
+  for (int y = 0; y < SCREENHEIGHT; y++)
+    for (int x = 0; x < SCREENWIDTH; x++)
+      f.push_back(RS_Pixel(x, y));
+  return f;
+}
+
 std::string RS_MD5(void)
 {
   MD5Context ctx;
@@ -521,7 +531,8 @@ bool RS_ReadPNG(const std::string &path, int *width, int *height, std::vector<ui
 }
 
 // The frame against a kept picture and its MD5.
-static void ExpectKeptPicture(const std::string &name, const std::string &path, const std::string &md5)
+static void ExpectKeptPicture(const std::string &name, const std::string &path, const std::string &md5,
+                              int allowed = 0)
 {
   int w = 0, h = 0;
   std::vector<uint32_t> kept;
@@ -532,10 +543,14 @@ static void ExpectKeptPicture(const std::string &name, const std::string &path, 
   for (int y = 0; y < h; y++)
     for (int x = 0; x < w; x++)
       differ += kept[(size_t)y * w + x] != RS_Pixel(x, y);
-  if (differ) {
+  if (differ > allowed) {
     std::string out = MakeTempDir() + "/" + name + ".png";
     RS_WritePNG(out);
     ADD_FAILURE() << name << ": " << differ << " pixels differ from the kept picture; this frame is " << out;
+  }
+  if (differ && differ <= allowed) {
+    printf("%s: %d pixels differ from the kept picture, as allowed: MD5 not compared\n", name.c_str(), differ);
+    return;
   }
   EXPECT_EQ(RS_MD5(), md5) << name;
 }
@@ -716,7 +731,7 @@ static std::string GoldenGLVersion(const std::string &path)
   return version;
 }
 
-void RS_ExpectGLGolden(const std::string &name, const std::string &md5)
+void RS_ExpectGLGolden(const std::string &name, const std::string &md5, int allowed)
 {
   const std::string path = std::string(OSTREL_SOURCE_DIR) + "/tests/golden/gl/" + name + ".png";
   const std::string version = RS_GLVersion();
@@ -732,5 +747,5 @@ void RS_ExpectGLGolden(const std::string &name, const std::string &md5)
            name.c_str(), kept_version.c_str(), version.c_str());
     return;
   }
-  ExpectKeptPicture(name, path, md5);
+  ExpectKeptPicture(name, path, md5, allowed);
 }

@@ -84,6 +84,8 @@ int RS_Width(void);
 int RS_Height(void);
 // The pixel at (x, y) of screen 0, 0x00RRGGBB.
 uint32_t RS_Pixel(int x, int y);
+// The visible pixels, 0x00RRGGBB, row by row.
+std::vector<uint32_t> RS_Frame(void);
 // The MD5 of the visible pixels (4 bytes each, row by row), as hex.
 std::string RS_MD5(void);
 // Writes the visible pixels as a PNG; false on failure.
@@ -123,7 +125,8 @@ bool RS_PresentAndRead(void);
 void RS_ExpectGolden(const std::string &name, const std::string &md5);
 // The same for an OpenGL frame, kept in tests/golden/gl/<name>.png with the
 // GL_VERSION it was drawn under in its text. Under another GL_VERSION the
-// picture and MD5 are not compared (the test says so, naming both).
-void RS_ExpectGLGolden(const std::string &name, const std::string &md5);
+// picture and MD5 are not compared (the test says so, naming both). Up to
+// `allowed` pixels may differ; the MD5 is then not compared.
+void RS_ExpectGLGolden(const std::string &name, const std::string &md5, int allowed = 0);
 
 #endif
