@@ -15,8 +15,11 @@
 #include <cstring>
 #include <type_traits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define R_DRAW_WIDE 1
+#else
+#define R_DRAW_WIDE 0
 #endif
 
 #include "am_map.h"
@@ -134,6 +137,106 @@ const uint32_t *R_LitColormap(const lighttable_t *map)
   return lit_rows + at;
 }
 
+//
+// The wide loops: on processors with AVX2, eight positions step side by side
+// where SSE2 steps four, and the texel indices come out of the two halves.
+// The four-wide loops stay for processors without it, and for the rest of a
+// run, and give the same pixels.
+//
+
+#if R_DRAW_WIDE
+static vboolean R_WideUsable(void)
+{
+  // Static initialisers may run before the processor's model is read.
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") ? vtrue : vfalse;
+}
+static const vboolean draw_wide_usable = R_WideUsable();
+#else
+static const vboolean draw_wide_usable = vfalse;
+#endif
+static vboolean draw_wide = draw_wide_usable;
+
+vboolean R_SetWideDrawers(vboolean on)
+{
+  draw_wide = on && draw_wide_usable;
+  return draw_wide;
+}
+
+// Runs this long and longer take the wide loops: a shorter one would spend
+// more on the call than the wide loop saves (half an instruction a row for
+// a column, one and a half a pixel for a span).
+#define WIDE_ROWS 40
+#define WIDE_SPAN 16
+
+#if R_DRAW_WIDE
+#define R_WIDE __attribute__((target("avx2")))
+
+R_WIDE static inline __m256i WideLanes(uint32_t first, uint32_t step)
+{
+  return _mm256_add_epi32(_mm256_set1_epi32((int)first),
+                          _mm256_mullo_epi32(_mm256_set1_epi32((int)step), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+}
+
+// Rows of a power-of-two column, eight a pass (see LitPow2Rows). Returns
+// the rows left over, fewer than eight; dest and pos move past those drawn.
+R_WIDE static int WidePow2Rows(const byte *src, const uint32_t *lit, uint32_t *&dest, ptrdiff_t pitch, int n,
+                               uint32_t &pos, uint32_t step, int shift)
+{
+  __m256i p = WideLanes(pos, step);
+  const __m256i step8 = _mm256_set1_epi32((int)(8 * step));
+  const __m128i down = _mm_cvtsi32_si128(shift);
+  const ptrdiff_t p3 = 3 * pitch;
+  uint32_t *d = dest;
+  for (; n >= 8; n -= 8, d += 8 * pitch) {
+    const __m256i r = _mm256_srl_epi32(p, down);
+    p = _mm256_add_epi32(p, step8);
+    const __m128i lo = _mm256_castsi256_si128(r), hi = _mm256_extracti128_si256(r, 1);
+    uint32_t *const d4 = d + 4 * pitch;
+    d[0] = lit[src[_mm_extract_epi16(lo, 0)]];
+    d[pitch] = lit[src[_mm_extract_epi16(lo, 2)]];
+    d[2 * pitch] = lit[src[_mm_extract_epi16(lo, 4)]];
+    d[p3] = lit[src[_mm_extract_epi16(lo, 6)]];
+    d4[0] = lit[src[_mm_extract_epi16(hi, 0)]];
+    d4[pitch] = lit[src[_mm_extract_epi16(hi, 2)]];
+    d4[2 * pitch] = lit[src[_mm_extract_epi16(hi, 4)]];
+    d4[p3] = lit[src[_mm_extract_epi16(hi, 6)]];
+  }
+  dest = d;
+  pos = (uint32_t)_mm256_cvtsi256_si32(p);
+  return n;
+}
+
+// A flat span, eight pixels a pass (see DrawSpan).
+R_WIDE static int WideSpan(const byte *src, const uint32_t *lit, uint32_t *&dest, int n, uint32_t &xp,
+                           uint32_t &yp, uint32_t xs, uint32_t ys)
+{
+  __m256i x = WideLanes(xp, xs), y = WideLanes(yp, ys);
+  const __m256i xs8 = _mm256_set1_epi32((int)(8 * xs)), ys8 = _mm256_set1_epi32((int)(8 * ys));
+  const __m256i rows = _mm256_set1_epi32(0xFC0);
+  uint32_t *d = dest;
+  for (; n >= 8; n -= 8, d += 8) {
+    const __m256i i = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(y, 20), rows), _mm256_srli_epi32(x, 26));
+    x = _mm256_add_epi32(x, xs8);
+    y = _mm256_add_epi32(y, ys8);
+    const __m128i lo = _mm256_castsi256_si128(i), hi = _mm256_extracti128_si256(i, 1);
+    d[0] = lit[src[_mm_extract_epi16(lo, 0)]];
+    d[1] = lit[src[_mm_extract_epi16(lo, 2)]];
+    d[2] = lit[src[_mm_extract_epi16(lo, 4)]];
+    d[3] = lit[src[_mm_extract_epi16(lo, 6)]];
+    d[4] = lit[src[_mm_extract_epi16(hi, 0)]];
+    d[5] = lit[src[_mm_extract_epi16(hi, 2)]];
+    d[6] = lit[src[_mm_extract_epi16(hi, 4)]];
+    d[7] = lit[src[_mm_extract_epi16(hi, 6)]];
+  }
+  dest = d;
+  xp = (uint32_t)_mm256_cvtsi256_si32(x);
+  yp = (uint32_t)_mm256_cvtsi256_si32(y);
+  return n;
+}
+#undef R_WIDE
+#endif
+
 const byte *filter_getScale2xQuadColors(byte e, byte b, byte f, byte h, byte d)
 {
   static byte quad[5];
@@ -238,12 +341,20 @@ template <int PIPE, class Wrap>
 void LitColumnLoop(const draw_column_vars_t *dc, const uint32_t *lit, uint32_t *dest, ptrdiff_t pitch,
                    int count, fixed_t frac);
 
-// Walls 128 rows tall, the common case: the position shifted up by 9 keeps
-// the row's seven bits at the top of the word, and sums agree with the
-// unshifted ones in every bit kept.
-static inline void Lit128Rows(const byte *src, const uint32_t *lit, uint32_t *dest, ptrdiff_t pitch, int n,
-                              uint32_t pos, uint32_t step)
+// Power-of-two heights (walls of 128 rows, the common case, 64 and 256):
+// the position shifted up by 16 - log2(height) keeps the row's bits at the
+// top of the word, so the row is the position shifted down by `shift`
+// (32 - log2(height)) with no mask, and sums agree with the unshifted ones
+// in every bit kept.
+// Inlined in both callers: a call would cost more than a short column.
+__attribute__((always_inline)) static inline void LitPow2Rows(const byte *src, const uint32_t *lit, uint32_t *dest,
+                                                              ptrdiff_t pitch, int n, uint32_t pos, uint32_t step,
+                                                              int shift)
 {
+#if R_DRAW_WIDE
+  if (draw_wide && n >= WIDE_ROWS)
+    n = WidePow2Rows(src, lit, dest, pitch, n, pos, step, shift);
+#endif
 #if defined(__SSE2__)
   // Four positions a row apart side by side, each stepping four rows: one
   // shift gives four rows' texel indices, read out as 16-bit words; two
@@ -251,13 +362,14 @@ static inline void Lit128Rows(const byte *src, const uint32_t *lit, uint32_t *de
   {
     __m128i p = _mm_add_epi32(_mm_set1_epi32((int)pos), _mm_setr_epi32(0, (int)step, (int)(2 * step), (int)(3 * step)));
     const __m128i step4 = _mm_set1_epi32((int)(4 * step));
+    const __m128i down = _mm_cvtsi32_si128(shift);
     if (n >= 8) {
       const uint32_t *const end8 = dest + (ptrdiff_t)(n & ~7) * pitch;
       __m128i q = _mm_add_epi32(p, step4);
       const __m128i step8 = _mm_add_epi32(step4, step4);
       const ptrdiff_t p3 = 3 * pitch;
       for (; dest != end8; dest += 8 * pitch) {
-        const __m128i r = _mm_srli_epi32(p, 25), t = _mm_srli_epi32(q, 25);
+        const __m128i r = _mm_srl_epi32(p, down), t = _mm_srl_epi32(q, down);
         p = _mm_add_epi32(p, step8);
         q = _mm_add_epi32(q, step8);
         uint32_t *const d4 = dest + 4 * pitch;
@@ -274,7 +386,7 @@ static inline void Lit128Rows(const byte *src, const uint32_t *lit, uint32_t *de
     }
     const uint32_t *const end = dest + (ptrdiff_t)(n & ~3) * pitch;
     for (; dest != end; dest += 4 * pitch) {
-      const __m128i r = _mm_srli_epi32(p, 25);
+      const __m128i r = _mm_srl_epi32(p, down);
       p = _mm_add_epi32(p, step4);
       dest[0] = lit[src[_mm_extract_epi16(r, 0)]];
       dest[pitch] = lit[src[_mm_extract_epi16(r, 2)]];
@@ -283,7 +395,7 @@ static inline void Lit128Rows(const byte *src, const uint32_t *lit, uint32_t *de
     }
     pos = (uint32_t)_mm_cvtsi128_si32(p);
     for (n &= 3; n > 0; n--, dest += pitch, pos += step)
-      dest[0] = lit[src[pos >> 25]];
+      dest[0] = lit[src[pos >> shift]];
     return;
   }
 #endif
@@ -293,10 +405,10 @@ static inline void Lit128Rows(const byte *src, const uint32_t *lit, uint32_t *de
   const uint32_t step2 = 2 * step;
   uint32_t pa = pos, pb = pos + step;
   for (; dest != end; dest += 4 * pitch) {
-    const uint32_t r0 = pa >> 25, r1 = pb >> 25;
+    const uint32_t r0 = pa >> shift, r1 = pb >> shift;
     pa += step2;
     pb += step2;
-    const uint32_t r2 = pa >> 25, r3 = pb >> 25;
+    const uint32_t r2 = pa >> shift, r3 = pb >> shift;
     pa += step2;
     pb += step2;
     dest[0] = lit[src[r0]];
@@ -305,14 +417,14 @@ static inline void Lit128Rows(const byte *src, const uint32_t *lit, uint32_t *de
     dest[3 * pitch] = lit[src[r3]];
   }
   for (n &= 3; n > 0; n--, dest += pitch, pa += step)
-    dest[0] = lit[src[pa >> 25]];
+    dest[0] = lit[src[pa >> shift]];
 }
 
 template <>
 void LitColumnLoop<RDC_PIPELINE_STANDARD, Wrap128>(const draw_column_vars_t *dc, const uint32_t *lit,
                                                    uint32_t *dest, ptrdiff_t pitch, int count, fixed_t frac)
 {
-  Lit128Rows(dc->source, lit, dest, pitch, count + 1, (uint32_t)frac << 9, (uint32_t)dc->iscale << 9);
+  LitPow2Rows(dc->source, lit, dest, pitch, count + 1, (uint32_t)frac << 9, (uint32_t)dc->iscale << 9, 25);
 }
 
 // Any other height (most sprites): the position stays in [0, height), and
@@ -361,6 +473,14 @@ template <int PIPE, class Wrap>
 void LitColumnLoop(const draw_column_vars_t *dc, const uint32_t *lit, uint32_t *dest, ptrdiff_t pitch,
                    int count, fixed_t frac)
 {
+  if (std::is_same_v<Wrap, WrapPow2> && PIPE == RDC_PIPELINE_STANDARD && dc->texheight > 1 &&
+      dc->texheight <= 65536) {
+    // The rows of these heights fit the 16-bit words the indices are read as.
+    const int k = __builtin_ctz((unsigned)dc->texheight);
+    LitPow2Rows(dc->source, lit, dest, pitch, count + 1, (uint32_t)frac << (16 - k), (uint32_t)dc->iscale << (16 - k),
+                32 - k);
+    return;
+  }
   if (std::is_same_v<Wrap, WrapOther> && PIPE == RDC_PIPELINE_STANDARD &&
       (uint32_t)dc->iscale < (uint32_t)dc->texheight << 16) {
     const WrapOther w(dc->texheight, frac);
@@ -581,6 +701,10 @@ void DrawSpan(draw_span_vars_t *ds)
       uint32_t xp = (uint32_t)ds->xfrac << 10, yp = (uint32_t)ds->yfrac << 10;
       const uint32_t xs = (uint32_t)ds->xstep << 10, ys = (uint32_t)ds->ystep << 10;
       int n = ds->x2 - ds->x1 + 1;
+#if R_DRAW_WIDE
+      if (draw_wide && n >= WIDE_SPAN)
+        n = WideSpan(src, lit, dest, n, xp, yp, xs, ys);
+#endif
 #if defined(__SSE2__)
       // Four pixels' positions side by side, each stepping four pixels a
       // pass; the four texel indices (12 bits) come out as 16-bit words.

@@ -126,6 +126,11 @@ void R_InitLitColormap(const lighttable_t *colormap);
 // The 256 pixels of a row of the frame's colormap, or null.
 const uint32_t *R_LitColormap(const lighttable_t *map);
 
+// The point drawers' eight-wide loops (AVX2) for long runs, where the
+// processor has them; off, the four-wide loops draw the same pixels.
+// Returns whether the wide loops are now in use.
+vboolean R_SetWideDrawers(vboolean on);
+
 // [current mode][filterz][filter][pipeline]; a combination without a drawer is fatal.
 R_DrawColumn_f R_GetDrawColumnFunc(int pipeline, int filter, int filterz);
 R_DrawSpan_f R_GetDrawSpanFunc(int filter, int filterz);

@@ -267,13 +267,6 @@ uint32_t *R_RegisterColumn(int type, int x, int yl, int yh)
   return int_tempbuf + yl * 4 + temp_x++;
 }
 
-uint32_t *R_OpaqueColumn(int x, int yl)
-{
-  if (temp_x != 0)
-    R_FlushColumns();
-  return drawvars.int_topleft + (ptrdiff_t)yl * drawvars.int_pitch + x;
-}
-
 static void R_SetFlushErrors(void)
 {
   temptype = COL_NONE;

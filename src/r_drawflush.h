@@ -5,8 +5,10 @@
 #ifndef R_DRAWFLUSH_H
 #define R_DRAWFLUSH_H
 
+#include <cstddef>
 #include <cstdint>
 
+#include "r_draw.h"
 #include "vtypes.h"
 
 // Buffer types of a batch (3 and 5 are not used).
@@ -60,8 +62,13 @@ uint32_t *R_RegisterColumn(int type, int x, int yl, int yh);
 void R_FlushColumns(void);
 // Where an opaque column's row yl goes on the drawing target (its next rows
 // follow a pitch apart), once what is batched has been flushed: a batch
-// drawn later would land over it.
-uint32_t *R_OpaqueColumn(int x, int yl);
+// drawn later would land over it. Inline: every opaque column asks.
+inline uint32_t *R_OpaqueColumn(int x, int yl)
+{
+  if (temp_x != 0)
+    R_FlushColumns();
+  return drawvars.int_topleft + (ptrdiff_t)yl * drawvars.int_pitch + x;
+}
 // Flushes what is batched and leaves the buffer typeless: any flush before
 // the next column is a fatal error.
 void R_ResetColumnBuffer(void);

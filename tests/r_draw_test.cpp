@@ -238,6 +238,7 @@ struct DrawerTest : ::testing::Test {
   }
   void TearDown() override
   {
+    R_SetWideDrawers(vtrue);
     R_ResetColumnBuffer();
     R_InitLitColormap(nullptr);
     V_Palette32 = nullptr;
@@ -288,17 +289,21 @@ R_DrawColumn_f ColumnDrawer(int pipe, int tex, int light)
   return drawcolumnfuncs[VID_MODE32][light][tex][pipe];
 }
 
-// Each drawer twice: through the palette, and with the job's colormaps among
-// the frame's lit rows.
+// Each drawer through the palette, and with the job's colormaps among the
+// frame's lit rows, by the four-wide loops and (where the processor has
+// them) by the eight-wide ones.
 TEST_F(DrawerTest, EveryColumnDrawerMatchesTheReferenceOverRandomJobs)
 {
+  for (int wide = 0; wide < 2; wide++)
   for (int lit = 0; lit < 2; lit++)
   for (int pipe = 0; pipe < RDC_PIPELINE_MAXPIPELINES; pipe++) {
+    if (R_SetWideDrawers(wide) != wide)
+      continue;
     R_InitLitColormap(lit ? maps.data() : nullptr);
     for (int tex = RDRAW_FILTER_POINT; tex <= RDRAW_FILTER_ROUNDED; tex++) {
       for (int light = RDRAW_FILTER_NONE; light <= RDRAW_FILTER_LINEAR; light++) {
         SCOPED_TRACE(testing::Message() << "pipeline " << pipe << " filter " << tex << " light " << light
-                                        << (lit ? " lit" : ""));
+                                        << (lit ? " lit" : "") << (wide ? " wide" : ""));
         R_DrawColumn_f drawer = ColumnDrawer(pipe, tex, light);
         ASSERT_NE(drawer, nullptr);
         for (int n = 0; n < 400; n++) {
@@ -572,8 +577,11 @@ TEST_F(DrawerTest, EverySpanDrawerMatchesTheReferenceOverRandomJobs)
   std::vector<byte> flat(64 * 64);
   for (auto &b : flat)
     b = (byte)(rng() % 5);
+  for (int wide = 0; wide < 2; wide++)
   for (int lit = 0; lit < 2; lit++)
   for (int tex = RDRAW_FILTER_POINT; tex <= RDRAW_FILTER_ROUNDED; tex++) {
+    if (R_SetWideDrawers(wide) != wide)
+      continue;
     R_InitLitColormap(lit ? maps.data() : nullptr);
     for (int light = RDRAW_FILTER_POINT; light <= RDRAW_FILTER_LINEAR; light++) {
       R_DrawSpan_f drawer = drawspanfuncs[VID_MODE32][light][tex];
@@ -598,7 +606,7 @@ TEST_F(DrawerTest, EverySpanDrawerMatchesTheReferenceOverRandomJobs)
         RefSpan(&expected, ds, tex, light);
         drawer(&ds);
         ASSERT_EQ(target.mem, expected.mem) << "filter " << tex << " light " << light << " job " << n
-                                            << (lit ? " lit" : "");
+                                            << (lit ? " lit" : "") << (wide ? " wide" : "");
       }
     }
   }
