@@ -41,7 +41,11 @@ static pbuf_t *incoming(unsigned int peernum)
 
 static vboolean read_failed(const char *fn, const char *field, pbuf_t *pb, vboolean dump)
 {
-  P_Printf(consoleplayer, "%s: Error reading %s: %s.\n", fn, field, M_PBufGetError(pb));
+  // A value whose size is readable but whose bytes run past the message
+  // leaves the reader without an error of its own.
+  const char *why = M_PBufGetError(pb);
+  P_Printf(consoleplayer, "%s: Error reading %s: %s.\n", fn, field,
+           why && *why ? why : "the value runs past the end of the message");
   if (dump)
     M_PBufPrint(pb);
   return vfalse;

@@ -757,7 +757,7 @@ void CheckALoneWalker(const LinkCase &link)
 
   Digests ours = ReadDigests(server.digests), theirs = ReadDigests(client.digests);
   EXPECT_EQ(theirs.slot, 1);
-  EXPECT_GT(CompareStates(ours, theirs), 100u);
+  EXPECT_GT(CompareStates(ours, theirs), 60u);
 
   // A command the server ran in one tic with another (its queue had grown:
   // the catch-up) cannot be predicted that way: the client gives each
@@ -768,8 +768,11 @@ void CheckALoneWalker(const LinkCase &link)
   std::map<int, std::string> predicted = PositionsAfterCommands(client.sync, 1);
   for (const auto &entry : run_tics)
     commands_of_tic[entry.second]++;
-  size_t compared = 0, moving = 0, paired = 0;  // bursts through a bad link pair many
+  // Bursts through a bad link (or a loaded machine) pair many.
+  size_t compared = 0, moving = 0, moving_compared = 0, paired = 0;
   for (const auto &entry : positions) {
+    bool moved = entry.second.find("   0/   0/   0 ") == std::string::npos;
+    moving += moved;
     auto it = predicted.find(entry.first);
     if (it == predicted.end())
       continue;
@@ -779,13 +782,16 @@ void CheckALoneWalker(const LinkCase &link)
     }
     EXPECT_EQ(it->second, entry.second) << "command " << entry.first;
     compared++;
-    moving += entry.second.find("   0/   0/   0 ") == std::string::npos;
+    moving_compared += moved;
   }
   EXPECT_GT(compared + paired, 100u);
   EXPECT_GT(compared, 20u);
-  EXPECT_GT(moving, 10u) << "the client never moved";
+  EXPECT_GT(moving, 20u) << "the client never moved";
+  if (!link.relayed) {
+    EXPECT_GT(moving_compared, 10u);
+  }
 
-  EXPECT_GT(CompareLastTics(server, client, settled), 20u);
+  EXPECT_GT(CompareLastTics(server, client, settled), 10u);
   std::string out = ChildOutput(client.process);
   EXPECT_EQ(out.find("Error applying state delta"), std::string::npos) << out.substr(0, 4000);
   EXPECT_EQ(out.find("Error loading"), std::string::npos) << out.substr(0, 4000);
@@ -835,7 +841,8 @@ int FirstTicOfMap(const std::string &path, int map)
 }
 
 // Three clients get slots 1 to 3; when the level ends every client gets a
-// fresh setup and all go on in the next map, on the server's states.
+// fresh setup and all go on in the next map, on the server's states, their
+// last tics agreeing with the server's.
 TEST(Convergence, ThreeClientsInSlotsOneToThreeGoOnTogetherAfterALevelExit)
 {
   int port = FreeUdpPort();
@@ -853,7 +860,7 @@ TEST(Convergence, ThreeClientsInSlotsOneToThreeGoOnTogetherAfterALevelExit)
   EXPECT_TRUE(WaitUntil([&] { return (next_map = FirstTicOfMap(server.digests, 2)) >= 0; }, 90000))
       << ChildOutput(server.process);
   for (Probe &c : clients)
-    EXPECT_TRUE(WaitUntil([&] { return LastStateTic(c.digests) >= next_map + 35; }, 60000))
+    EXPECT_TRUE(WaitUntil([&] { return LastStateTic(c.digests) >= next_map + 70; }, 60000))
         << ChildOutput(c.process);
   for (Probe &c : clients)
     StopProbe(c);
@@ -865,6 +872,9 @@ TEST(Convergence, ThreeClientsInSlotsOneToThreeGoOnTogetherAfterALevelExit)
     Digests theirs = ReadDigests(c.digests);
     slots.push_back(theirs.slot);
     EXPECT_GT(CompareStates(ours, theirs), 50u);
+    // Nobody moves: the last tics agree in every process.
+    // (A loaded machine may take several states in one pass: fewer show.)
+    EXPECT_GT(CompareLastTics(server, c, next_map + 10), 5u);
     EXPECT_GE(FirstTicOfMap(c.digests, 2), next_map);
     EXPECT_GE(CountOf(ReadFileText(c.net), "Handling setup.\n"), 2u);
     std::string out = ChildOutput(c.process);

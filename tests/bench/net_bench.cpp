@@ -3,7 +3,11 @@
 // three clients (the most it admits) connected through a relay that loses
 // nothing. Prints the server's processor time per tic in both cases and,
 // per client and direction, the datagrams and bytes per tic the relay
-// counted. The clients build commands but press no key.
+// counted. The clients are the probe build walking by themselves (forward,
+// turning now and then). The server packs one new sync message per client
+// and tic and sends its unreliable channel again at every pass: the share
+// of the datagrams to a client beyond one per tic is that resending and the
+// transport's own traffic.
 //
 //   build/tests/bench/net_bench [seconds]
 
@@ -80,8 +84,10 @@ int main(int argc, char **argv)
   UdpRelay *relay = RelayStart(port, RelayConfig());
   std::vector<ChildProcess> clients;
   for (int i = 0; i < 3; i++) {
-    clients.push_back(StartChild(Engine({"-net", "127.0.0.1:" + std::to_string(RelayPort(relay))}),
-                                 g_dir + "/client" + std::to_string(i) + ".log"));
+    std::vector<std::string> args = Engine({"-net", "127.0.0.1:" + std::to_string(RelayPort(relay))});
+    args[0] = OSTREL_PROBE_BINARY;
+    clients.push_back(StartChild(args, g_dir + "/client" + std::to_string(i) + ".log",
+                                 {std::string("VORNWADDIR=") + OSTREL_BUILD_DIR, "OSTREL_PROBE_WALK=1"}));
     if (!WaitForOutput(clients.back(), "Setup information received!", 120000)) {
       fprintf(stderr, "client %d got no setup:\n%s", i, ChildOutput(clients.back()).c_str());
       return 1;
@@ -105,12 +111,13 @@ int main(int argc, char **argv)
   for (size_t i = 0; i < 3; i++) {
     RelayCounts up = RelayCount(relay, i, RELAY_TO_SERVER);
     RelayCounts down = RelayCount(relay, i, RELAY_TO_CLIENT);
+    double down_datagrams = (double)(down.datagrams - down0[i].datagrams) / tics;
     printf("client %zu per tic: to server %.2f datagrams %.0f bytes; to client %.2f datagrams %.0f "
-           "bytes\n",
+           "bytes (%.0f%% of them beyond one a tic)\n",
            i, (double)(up.datagrams - up0[i].datagrams) / tics,
-           (double)(up.bytes - up0[i].bytes) / tics,
-           (double)(down.datagrams - down0[i].datagrams) / tics,
-           (double)(down.bytes - down0[i].bytes) / tics);
+           (double)(up.bytes - up0[i].bytes) / tics, down_datagrams,
+           (double)(down.bytes - down0[i].bytes) / tics,
+           down_datagrams > 1 ? 100 * (down_datagrams - 1) / down_datagrams : 0.0);
   }
 
   for (ChildProcess &cl : clients) {
