@@ -138,10 +138,10 @@ const uint32_t *R_LitColormap(const lighttable_t *map)
 }
 
 //
-// The wide loops: on processors with AVX2, eight positions step side by side
-// where SSE2 steps four, and the texel indices come out of the two halves.
-// The four-wide loops stay for processors without it, and for the rest of a
-// run, and give the same pixels.
+// The wide loop: on processors with AVX2, a flat span's eight positions step
+// side by side where SSE2 steps four, and the texel indices come out of the
+// two halves. The four-wide loop stays for processors without it, and for
+// the rest of a span, and gives the same pixels.
 //
 
 #if R_DRAW_WIDE
@@ -163,10 +163,8 @@ vboolean R_SetWideDrawers(vboolean on)
   return draw_wide;
 }
 
-// Runs this long and longer take the wide loops: a shorter one would spend
-// more on the call than the wide loop saves (half an instruction a row for
-// a column, one and a half a pixel for a span).
-#define WIDE_ROWS 40
+// Spans this long and longer take the wide loop: a shorter one would spend
+// more on the call than the wide loop saves.
 #define WIDE_SPAN 16
 
 #if R_DRAW_WIDE
@@ -176,35 +174,6 @@ R_WIDE static inline __m256i WideLanes(uint32_t first, uint32_t step)
 {
   return _mm256_add_epi32(_mm256_set1_epi32((int)first),
                           _mm256_mullo_epi32(_mm256_set1_epi32((int)step), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
-}
-
-// Rows of a power-of-two column, eight a pass (see LitPow2Rows). Returns
-// the rows left over, fewer than eight; dest and pos move past those drawn.
-R_WIDE static int WidePow2Rows(const byte *src, const uint32_t *lit, uint32_t *&dest, ptrdiff_t pitch, int n,
-                               uint32_t &pos, uint32_t step, int shift)
-{
-  __m256i p = WideLanes(pos, step);
-  const __m256i step8 = _mm256_set1_epi32((int)(8 * step));
-  const __m128i down = _mm_cvtsi32_si128(shift);
-  const ptrdiff_t p3 = 3 * pitch;
-  uint32_t *d = dest;
-  for (; n >= 8; n -= 8, d += 8 * pitch) {
-    const __m256i r = _mm256_srl_epi32(p, down);
-    p = _mm256_add_epi32(p, step8);
-    const __m128i lo = _mm256_castsi256_si128(r), hi = _mm256_extracti128_si256(r, 1);
-    uint32_t *const d4 = d + 4 * pitch;
-    d[0] = lit[src[_mm_extract_epi16(lo, 0)]];
-    d[pitch] = lit[src[_mm_extract_epi16(lo, 2)]];
-    d[2 * pitch] = lit[src[_mm_extract_epi16(lo, 4)]];
-    d[p3] = lit[src[_mm_extract_epi16(lo, 6)]];
-    d4[0] = lit[src[_mm_extract_epi16(hi, 0)]];
-    d4[pitch] = lit[src[_mm_extract_epi16(hi, 2)]];
-    d4[2 * pitch] = lit[src[_mm_extract_epi16(hi, 4)]];
-    d4[p3] = lit[src[_mm_extract_epi16(hi, 6)]];
-  }
-  dest = d;
-  pos = (uint32_t)_mm256_cvtsi256_si32(p);
-  return n;
 }
 
 // A flat span, eight pixels a pass (see DrawSpan).
@@ -235,6 +204,14 @@ R_WIDE static int WideSpan(const byte *src, const uint32_t *lit, uint32_t *&dest
   return n;
 }
 #undef R_WIDE
+#endif
+
+#if defined(__SSE2__)
+// Four positions a step apart.
+static inline __m128i Lanes4(uint32_t first, uint32_t step)
+{
+  return _mm_add_epi32(_mm_set1_epi32((int)first), _mm_setr_epi32(0, (int)step, (int)(2 * step), (int)(3 * step)));
+}
 #endif
 
 const byte *filter_getScale2xQuadColors(byte e, byte b, byte f, byte h, byte d)
@@ -351,56 +328,9 @@ __attribute__((always_inline)) static inline void LitPow2Rows(const byte *src, c
                                                               ptrdiff_t pitch, int n, uint32_t pos, uint32_t step,
                                                               int shift)
 {
-#if R_DRAW_WIDE
-  if (draw_wide && n >= WIDE_ROWS)
-    n = WidePow2Rows(src, lit, dest, pitch, n, pos, step, shift);
-#endif
-#if defined(__SSE2__)
-  // Four positions a row apart side by side, each stepping four rows: one
-  // shift gives four rows' texel indices, read out as 16-bit words; two
-  // such sets, four rows apart, eight rows a pass.
-  {
-    __m128i p = _mm_add_epi32(_mm_set1_epi32((int)pos), _mm_setr_epi32(0, (int)step, (int)(2 * step), (int)(3 * step)));
-    const __m128i step4 = _mm_set1_epi32((int)(4 * step));
-    const __m128i down = _mm_cvtsi32_si128(shift);
-    if (n >= 8) {
-      const uint32_t *const end8 = dest + (ptrdiff_t)(n & ~7) * pitch;
-      __m128i q = _mm_add_epi32(p, step4);
-      const __m128i step8 = _mm_add_epi32(step4, step4);
-      const ptrdiff_t p3 = 3 * pitch;
-      for (; dest != end8; dest += 8 * pitch) {
-        const __m128i r = _mm_srl_epi32(p, down), t = _mm_srl_epi32(q, down);
-        p = _mm_add_epi32(p, step8);
-        q = _mm_add_epi32(q, step8);
-        uint32_t *const d4 = dest + 4 * pitch;
-        dest[0] = lit[src[_mm_extract_epi16(r, 0)]];
-        dest[pitch] = lit[src[_mm_extract_epi16(r, 2)]];
-        dest[2 * pitch] = lit[src[_mm_extract_epi16(r, 4)]];
-        dest[p3] = lit[src[_mm_extract_epi16(r, 6)]];
-        d4[0] = lit[src[_mm_extract_epi16(t, 0)]];
-        d4[pitch] = lit[src[_mm_extract_epi16(t, 2)]];
-        d4[2 * pitch] = lit[src[_mm_extract_epi16(t, 4)]];
-        d4[p3] = lit[src[_mm_extract_epi16(t, 6)]];
-      }
-      n &= 7;
-    }
-    const uint32_t *const end = dest + (ptrdiff_t)(n & ~3) * pitch;
-    for (; dest != end; dest += 4 * pitch) {
-      const __m128i r = _mm_srl_epi32(p, down);
-      p = _mm_add_epi32(p, step4);
-      dest[0] = lit[src[_mm_extract_epi16(r, 0)]];
-      dest[pitch] = lit[src[_mm_extract_epi16(r, 2)]];
-      dest[2 * pitch] = lit[src[_mm_extract_epi16(r, 4)]];
-      dest[3 * pitch] = lit[src[_mm_extract_epi16(r, 6)]];
-    }
-    pos = (uint32_t)_mm_cvtsi128_si32(p);
-    for (n &= 3; n > 0; n--, dest += pitch, pos += step)
-      dest[0] = lit[src[pos >> shift]];
-    return;
-  }
-#endif
   // Two positions a row apart, each stepping two rows: every row's index is
-  // then a copy and a shift.
+  // then a copy and a shift. Scalar on purpose: with the indices read out of
+  // SSE2 or AVX2 lanes the loop takes fewer instructions but more time.
   const uint32_t *const end = dest + (ptrdiff_t)(n & ~3) * pitch;
   const uint32_t step2 = 2 * step;
   uint32_t pa = pos, pb = pos + step;
@@ -709,8 +639,7 @@ void DrawSpan(draw_span_vars_t *ds)
       // Four pixels' positions side by side, each stepping four pixels a
       // pass; the four texel indices (12 bits) come out as 16-bit words.
       {
-        __m128i x = _mm_add_epi32(_mm_set1_epi32((int)xp), _mm_setr_epi32(0, (int)xs, (int)(2 * xs), (int)(3 * xs)));
-        __m128i y = _mm_add_epi32(_mm_set1_epi32((int)yp), _mm_setr_epi32(0, (int)ys, (int)(2 * ys), (int)(3 * ys)));
+        __m128i x = Lanes4(xp, xs), y = Lanes4(yp, ys);
         const __m128i xs4 = _mm_set1_epi32((int)(4 * xs)), ys4 = _mm_set1_epi32((int)(4 * ys));
         const __m128i rows = _mm_set1_epi32(0xFC0);
         for (; n >= 4; n -= 4, dest += 4) {

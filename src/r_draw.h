@@ -126,9 +126,9 @@ void R_InitLitColormap(const lighttable_t *colormap);
 // The 256 pixels of a row of the frame's colormap, or null.
 const uint32_t *R_LitColormap(const lighttable_t *map);
 
-// The point drawers' eight-wide loops (AVX2) for long runs, where the
-// processor has them; off, the four-wide loops draw the same pixels.
-// Returns whether the wide loops are now in use.
+// The point span drawer's eight-wide loop (AVX2) for long spans, where the
+// processor has it; off, the four-wide loop draws the same pixels. Returns
+// whether the wide loop is now in use.
 vboolean R_SetWideDrawers(vboolean on);
 
 // [current mode][filterz][filter][pipeline]; a combination without a drawer is fatal.

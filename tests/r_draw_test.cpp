@@ -290,20 +290,16 @@ R_DrawColumn_f ColumnDrawer(int pipe, int tex, int light)
 }
 
 // Each drawer through the palette, and with the job's colormaps among the
-// frame's lit rows, by the four-wide loops and (where the processor has
-// them) by the eight-wide ones.
+// frame's lit rows.
 TEST_F(DrawerTest, EveryColumnDrawerMatchesTheReferenceOverRandomJobs)
 {
-  for (int wide = 0; wide < 2; wide++)
   for (int lit = 0; lit < 2; lit++)
   for (int pipe = 0; pipe < RDC_PIPELINE_MAXPIPELINES; pipe++) {
-    if (R_SetWideDrawers(wide) != wide)
-      continue;
     R_InitLitColormap(lit ? maps.data() : nullptr);
     for (int tex = RDRAW_FILTER_POINT; tex <= RDRAW_FILTER_ROUNDED; tex++) {
       for (int light = RDRAW_FILTER_NONE; light <= RDRAW_FILTER_LINEAR; light++) {
         SCOPED_TRACE(testing::Message() << "pipeline " << pipe << " filter " << tex << " light " << light
-                                        << (lit ? " lit" : "") << (wide ? " wide" : ""));
+                                        << (lit ? " lit" : ""));
         R_DrawColumn_f drawer = ColumnDrawer(pipe, tex, light);
         ASSERT_NE(drawer, nullptr);
         for (int n = 0; n < 400; n++) {

@@ -2,7 +2,7 @@
 // (through the column buffer, flushes included) and the 6 span drawers,
 // filling a 640x480 frame with magnified texture (so that the smooth filters
 // filter rather than fall back to point sampling); then the point drawers
-// through the frame's lit rows, by the four-wide and the eight-wide loops.
+// through the frame's lit rows, spans by the four-wide and eight-wide loops.
 
 #include <benchmark/benchmark.h>
 
@@ -111,30 +111,29 @@ void BM_Span(benchmark::State &state, R_DrawSpan_f drawer)
   state.SetItemsProcessed(state.iterations() * (int64_t)W * H);
 }
 
-// The point drawers as a frame runs them: through the frame's lit rows, by
-// the eight-wide loops (where the processor has them) or the four-wide ones.
-void BM_LitColumn(benchmark::State &state, bool wide)
+// The point drawers as a frame runs them: through the frame's lit rows; the
+// spans by the eight-wide loop (where the processor has it) or the four-wide.
+template <class Drawer>
+void BM_Lit(benchmark::State &state, void (*bench)(benchmark::State &, Drawer), Drawer drawer, bool wide)
 {
   if (R_SetWideDrawers(wide) != wide) {
     state.SkipWithError("no eight-wide loops on this processor");
     return;
   }
   R_InitLitColormap(TheFrame().maps.data());
-  BM_Column(state, R_DrawColumn32_PointUV_PointZ);
+  bench(state, drawer);
   R_InitLitColormap(nullptr);
   R_SetWideDrawers(true);
 }
 
+void BM_LitColumn(benchmark::State &state, bool wide)
+{
+  BM_Lit<R_DrawColumn_f>(state, BM_Column, R_DrawColumn32_PointUV_PointZ, wide);
+}
+
 void BM_LitSpan(benchmark::State &state, bool wide)
 {
-  if (R_SetWideDrawers(wide) != wide) {
-    state.SkipWithError("no eight-wide loops on this processor");
-    return;
-  }
-  R_InitLitColormap(TheFrame().maps.data());
-  BM_Span(state, R_DrawSpan32_PointUV_PointZ);
-  R_InitLitColormap(nullptr);
-  R_SetWideDrawers(true);
+  BM_Lit<R_DrawSpan_f>(state, BM_Span, R_DrawSpan32_PointUV_PointZ, wide);
 }
 
 const char *const pipelines[] = {"", "TL", "Translated", "Fuzz"};
@@ -155,10 +154,9 @@ int RegisterAll()
       std::string name = std::string("R_DrawSpan32_") + texfilters[tex] + lightfilters[light];
       benchmark::RegisterBenchmark(name.c_str(), BM_Span, drawspanfuncs[VID_MODE32][light][tex]);
     }
-  for (bool wide : {false, true}) {
-    benchmark::RegisterBenchmark(wide ? "LitColumn/wide" : "LitColumn/four", BM_LitColumn, wide);
+  benchmark::RegisterBenchmark("LitColumn", BM_LitColumn, false);
+  for (bool wide : {false, true})
     benchmark::RegisterBenchmark(wide ? "LitSpan/wide" : "LitSpan/four", BM_LitSpan, wide);
-  }
   return 0;
 }
 
