@@ -126,11 +126,7 @@ struct DetailFake : ::testing::Test {
   void SetUp() override
   {
     LoadData();
-    FakeGL_Install("2.0", "GL_ARB_multitexture GL_ARB_framebuffer_object");
-    testing::internal::CaptureStdout();
-    glq_InitOpenGL(0);
-    glq_InitTextureParams();
-    testing::internal::GetCapturedStdout();
+    FakeGL_Start("2.0", "GL_ARB_multitexture GL_ARB_framebuffer_object");
   }
   void TearDown() override
   {

@@ -52,11 +52,7 @@ struct DamagedPictures : ::testing::Test {
     static const std::string wad = DamagedWad();
     RS_SetResolution(320, 200);
     RS_LoadData({wad});
-    FakeGL_Install("2.0", "GL_ARB_texture_non_power_of_two GL_ARB_multitexture GL_ARB_framebuffer_object");
-    testing::internal::CaptureStdout();
-    glq_InitOpenGL(0);
-    glq_InitTextureParams();
-    testing::internal::GetCapturedStdout();
+    FakeGL_Start("2.0", "GL_ARB_texture_non_power_of_two GL_ARB_multitexture GL_ARB_framebuffer_object");
   }
   void TearDown() override
   {

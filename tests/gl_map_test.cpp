@@ -309,11 +309,7 @@ struct FakeMap : ::testing::Test {
   void SetUp() override
   {
     LoadData();
-    FakeGL_Install("2.0", "GL_ARB_texture_non_power_of_two");
-    testing::internal::CaptureStdout();
-    glq_InitOpenGL(0);
-    glq_InitTextureParams();
-    testing::internal::GetCapturedStdout();
+    FakeGL_Start("2.0", "GL_ARB_texture_non_power_of_two");
   }
   void TearDown() override
   {
@@ -401,11 +397,9 @@ TEST_F(FakeMap, IconPicturesBecomeTexturesAsTheDriverAllows)
   for (const Case &c : {Case{"GL_ARB_texture_non_power_of_two", 14, 0},
                         Case{"GL_ARB_framebuffer_object", 14, 14}, Case{"", 0, 0}}) {
     SCOPED_TRACE(c.extensions);
-    FakeGL_Install("2.0", c.extensions);
-    testing::internal::CaptureStdout();
-    glq_InitOpenGL(0);
-    glq_InitTextureParams();
+    FakeGL_Start("2.0", c.extensions);
     FakeGL_ClearCalls();
+    testing::internal::CaptureStdout();
     glq_InitMapPics();
     testing::internal::GetCapturedStdout();
     int uploads = 0;

@@ -88,10 +88,8 @@ struct ShadowRules : ::testing::Test {
   void SetUp() override
   {
     LoadData();
-    FakeGL_Install("2.0", "GL_ARB_texture_non_power_of_two");
+    FakeGL_Start("2.0", "GL_ARB_texture_non_power_of_two");
     testing::internal::CaptureStdout();
-    glq_InitOpenGL(0);
-    glq_InitTextureParams();
     RS_StartLevel(31);
     RS_RemoveThings();
     gl_preprocessed = vfalse;

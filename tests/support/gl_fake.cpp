@@ -6,7 +6,10 @@
 #include <map>
 #include <type_traits>
 
+#include <gtest/gtest.h>
+
 #include "gl_api.h"
+#include "gl_main.h"
 #include "i_gl.h"
 
 FakeGL fake_gl;
@@ -161,6 +164,15 @@ void FakeGL_Install(const std::string &version, const std::string &extensions)
   glq_GetProcAddress = FakeLookup;
   glq_SwapWindow = FakeSwap;
   glq_LoadAPI(nullptr);
+}
+
+void FakeGL_Start(const std::string &version, const std::string &extensions)
+{
+  FakeGL_Install(version, extensions);
+  testing::internal::CaptureStdout();
+  glq_InitOpenGL(0);
+  glq_InitTextureParams();
+  testing::internal::GetCapturedStdout();
 }
 
 void FakeGL_Uninstall(void)

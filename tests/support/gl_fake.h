@@ -33,6 +33,9 @@ extern FakeGL fake_gl;
 // Resets the fake to a driver of the given version and extensions (names
 // separated by spaces) and installs it: lookup, swap and the GL table.
 void FakeGL_Install(const std::string &version, const std::string &extensions);
+// The same, then the renderer's context set-up on it (extensions, state,
+// texture parameters) with its log kept out of the test's output.
+void FakeGL_Start(const std::string &version, const std::string &extensions);
 // Restores the platform's lookup and swap.
 void FakeGL_Uninstall(void);
 // Calls recorded under a name since the last clear.
