@@ -48,6 +48,18 @@ const int glq_itemsizes[GLDIT_TYPES] = {
   ITEM_BYTES(GLHealthBar),
 };
 
+// The callers' records are only as long as their types: a slot is rounded
+// up to keep the next record aligned, but only the record is copied into it.
+static const size_t item_record_bytes[GLDIT_TYPES] = {
+  0,
+  sizeof(GLWall), sizeof(GLWall), sizeof(GLWall), sizeof(GLWall),
+  sizeof(GLWall), sizeof(GLWall), sizeof(GLWall),
+  sizeof(GLFlat), sizeof(GLFlat), sizeof(GLFlat), sizeof(GLFlat),
+  sizeof(GLSprite), sizeof(GLSprite), sizeof(GLSprite),
+  sizeof(GLShadow),
+  sizeof(GLHealthBar),
+};
+
 // The smallest pool.
 #define POOL_BYTES 65536
 // Lists grow by this many entries.
@@ -106,7 +118,7 @@ void glq_AddDrawItem(GLDrawItemType dit, void *itemdata)
 
   GLDrawDataItem_t *pool = &d->data[d->size];
   byte *copy = pool->data + pool->size;
-  memcpy(copy, itemdata, (size_t)itemsize);
+  memcpy(copy, itemdata, item_record_bytes[dit]);
   pool->size += itemsize;
 
   if (d->num_items[dit] >= d->max_items[dit]) {
