@@ -15,6 +15,7 @@
 
 #include "g_demo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -904,7 +905,8 @@ vboolean G_CheckDemoStatus(void)
   }
 
   if (timingdemo) {
-    int realtics = I_GetTime_RealTime() - starttime;
+    // A short demo can end inside the first real tic.
+    int realtics = std::max(1, I_GetTime_RealTime() - starttime);
     lprintf(LO_ALWAYS, "Timed %u gametics in %u realtics = %-.1f frames per second\n",
             (unsigned)gametic, (unsigned)realtics, (double)gametic * 35.0 / realtics);
     // A timed demo ends like any single demo: the exit handlers run and the

@@ -93,6 +93,8 @@ static void start_client(const char *address)
   if (port < 0)
     I_Error("N_InitNetGame: Invalid port in '%s' (1 to 65535)", address);
 
+  if (!port)
+    port = DEFAULT_PORT;  // as N_Connect takes it; the log names the real one
   P_Printf(consoleplayer, "N_InitNetGame: Connecting to server %s:%u...\n", host, (unsigned)port);
   if (!N_Connect(host, (unsigned short)port))
     I_Error("N_InitNetGame: Connection refused");
@@ -114,7 +116,8 @@ static void start_server(int parm)
   char *hostp = host;
   int port = DEFAULT_PORT;
   size_t hostlen = 0;
-  if (parm < myargc - 1) {
+  // The address is optional: an option after it is not one.
+  if (parm < myargc - 1 && myargv[parm + 1][0] != '-') {
     hostlen = N_ParseAddressString(myargv[parm + 1], &hostp, &port, sizeof(host));
     if (port < 0)
       I_Error("N_InitNetGame: Invalid port in '%s' (1 to 65535)", myargv[parm + 1]);

@@ -756,6 +756,14 @@ TEST(DemoBinary, TimedemoReportsItsTimingAndExitsCleanly)
   EXPECT_NE(r.out.find("Timed 140 gametics in "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(" frames per second"), std::string::npos) << r.out;
   EXPECT_EQ(access((dir + "/x.cfg").c_str(), F_OK), 0) << "the configuration is saved at the clean exit";
+
+  // A demo of two tics ends inside the first real tic: the rate is still a
+  // number.
+  path = WriteDemoScript(dir + "/short.lmp", "complevel 17\ntic 50 0 256 0 x2\n");
+  r = RunProgram(Engine(dir, {"-timedemo", path}), {}, dir, 60);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Timed 2 gametics in "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("inf frames"), std::string::npos) << r.out;
 }
 
 // The tic records of a level-17 demo.

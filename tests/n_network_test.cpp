@@ -205,6 +205,23 @@ TEST(Roles, BadAddressesAreFatal)
   }
 }
 
+// The server's address is optional: an option right after "-deltaserve" is
+// not taken for it (it once aborted the start-up: "Error creating host on
+// -nodraw"), and the server listens on every address at the default port
+// (or, with that port taken, says so for that address).
+TEST(Roles, AnOptionAfterTheServerOptionIsNotItsAddress)
+{
+  ResetGameState();
+  SetArgs({"-deltaserve", "-nodraw"});
+  EXPECT_EXIT(
+      {
+        StdoutToStderr();
+        N_InitNetGame();
+        _exit(0);
+      },
+      [](int) { return true; }, "0\\.0\\.0\\.0:10666");
+}
+
 // The injected clock moves one second a call; the wait and the peer's
 // connect time-out each read it once a pass.
 time_t g_now;
