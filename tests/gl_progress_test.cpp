@@ -38,20 +38,10 @@ extern "C" const char *__asan_default_options(void)
 
 namespace {
 
-void LoadData(void)
-{
-  static std::vector<std::string> pwads;
-  if (pwads.empty()) {
-    RS_SetResolution(320, 200);
-    pwads = {RS_WriteFixtureWad({})};
-  }
-  RS_LoadData(pwads);
-}
-
 struct WindowProgress : ::testing::Test {
   void SetUp() override
   {
-    LoadData();
+    RS_LoadFixtureData();
     std::string why;
     if (!RS_SetVideoMode(RS_MODE_GL, &why))
       GTEST_SKIP() << why;

@@ -36,16 +36,6 @@ extern "C" const char *__asan_default_options(void)
 
 namespace {
 
-void LoadData(void)
-{
-  static std::vector<std::string> pwads;
-  if (pwads.empty()) {
-    RS_SetResolution(320, 200);
-    pwads = {RS_WriteFixtureWad({})};
-  }
-  RS_LoadData(pwads);
-}
-
 const char kShaderExtensions[] =
     "GL_ARB_shader_objects GL_ARB_vertex_shader GL_ARB_fragment_shader GL_ARB_shading_language_100";
 
@@ -53,7 +43,7 @@ const char kShaderExtensions[] =
 
 TEST(FakeShader, OneCallPerChangeAndOnlyInTheShaderMode)
 {
-  LoadData();
+  RS_LoadFixtureData();
   FakeGL_Install("2.0", kShaderExtensions);
   testing::internal::CaptureStdout();
   glq_InitOpenGL(0);
@@ -124,7 +114,7 @@ namespace {
 struct WindowShader : ::testing::Test {
   void SetUp() override
   {
-    LoadData();
+    RS_LoadFixtureData();
     std::string why;
     if (!RS_SetVideoMode(RS_MODE_GL, &why))
       GTEST_SKIP() << why;

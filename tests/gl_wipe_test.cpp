@@ -38,16 +38,6 @@ extern "C" const char *__asan_default_options(void)
 
 namespace {
 
-void LoadData(void)
-{
-  static std::vector<std::string> pwads;
-  if (pwads.empty()) {
-    RS_SetResolution(320, 200);
-    pwads = {RS_WriteFixtureWad({})};
-  }
-  RS_LoadData(pwads);
-}
-
 // Column offsets covering every case: waiting, just started, moved a few
 // rows, moved past the middle, done.
 std::vector<int> ChosenOffsets(void)
@@ -64,7 +54,7 @@ std::vector<int> ChosenOffsets(void)
 struct FakeWipe : ::testing::Test {
   void SetUp() override
   {
-    LoadData();
+    RS_LoadFixtureData();
     FakeGL_Install("1.5", "");
     testing::internal::CaptureStdout();
     glq_InitOpenGL(0);
@@ -178,7 +168,7 @@ namespace {
 struct WindowWipe : ::testing::Test {
   void SetUp() override
   {
-    LoadData();
+    RS_LoadFixtureData();
     std::string why;
     if (!RS_SetVideoMode(RS_MODE_GL, &why))
       GTEST_SKIP() << why;

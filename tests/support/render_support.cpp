@@ -162,6 +162,16 @@ std::string RS_WriteFixtureWad(const std::vector<std::pair<std::string, std::str
   return WriteWad(MakeTempDir() + "/fixture.wad", wad);
 }
 
+void RS_LoadFixtureData(void)
+{
+  static std::vector<std::string> pwads;
+  if (pwads.empty()) {
+    RS_SetResolution(320, 200);
+    pwads = {RS_WriteFixtureWad({})};
+  }
+  RS_LoadData(pwads);
+}
+
 void RS_LoadData(const std::vector<std::string> &pwads, const std::string &iwad)
 {
   std::vector<std::string> files = pwads;

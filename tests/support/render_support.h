@@ -30,6 +30,10 @@ uint32_t RS_FlatColourPixel(int colour);
 // with other files is a test error.
 void RS_LoadData(const std::vector<std::string> &pwads = {}, const std::string &iwad = "");
 
+// RS_LoadData at 320x200 with the fixture PWAD of no maps: the data of the
+// window tests that draw their own scenes.
+void RS_LoadFixtureData(void);
+
 // The renderer's start-up over a lump directory its caller has loaded (as
 // RS_LoadData does after W_Init): for code that manages its own data files,
 // such as the map loader's fuzz target. The pixel settings are pinned.
