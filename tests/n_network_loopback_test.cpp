@@ -602,10 +602,11 @@ int LastStateTic(const std::string &path)
   return d.states.empty() ? -1 : d.states.rbegin()->first;
 }
 
-int FirstStateTic(const std::string &path)
+// The first tic the process ran (a client's, once it has loaded a state).
+int FirstWorldTic(const std::string &path)
 {
   Digests d = ReadDigests(path);
-  return d.states.empty() ? -1 : d.states.begin()->first;
+  return d.worlds.empty() ? -1 : d.worlds.begin()->first;
 }
 
 bool WaitUntil(const std::function<bool()> &done, int timeout_ms)
@@ -734,9 +735,12 @@ void CheckALoneWalker(const LinkCase &link)
     via = RelayPort(relay);
   }
   Probe client = StartProbeClient(via, {"OSTREL_PROBE_WALK=" + std::to_string(stop_walking)});
-  // The walk counts the client's tics from its setup's.
+  // The walk counts the client's own tics, from the first it runs: its
+  // start-up after the setup can take seconds on a loaded machine while the
+  // server's tics go on (counted from the setup's tic, the wait below once
+  // ended at the client's first state, before it had walked at all).
   int start = -1;
-  EXPECT_TRUE(WaitUntil([&] { return (start = FirstStateTic(client.digests)) >= 0; }, 30000));
+  EXPECT_TRUE(WaitUntil([&] { return (start = FirstWorldTic(client.digests)) >= 0; }, 60000));
   if (link.cut) {
     EXPECT_TRUE(WaitUntil([&] { return LastStateTic(client.digests) >= start + 150; }, 60000));
     RelayDropAllFor(relay, 2000);
@@ -852,8 +856,12 @@ TEST(Convergence, ThreeClientsInSlotsOneToThreeGoOnTogetherAfterALevelExit)
   for (int i = 0; i < 3; i++)
     clients.push_back(StartProbeClient(port));
   for (Probe &c : clients)
-    EXPECT_TRUE(WaitUntil([&] { return LastStateTic(c.digests) >= FirstStateTic(c.digests) + 35; },
-                          60000));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          int first = FirstWorldTic(c.digests);
+          return first >= 0 && LastStateTic(c.digests) >= first + 35;
+        },
+        60000));
 
   WriteFileText(exit_file, "");
   int next_map = -1;
@@ -1117,7 +1125,7 @@ TEST(Convergence, AClientGivenDamagedDeltasStaysOnItsLastGoodState)
   ASSERT_NE(proxy, nullptr);
   Probe client = StartProbeClient(ProxyPort(proxy), {"OSTREL_PROBE_WALK=1"});
   int start = -1;
-  EXPECT_TRUE(WaitUntil([&] { return (start = FirstStateTic(client.digests)) >= 0; }, 30000));
+  EXPECT_TRUE(WaitUntil([&] { return (start = FirstWorldTic(client.digests)) >= 0; }, 60000));
   EXPECT_TRUE(WaitUntil([&] { return LastStateTic(client.digests) >= start + 35; }, 30000));
   for (int m : {BAD_BASE, CUT}) {
     mode = m;
