@@ -94,10 +94,17 @@ TEST(AutomapX11, TabShowsTheHarnessFrameEqualsZoomsAndTabCloses)
     return p.At(kWidth / 2, kMapHeight / 2) != 0;
   })) << err << StopBackground(&run);
 
+  // The view to come back to is taken again a second later: a loaded
+  // machine can stall the engine for longer than the steadiness check's
+  // 100 ms, and the first view was once caught with the weapon still rising.
   std::string window;
   ASSERT_TRUE(Xdotool(display, {"search", "--name", "Ostrel v0"}, &window)) << window;
   window = window.substr(0, window.find('\n'));
   ASSERT_TRUE(Xdotool(display, {"windowfocus", window}));
+  usleep(1000000);
+  ASSERT_TRUE(CaptureSteady(display, &view, &err, [](const WindowPicture &p) {
+    return p.At(kWidth / 2, kMapHeight / 2) != 0;
+  })) << err << StopBackground(&run);
   ASSERT_TRUE(Xdotool(display, {"key", "Tab"}));
   ASSERT_TRUE(CaptureSteady(display, &map, &err, [&](const WindowPicture &p) {
     return p.At(4, kMapHeight / 2) == background;
@@ -119,11 +126,14 @@ TEST(AutomapX11, TabShowsTheHarnessFrameEqualsZoomsAndTabCloses)
   const int zoomed_east = EastLine(zoomed, background);
   EXPECT_GT(zoomed_east, east);
 
+  // The level's animations went on meanwhile: the view comes back as it
+  // was once they are at the same step again.
   ASSERT_TRUE(Xdotool(display, {"key", "Tab"}));
-  ASSERT_TRUE(CaptureSteady(display, &closed, &err, [&](const WindowPicture &p) {
-    return p.At(4, kMapHeight / 2) != background;
-  })) << err << StopBackground(&run);
-  EXPECT_EQ(DifferingPixels(view, closed, kMapHeight), 0) << "the view is back as it was";
+  bool same = CaptureSteady(display, &closed, &err, [&](const WindowPicture &p) {
+    return p.At(4, kMapHeight / 2) != background && DifferingPixels(view, p, kMapHeight) == 0;
+  });
+  EXPECT_TRUE(same) << "the view is not back as it was: " << DifferingPixels(view, closed, kMapHeight)
+                    << " pixels differ " << err;
   EXPECT_TRUE(StillRunning(&run)) << StopBackground(&run);
   StopBackground(&run);
 }
