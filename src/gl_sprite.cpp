@@ -65,15 +65,7 @@ void glq_ProjectSprite(mobj_t *thing)
   const vboolean wide = pitched || render_fov > 90;
 
   fixed_t fx, fy, fz;
-  if (!paused && movement_smooth) {
-    fx = thing->PrevX + FixedMul(tic_vars.frac, thing->x - thing->PrevX);
-    fy = thing->PrevY + FixedMul(tic_vars.frac, thing->y - thing->PrevY);
-    fz = thing->PrevZ + FixedMul(tic_vars.frac, thing->z - thing->PrevZ);
-  } else {
-    fx = thing->x;
-    fy = thing->y;
-    fz = thing->z;
-  }
+  R_ThingDrawPosition(thing, &fx, &fy, &fz);
 
   const fixed_t tr_x = fx - viewx, tr_y = fy - viewy;
   const fixed_t tz = FixedMul(tr_x, viewcos) + FixedMul(tr_y, viewsin);

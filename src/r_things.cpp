@@ -172,6 +172,19 @@ static int R_ProjectX(fixed_t tx, fixed_t xscale, fixed_t bias)
   return x < INT_MIN / 2 ? INT_MIN / 2 : x > INT_MAX / 2 ? INT_MAX / 2 : (int)x;
 }
 
+void R_ThingDrawPosition(const mobj_t *thing, fixed_t *x, fixed_t *y, fixed_t *z)
+{
+  if (movement_smooth && !paused) {
+    *x = thing->PrevX + FixedMul(tic_vars.frac, thing->x - thing->PrevX);
+    *y = thing->PrevY + FixedMul(tic_vars.frac, thing->y - thing->PrevY);
+    *z = thing->PrevZ + FixedMul(tic_vars.frac, thing->z - thing->PrevZ);
+  } else {
+    *x = thing->x;
+    *y = thing->y;
+    *z = thing->z;
+  }
+}
+
 void R_ProjectSprite(mobj_t *thing)
 {
   if (V_GetMode() == VID_MODEGL) {
@@ -180,15 +193,7 @@ void R_ProjectSprite(mobj_t *thing)
   }
 
   fixed_t fx, fy, fz;
-  if (movement_smooth && !paused) {
-    fx = thing->PrevX + FixedMul(tic_vars.frac, thing->x - thing->PrevX);
-    fy = thing->PrevY + FixedMul(tic_vars.frac, thing->y - thing->PrevY);
-    fz = thing->PrevZ + FixedMul(tic_vars.frac, thing->z - thing->PrevZ);
-  } else {
-    fx = thing->x;
-    fy = thing->y;
-    fz = thing->z;
-  }
+  R_ThingDrawPosition(thing, &fx, &fy, &fz);
 
   fixed_t tr_x = fx - viewx;
   fixed_t tr_y = fy - viewy;

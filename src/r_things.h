@@ -69,6 +69,9 @@ void R_ProjectSprite(mobj_t *thing);
 void R_AddAllAliveMonstersSprites(void);
 // The frame of a thing's sprite; a sprite without frames, or a frame past
 // its frames, is the fatal error "<caller>: Missing spriteframes".
+// Where a thing is drawn this frame: between its last two tics' positions
+// when movement is smoothed, else where it is. Both renderers use it.
+void R_ThingDrawPosition(const mobj_t *thing, fixed_t *x, fixed_t *y, fixed_t *z);
 const spriteframe_t *R_SpriteFrame(int sprite, int frame, const char *caller);
 // The lump of the frame's rotation seen from the view (counted from
 // firstspritelump), the thing drawn at (fx, fy); whether it is mirrored.
