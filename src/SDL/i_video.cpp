@@ -686,10 +686,14 @@ void I_FinishUpdate(void)
     newpal = NO_PALETTE_CHANGE;
   }
 
-  if (vid_8ingl.enabled)
+  if (vid_8ingl.enabled) {
     glq_Draw8InGL();
-  else
+  } else {
     SDL_Flip(screen);
+    // A surface that flips pages hands back the older page to draw on.
+    if ((screen->flags & (SDL_HWSURFACE | SDL_DOUBLEBUF)) == (SDL_HWSURFACE | SDL_DOUBLEBUF))
+      V_MarkDrawn(0, 0, 0, SCREENWIDTH, SCREENHEIGHT);
+  }
 }
 
 void I_UpdateNoBlit(void) {}
