@@ -239,6 +239,54 @@ TEST(Loopback, ClientsComeAndGoAndTheServerGoesOn)
   StopChild(server.process);
 }
 
+// The sample carries a "DEHACKED" lump, which the server queues and names in
+// every setup: each client finds it in its own copy of the data files and
+// plays. A patch file the client lacks is still its clear fatal error.
+TEST(Loopback, ClientsFindTheServersPatchLumpInTheirOwnDataFiles)
+{
+  int port = FreeUdpPort();
+  Server server = StartServer(port);
+  EXPECT_NE(ChildOutput(server.process).find("D_AddDEH: Adding DEHACKED.\n"), std::string::npos);
+  std::vector<ChildProcess> clients;
+  std::vector<std::string> checksums;
+  for (int i = 0; i < 2; i++) {
+    checksums.push_back(Log("client-checksums"));
+    clients.push_back(StartChild(
+        Engine({"-net", "127.0.0.1:" + std::to_string(port), "-checksum", checksums.back()}),
+        Log("client")));
+  }
+  for (size_t i = 0; i < clients.size(); i++) {
+    EXPECT_TRUE(WaitForOutput(clients[i], "N_InitNetGame: Setup information received!", 60000))
+        << ChildOutput(clients[i]);
+    EXPECT_TRUE(LinesGrow(checksums[i], 35, 60000)) << ChildOutput(clients[i]);
+    std::string out = ChildOutput(clients[i]);
+    EXPECT_NE(out.find("D_AddDEH: Adding DEHACKED.\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Couldn't find"), std::string::npos) << out;
+  }
+  SignalChild(server.process, SIGTERM);
+  for (ChildProcess &c : clients) {
+    EXPECT_TRUE(WaitForExit(c, 60000));
+    EXPECT_EQ(c.status, 0) << ChildOutput(c);
+    StopChild(c);
+  }
+  EXPECT_TRUE(WaitForExit(server.process, 10000));
+  StopChild(server.process);
+
+  std::string dir = MakeTempDir();
+  WriteFileText(dir + "/server-only.deh", "Patch File for DeHackEd v3.0\n");
+  port = FreeUdpPort();
+  ChildProcess patched = StartChild(
+      Engine({"-deltaserve", "127.0.0.1:" + std::to_string(port), "-deh", dir + "/server-only.deh"}),
+      Log("server"));
+  ASSERT_TRUE(WaitForOutput(patched, "N_InitNetGame: Listening", 30000)) << ChildOutput(patched);
+  RunResult r = RunProgram(Engine({"-net", "127.0.0.1:" + std::to_string(port)}), {}, "", 60);
+  EXPECT_EQ(r.status, 255);
+  EXPECT_NE(r.out.find("D_AddDEH: Couldn't find server-only.deh"), std::string::npos) << r.out;
+  SignalChild(patched, SIGTERM);
+  EXPECT_TRUE(WaitForExit(patched, 10000));
+  StopChild(patched);
+}
+
 // The checksum lines of a file by tic.
 std::map<int, std::string> ChecksumsByTic(const std::string &path)
 {
