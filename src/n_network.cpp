@@ -398,9 +398,35 @@ static void reset_half_open_connections(void)
   }
 }
 
+// Every datagram the transport cannot take (one larger than its buffer, for
+// one) fails a service call. The first of a second is reported at once; the
+// rest are counted and told in one line once the second is over, so that a
+// flood cannot fill the log.
+static unsigned int service_errors;        // not yet reported
+static time_t service_error_second = -1;   // when the last line was printed
+
+static void report_service_errors(vboolean new_error)
+{
+  if (new_error)
+    service_errors++;
+  time_t now = N_Clock();
+  if (!service_errors || now == service_error_second)
+    return;
+  if (service_errors == 1)
+    P_Echo(consoleplayer, "N_ServiceNetwork: Unknown error occurred while servicing host");
+  else
+    P_Printf(consoleplayer,
+             "N_ServiceNetwork: Unknown error occurred while servicing host (%u times)\n",
+             service_errors);
+  service_errors = 0;
+  service_error_second = now;
+}
+
 // Sends what the peers' channels hold, then handles the events.
 static void service_host(int timeout_ms)
 {
+  report_service_errors(vfalse);
+
   netpeer_iter_t *it = NULL;
   netpeer_t *np;
   while (N_PeerIter(&it, &np)) {
@@ -420,7 +446,7 @@ static void service_host(int timeout_ms)
     if (result == 0)
       return;
     if (result < 0) {
-      P_Echo(consoleplayer, "N_ServiceNetwork: Unknown error occurred while servicing host");
+      report_service_errors(vtrue);
       return;
     }
     switch (event.type) {
