@@ -762,6 +762,65 @@ void StopProbe(Probe &p)
   StopChild(p.process);
 }
 
+// A probe's player lines: slot -> each tic's "x y z health ammo..." in order.
+std::map<int, std::vector<std::vector<int>>> PlayerLines(const std::string &path)
+{
+  std::map<int, std::vector<std::vector<int>>> out;
+  std::istringstream in(ReadFileText(path));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    int tic, slot;
+    std::vector<int> values(8);
+    if (!(fields >> tic >> slot))
+      continue;
+    for (int &v : values)
+      fields >> v;
+    if (fields)
+      out[slot].push_back(values);
+  }
+  return out;
+}
+
+// A client presses pause three times and asks for a save and a load: the
+// server runs those commands (their buttons 129, 130 and 128 are in its sync
+// log) without firing, using, pausing or saving. Its player ends as the one
+// of a client beside it that pressed nothing: full health and ammunition,
+// where it started.
+TEST(Loopback, AClientsPauseSaveAndLoadChangeNothingOfItsPlayerOnTheServer)
+{
+  int port = FreeUdpPort();
+  std::string players = Log("players");
+  Probe server = StartProbeServer(port, {"OSTREL_PROBE_PLAYERS=" + players});
+  Probe keys = StartProbeClient(port, {"OSTREL_PROBE_SPECIAL=1"});
+  Probe still = StartProbeClient(port);
+  EXPECT_TRUE(WaitForOutput(keys.process, "probe: special events posted", 60000))
+      << ChildOutput(keys.process);
+  EXPECT_TRUE(WaitUntil([&] { return CountOf(ReadFileText(server.sync), " 0 128}\n") > 0; }, 30000));
+  EXPECT_TRUE(LinesGrow(server.checksums, Lines(server.checksums) + 35, 30000)) << "the server paused";
+  StopProbe(still);
+  StopProbe(keys);
+  StopProbe(server);
+
+  std::string sync = ReadFileText(server.sync);
+  EXPECT_EQ(CountOf(sync, " 0 129}\n"), 3u);
+  EXPECT_EQ(CountOf(sync, " 0 130}\n"), 1u);
+  EXPECT_EQ(CountOf(sync, " 0 128}\n"), 1u);
+  auto lines = PlayerLines(players);
+  ASSERT_FALSE(lines[1].empty());
+  ASSERT_FALSE(lines[2].empty());
+  for (int slot : {1, 2}) {
+    SCOPED_TRACE(slot);
+    const std::vector<int> &first = lines[slot].front(), &last = lines[slot].back();
+    EXPECT_EQ(std::vector<int>(last.begin(), last.begin() + 3),
+              std::vector<int>(first.begin(), first.begin() + 3)) << "it moved";
+    EXPECT_EQ(std::vector<int>(last.begin() + 3, last.end()),
+              std::vector<int>(lines[2].back().begin() + 3, lines[2].back().end()));
+    EXPECT_EQ(last[3], 100);
+  }
+  EXPECT_EQ(ChildOutput(server.process).find("G_DoSaveGame"), std::string::npos);
+}
+
 // Every snapshot the client stored (each one it loaded) has the bytes of
 // the server's snapshot of that tic; returns how many were compared.
 size_t CompareStates(const Digests &server, const Digests &client)
