@@ -7,7 +7,8 @@
 // turning now and then). The server packs one new sync message per client
 // and tic and sends its unreliable channel again at every pass: the share
 // of the datagrams to a client beyond one per tic is that resending and the
-// transport's own traffic.
+// transport's own traffic. Last, each process's resident memory when the
+// measurement with clients began, at its end, and at its peak.
 //
 //   build/tests/bench/net_bench [seconds]
 
@@ -99,6 +100,9 @@ int main(int argc, char **argv)
     up0.push_back(RelayCount(relay, i, RELAY_TO_SERVER));
     down0.push_back(RelayCount(relay, i, RELAY_TO_CLIENT));
   }
+  std::vector<long> resident0 = {ChildResidentKB(server)};
+  for (const ChildProcess &cl : clients)
+    resident0.push_back(ChildResidentKB(cl));
   Sample c = Measure(server, checksums);
   Sleep(seconds);
   Sample d = Measure(server, checksums);
@@ -118,6 +122,15 @@ int main(int argc, char **argv)
            (double)(up.bytes - up0[i].bytes) / tics, down_datagrams,
            (double)(down.bytes - down0[i].bytes) / tics,
            down_datagrams > 1 ? 100 * (down_datagrams - 1) / down_datagrams : 0.0);
+  }
+
+  std::vector<const ChildProcess *> procs = {&server};
+  for (const ChildProcess &cl : clients)
+    procs.push_back(&cl);
+  for (size_t i = 0; i < procs.size(); i++) {
+    std::string name = i ? "client " + std::to_string(i - 1) : std::string("server");
+    printf("%s memory: %ld kB resident at the start, %ld kB at the end, %ld kB at the peak\n",
+           name.c_str(), resident0[i], ChildResidentKB(*procs[i]), ChildPeakResidentKB(*procs[i]));
   }
 
   for (ChildProcess &cl : clients) {
