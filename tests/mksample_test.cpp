@@ -1,6 +1,7 @@
 // The sample main data file: it identifies as the second game, holds the
 // palette, light maps, textures, flats, switches and animations the engine
-// reads, and thirty sound, playable maps.
+// reads, the pictures of every frame the state table names, and thirty
+// sound, playable maps.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "info.h"
 #include "map_lumps.h"
 #include "sounds.h"
 #include "test_support.h"
@@ -400,4 +402,41 @@ TEST(SampleData, EpisodeFileHoldsThreeEpisodes)
   EXPECT_LT(ML_Find(lumps, "MAP01"), 0);
   for (const char *lump : {"M_EPI4", "TURVEL", "STCFN065", "FLOOR4_6", "PLAYPAL"})
     EXPECT_GE(ML_Find(lumps, lump), 0) << lump;
+}
+
+// Every frame of the built-in state table (weapons, monsters, items,
+// decorations, effects) has its pictures in both samples, as the sprite
+// definitions want them: one picture for all angles (rotation 0) or one for
+// each of the eight rotations, each lump naming a frame with its rotation
+// and optionally a second, mirrored one.
+TEST(SampleData, EveryFrameOfTheStateTableHasItsPictures)
+{
+  for (const char *file : {"ostrel-sample.wad", "ostrel-sample-ep.wad"}) {
+    SCOPED_TRACE(file);
+    std::string img = ReadFileText(std::string(OSTREL_BUILD_DIR) + "/" + file), ident;
+    std::vector<ml_lump_t> lumps;
+    ASSERT_TRUE(ML_ReadWad(std::vector<uint8_t>(img.begin(), img.end()), &ident, &lumps));
+    int s0 = ML_Find(lumps, "S_START"), s1 = ML_Find(lumps, "S_END");
+    ASSERT_TRUE(s0 >= 0 && s1 > s0);
+    std::map<std::string, std::set<char>> rotations;  // sprite and frame letter: its rotations
+    for (int i = s0 + 1; i < s1; i++) {
+      const std::string &n = lumps[i].name;
+      ASSERT_TRUE(n.size() == 6 || n.size() == 8) << n;
+      EXPECT_EQ("", CheckPicture(lumps[i].data)) << n;
+      rotations[n.substr(0, 5)].insert(n[5]);
+      if (n.size() == 8)
+        rotations[n.substr(0, 4) + n[6]].insert(n[7]);
+    }
+    std::set<std::string> missing;
+    for (int st = 0; st < NUMSTATES; st++) {
+      std::string frame = std::string(sprnames[states[st].sprite]) + (char)('A' + (states[st].frame & 0x7FFF));
+      const std::set<char> &r = rotations[frame];
+      bool all8 = true;
+      for (char c = '1'; c <= '8'; c++)
+        all8 = all8 && r.count(c);
+      if (!r.count('0') && !all8)
+        missing.insert(frame);
+    }
+    EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+  }
 }

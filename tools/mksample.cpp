@@ -9,8 +9,10 @@
 // (palettegen), the sound effects (sfxgen), the music and its OPL
 // instruments (musicgen), wall textures with their patches
 // (some composed of several), flats, switch pairs and animations, the screen
-// pictures (fonts, status bar, menus, intermission, full screens) and the
-// sprites of the player, monsters, items and effects (mksample_art), the
+// pictures (fonts, status bar, menus, intermission, full screens;
+// mksample_art) and the sprites of every frame of the state table: the
+// player, monsters, weapons, items, decorations and effects
+// (mksample_sprites), the
 // drawn maps MAPDIR/map01.txt.. (text form, see mapbuilder.h) and generated
 // ones (mksample_maps) up to MAP30. With DEMODIR the IWAD also holds the
 // title loop's demos DEMO1..DEMO4, built from DEMODIR/demo1.txt.. by the demo
@@ -127,6 +129,9 @@ static bool WriteSample(const sa_art_t &art, const std::string &output, const st
   WW_AddLump(&wad, "SWITCHES", SA_SwitchesLump(&art));
   WW_AddLump(&wad, "ANIMATED", SA_AnimatedLump(&art));
   WW_AddLump(&wad, "ENVORN", EP_SamplePage(true));
+  // Main data files made elsewhere may carry a patch as a lump; the engine
+  // queues it and a network server names it to its clients.
+  WW_AddText(&wad, "DEHACKED", "Patch File for DeHackEd v3.0\n");
 
   int drawn = AddMaps(&wad, mapdir, episodes);
   if (drawn < 0)

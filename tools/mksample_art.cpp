@@ -9,10 +9,13 @@
 //   6. Composite textures
 //   7. Shapes and text
 //   8. Screen pictures
-//   9. Sprites
-//   10. Lumps
+//   9. Lumps
+// The drawing helpers the sprites share are in mksample_draw.h, the sprites
+// in mksample_sprites.cpp.
 
 #include "mksample_art.h"
+
+#include "mksample_draw.h"
 
 #include <algorithm>
 #include <cassert>
@@ -30,51 +33,12 @@
 // The art is drawn in the reference palette (palettegen.h): sixteen ramps of
 // sixteen shades from full colour to an eighth of it. Index 0 is black where
 // the gray ramp would start, and 255 (the last cyan) is the picture cache's
-// missing-pixel mark, so neither is ever drawn.
-
-enum {
-  GRAY = 0,
-  BRICK = 1,
-  TAN = 2,
-  BROWN = 3,
-  GOLD = 4,
-  ORANGE = 5,
-  YELLOW = 6,
-  GREEN = 7,
-  LIGHTGRAY = 8,
-  LIGHTBLUE = 9,
-  DARKGREEN = 10,
-  RED = 11,
-  BLUE = 12,
-  PURPLE = 13,
-  SKIN = 14,
-  CYAN = 15,
-};
-
-// A shade of a ramp: t = 0 the brightest, 1 the darkest.
-static int Shade(int ramp, double t)
-{
-  int s = (int)std::lround(std::clamp(t, 0.0, 1.0) * (PG_RAMP_SHADES - 1));
-  int c = ramp * PG_RAMP_SHADES + s;
-  if (c == 0)
-    c = 1;
-  if (c == SA_UNUSED_COLOR)
-    c--;
-  return c;
-}
+// missing-pixel mark, so neither is ever drawn. The ramps and Shade are in
+// mksample_draw.h.
 
 // ---------------------------------------------------------------------------
 // 2. Noise and drawing helpers
 // ---------------------------------------------------------------------------
-
-static uint32_t Hash(int x, int y, int seed)
-{
-  uint32_t h = (uint32_t)x * 0x8DA6B343u ^ (uint32_t)y * 0xD8163841u ^ (uint32_t)seed * 0xCB1AB31Fu;
-  h ^= h >> 13;
-  h *= 0x5BD1E995u;
-  h ^= h >> 15;
-  return h;
-}
 
 static double Noise(int x, int y, int seed) { return (Hash(x, y, seed) & 0xFFFF) / 65535.0; }
 
@@ -88,28 +52,6 @@ static double SmoothNoise(int x, int y, int cell, int periodx, int periody, int 
   double top = at(gx, gy) * (1 - fx) + at(gx + 1, gy) * fx;
   double bot = at(gx, gy + 1) * (1 - fx) + at(gx + 1, gy + 1) * fx;
   return top * (1 - fy) + bot * fy;
-}
-
-static sa_picture_t Blank(int w, int h)
-{
-  sa_picture_t p;
-  p.width = w;
-  p.height = h;
-  p.pixels.assign((size_t)w * h, -1);
-  return p;
-}
-
-static void Put(sa_picture_t *p, int x, int y, int color)
-{
-  if (x >= 0 && y >= 0 && x < p->width && y < p->height)
-    p->pixels[(size_t)y * p->width + x] = (int16_t)color;
-}
-
-static void FillRect(sa_picture_t *p, int x0, int y0, int x1, int y1, int color)
-{
-  for (int y = y0; y < y1; y++)
-    for (int x = x0; x < x1; x++)
-      Put(p, x, y, color);
 }
 
 // ---------------------------------------------------------------------------
@@ -426,27 +368,6 @@ static void MakeComposites(sa_art_t *art)
 // ---------------------------------------------------------------------------
 // 7. Shapes and text
 // ---------------------------------------------------------------------------
-
-// A disc, each pixel shaded by its distance from the centre (0 centre, 1 rim).
-static void Disc(sa_picture_t *p, double cx, double cy, double rx, double ry, int ramp, double t0, double t1)
-{
-  for (int y = (int)(cy - ry); y <= (int)(cy + ry) + 1; y++)
-    for (int x = (int)(cx - rx); x <= (int)(cx + rx) + 1; x++) {
-      double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry, d = dx * dx + dy * dy;
-      if (d <= 1.0)
-        Put(p, x, y, Shade(ramp, t0 + (t1 - t0) * d));
-    }
-}
-
-static void Line(sa_picture_t *p, double x0, double y0, double x1, double y1, double width, int color)
-{
-  int steps = (int)std::max(std::fabs(x1 - x0), std::fabs(y1 - y0)) * 2 + 1;
-  for (int i = 0; i <= steps; i++) {
-    double x = x0 + (x1 - x0) * i / steps, y = y0 + (y1 - y0) * i / steps;
-    FillRect(p, (int)(x - width / 2), (int)(y - width / 2), (int)(x + width / 2) + 1, (int)(y + width / 2) + 1,
-             color);
-  }
-}
 
 // A 5x7 font of our own for the codes 33..96 and 123..127: seven rows top
 // to bottom, each a base-32 digit whose five bits are the pixels, the high
@@ -882,290 +803,6 @@ static void MakeFullScreens(sa_art_t *art)
     AddGraphic(art, Num("END%d", e), TextPicture(Num("THE END %d", e), 3, YELLOW));
 }
 
-// ---------------------------------------------------------------------------
-// 9. Sprites
-// ---------------------------------------------------------------------------
-//
-// A sprite's pictures are lumps named by the sprite, a frame letter and a
-// rotation: 0 for all angles, 1..8 around the thing with 1 facing the
-// viewer. Rotations 6..8 are the mirrors of 4..2, so each turning frame has
-// the five lumps "A1", "A2A8", "A3A7", "A4A6" and "A5". The frames are those
-// that the sample maps' things, the player, their missiles and effects use;
-// living frames turn, dying frames and all others are seen alike from every
-// side. The player is drawn in the green ramp, the one the player colour
-// tables recolour.
-
-enum { BODY_HUMAN, BODY_DEMON, BODY_BALL, BODY_SKULL };
-static const double kPi = 3.14159265358979323846;
-
-struct sa_creature_t {
-  const char *name;
-  const char *living, *dying;
-  int body, ramp, width, height;
-};
-
-static const sa_creature_t kCreatures[] = {
-  {"PLAY", "ABCDEFG", "HIJKLMNOPQRSTUVW", BODY_HUMAN, GREEN, 34, 56},
-  {"POSS", "ABCDEFG", "HIJKLMNOPQRSTU", BODY_HUMAN, TAN, 34, 56},
-  {"SPOS", "ABCDEFG", "HIJKLMNOPQRSTU", BODY_HUMAN, LIGHTGRAY, 34, 56},
-  {"CPOS", "ABCDEFG", "HIJKLMNOPQRST", BODY_HUMAN, RED, 36, 58},
-  {"TROO", "ABCDEFGH", "IJKLMNOPQRSTU", BODY_HUMAN, BROWN, 40, 58},
-  {"BOS2", "ABCDEFGH", "IJKLMNO", BODY_HUMAN, TAN, 46, 72},
-  {"SARG", "ABCDEFGH", "IJKLMN", BODY_DEMON, PURPLE, 52, 54},
-  {"HEAD", "ABCDEF", "GHIJKL", BODY_BALL, RED, 60, 60},
-  {"SKUL", "ABCDE", "FGHIJK", BODY_SKULL, LIGHTGRAY, 30, 36},
-  // The rest of the cast call.
-  {"BOSS", "ABCDEFGH", "IJKLMNO", BODY_HUMAN, RED, 46, 72},
-  {"BSPI", "ABCDEFGHI", "JKLMNOP", BODY_DEMON, GRAY, 64, 56},
-  {"PAIN", "ABCDEFG", "HIJKLM", BODY_BALL, BROWN, 62, 62},
-  {"SKEL", "ABCDEFGHIJK", "LMNOPQ", BODY_HUMAN, LIGHTGRAY, 40, 72},
-  {"FATT", "ABCDEFGHIJ", "KLMNOPQRST", BODY_DEMON, TAN, 64, 64},
-  {"VILE", "ABCDEFGHIJKLMNOP[\\]", "QRSTUVWXYZ", BODY_HUMAN, YELLOW, 40, 72},
-  {"SPID", "ABCDEFGHI", "JKLMNOPQRS", BODY_DEMON, DARKGREEN, 96, 80},
-  {"CYBR", "ABCDEFG", "HIJKLMNOP", BODY_HUMAN, BROWN, 60, 100},
-};
-
-// One picture of a creature: frame index f among its living frames (walking
-// for the first four, then attacking, the last one pain), seen from angle
-// `view` (radians, 0 from the front); or dying step d of n.
-static sa_picture_t CreaturePicture(const sa_creature_t &c, int f, int nliving, double view, int d, int n)
-{
-  const int w = c.width, h = c.height;
-  sa_picture_t p = Blank(w, h);
-  const bool dying = d >= 0;
-  const double s = std::sin(view), front = std::cos(view);
-  const bool pain = !dying && f == nliving - 1 && nliving > 4;
-  const bool attack = !dying && f >= 4 && !pain;
-  const double light = pain ? -0.15 : 0.0;
-
-  if (dying) {
-    // Falling and spreading out into a heap.
-    double k = (d + 1.0) / n;
-    double bh = h * (0.8 - 0.6 * k);
-    Disc(&p, w / 2.0, h - bh / 2 - 1, w / 2.0 - 1, bh / 2, c.ramp, 0.3, 0.7);
-    for (int i = 0; i < 8 + 4 * d; i++)
-      Put(&p, (int)(Hash(i, d, 3) % w), h - 1 - (int)(Hash(i, d, 4) % (int)(bh + 2)), Shade(RED, 0.2 + 0.3 * k));
-    return p;
-  }
-
-  const double cx = w / 2.0;
-  switch (c.body) {
-  case BODY_HUMAN: {
-    const int phase = f % 4;
-    const double stride = (phase == 1 ? 4 : phase == 3 ? -4 : 0) * std::fabs(front);
-    const double leg = h * 0.42, top = h - leg;
-    Line(&p, cx - 4, top, cx - 4 + stride, h - 2, 5, Shade(c.ramp, 0.55 + light));
-    Line(&p, cx + 4, top, cx + 4 - stride, h - 2, 5, Shade(c.ramp, 0.55 + light));
-    Disc(&p, cx, top - h * 0.16, w * 0.3, h * 0.22, c.ramp, 0.15 + light, 0.45 + light);
-    Disc(&p, cx, h * 0.13, h * 0.1, h * 0.11, SKIN, 0.2, 0.5);
-    // Arms: raised to the front when attacking.
-    double ay = attack ? top - h * 0.3 : top - h * 0.05;
-    Line(&p, cx - w * 0.3, top - h * 0.28, cx - w * 0.3 + 3 * s, ay, 4, Shade(c.ramp, 0.4 + light));
-    Line(&p, cx + w * 0.3, top - h * 0.28, cx + w * 0.3 + 3 * s, ay, 4, Shade(c.ramp, 0.4 + light));
-    if (attack && f % 2)
-      Disc(&p, cx + s * w * 0.3, ay - 3, 4, 4, YELLOW, 0.0, 0.3);  // muzzle flash or fire
-    break;
-  }
-  case BODY_DEMON: {
-    const int phase = f % 4;
-    for (int i = 0; i < 4; i++) {
-      double lx = cx + (i - 1.5) * w * 0.2, off = ((phase + i) % 2 ? 3 : -3) * std::fabs(front);
-      Line(&p, lx, h * 0.6, lx + off, h - 2, 5, Shade(c.ramp, 0.5 + light));
-    }
-    Disc(&p, cx, h * 0.45, w * 0.45, h * 0.3, c.ramp, 0.15 + light, 0.5 + light);
-    if (attack)
-      FillRect(&p, (int)(cx - 8 + 8 * s), (int)(h * 0.45), (int)(cx + 8 + 8 * s), (int)(h * 0.6), Shade(RED, 0.6));
-    break;
-  }
-  case BODY_BALL:
-    Disc(&p, cx, h / 2.0, w / 2.0 - 1, h / 2.0 - 1, c.ramp, 0.1 + light, 0.6 + light);
-    if (attack)
-      Disc(&p, cx + s * w * 0.25, h * 0.7, 8, 5, GRAY, 0.9, 0.9);  // the mouth open
-    break;
-  case BODY_SKULL:
-    Disc(&p, cx, h * 0.6, w / 2.0 - 2, h * 0.38, c.ramp, 0.0 + light, 0.4 + light);
-    for (int i = 0; i < 12; i++)  // flames above
-      Line(&p, cx - 10 + 2 * i, h * 0.35, cx - 10 + 2 * i + (Hash(i, f, 5) % 5) - 2.0, 2 + (Hash(i, f, 6) % 8), 1,
-           Shade(ORANGE, 0.1 + 0.3 * (i % 3) / 2.0));
-    break;
-  }
-  // The face toward the viewer: eyes slide with the angle and are gone
-  // from behind.
-  if (front > -0.2) {
-    double ex = cx + s * w * 0.22, ey = c.body == BODY_HUMAN ? h * 0.12 : h * 0.4;
-    int eye = c.body == BODY_HUMAN ? Shade(GRAY, 0.9) : Shade(YELLOW, 0.0);
-    FillRect(&p, (int)(ex - 4), (int)ey, (int)(ex - 2), (int)ey + 2, eye);
-    FillRect(&p, (int)(ex + 2), (int)ey, (int)(ex + 4), (int)ey + 2, eye);
-  }
-  return p;
-}
-
-static void AddSprite(sa_art_t *art, const std::string &name, sa_picture_t pic, bool centred)
-{
-  pic.leftoffset = pic.width / 2;
-  pic.topoffset = centred ? pic.height / 2 : pic.height;
-  art->sprites.push_back({name, pic});
-}
-
-static void MakeCreatures(sa_art_t *art)
-{
-  for (const sa_creature_t &c : kCreatures) {
-    const std::string base = c.name;
-    const int nliving = (int)strlen(c.living), ndying = (int)strlen(c.dying);
-    for (int f = 0; f < nliving; f++) {
-      const char fr = c.living[f];
-      // Rotations 1..5; 6..8 mirror 4..2.
-      static const char *const rot[5] = {"1", "2%c8", "3%c7", "4%c6", "5"};
-      for (int r = 0; r < 5; r++) {
-        char suffix[8];
-        snprintf(suffix, sizeof(suffix), rot[r], fr);
-        AddSprite(art, base + fr + suffix, CreaturePicture(c, f, nliving, r * kPi / 4, -1, 0), false);
-      }
-    }
-    for (int d = 0; d < ndying; d++)
-      AddSprite(art, base + c.dying[d] + "0", CreaturePicture(c, 0, nliving, 0, d, ndying), false);
-  }
-}
-
-// Things seen alike from every side: items, missiles, effects.
-enum { LOOK_BOX, LOOK_BOTTLE, LOOK_CARD, LOOK_VEST, LOOK_BARREL, LOOK_GUN, LOOK_PUFF, LOOK_BALL, LOOK_DROPS,
-       LOOK_SPARKS, LOOK_BLAST };
-
-struct sa_thing_t {
-  const char *name, *frames;
-  int look, ramp, width, height;
-  bool centred;
-};
-
-static const sa_thing_t kThings[] = {
-  {"AMMO", "A", LOOK_BOX, GOLD, 28, 16, false},   {"CLIP", "A", LOOK_BOX, GOLD, 8, 12, false},
-  {"SHEL", "A", LOOK_BOX, RED, 12, 8, false},     {"SBOX", "A", LOOK_BOX, RED, 28, 14, false},
-  {"CELL", "A", LOOK_BOX, GREEN, 16, 12, false},  {"ROCK", "A", LOOK_BOX, BROWN, 8, 24, false},
-  {"BPAK", "A", LOOK_BOX, BROWN, 22, 24, false},  {"MEDI", "A", LOOK_BOX, LIGHTGRAY, 28, 18, false},
-  {"STIM", "A", LOOK_BOX, LIGHTGRAY, 14, 14, false},
-  {"BON1", "ABCD", LOOK_BOTTLE, LIGHTBLUE, 14, 18, false}, {"BON2", "ABCD", LOOK_BOTTLE, GREEN, 16, 14, false},
-  {"BKEY", "AB", LOOK_CARD, BLUE, 14, 16, false},  {"RKEY", "AB", LOOK_CARD, RED, 14, 16, false},
-  {"YKEY", "AB", LOOK_CARD, YELLOW, 14, 16, false},
-  {"ARM1", "AB", LOOK_VEST, GREEN, 32, 22, false}, {"ARM2", "AB", LOOK_VEST, BLUE, 32, 22, false},
-  {"BAR1", "AB", LOOK_BARREL, DARKGREEN, 24, 32, false},
-  {"SHOT", "A", LOOK_GUN, BROWN, 54, 12, false},   {"MGUN", "A", LOOK_GUN, GRAY, 54, 16, false},
-  {"SGN2", "A", LOOK_GUN, BROWN, 54, 14, false},
-  {"PUFF", "ABCD", LOOK_PUFF, LIGHTGRAY, 16, 16, true}, {"TFOG", "ABCDEFGHIJ", LOOK_SPARKS, GREEN, 40, 56, false},
-  {"IFOG", "ABCDE", LOOK_SPARKS, YELLOW, 28, 28, false}, {"BLUD", "ABC", LOOK_DROPS, RED, 12, 16, true},
-  {"BAL1", "ABCDE", LOOK_BALL, ORANGE, 20, 20, true}, {"BAL2", "ABCDE", LOOK_BALL, PURPLE, 20, 20, true},
-  {"BAL7", "ABCDE", LOOK_BALL, GREEN, 20, 20, true}, {"BEXP", "ABCDE", LOOK_BLAST, ORANGE, 40, 40, true},
-};
-
-static sa_picture_t ThingPicture(const sa_thing_t &t, int f, int nframes)
-{
-  const int w = t.width, h = t.height;
-  sa_picture_t p = Blank(w, h);
-  const double k = nframes > 1 ? (double)f / (nframes - 1) : 0.0;
-  switch (t.look) {
-  case LOOK_BOX:
-    FillRect(&p, 0, 0, w, h, Shade(t.ramp, 0.3));
-    FillRect(&p, 1, 1, w - 1, 3, Shade(t.ramp, 0.1));
-    if (t.ramp == LIGHTGRAY) {  // the medical kits' cross
-      FillRect(&p, w / 2 - 2, 3, w / 2 + 2, h - 3, Shade(RED, 0.1));
-      FillRect(&p, w / 2 - 6, h / 2 - 2, w / 2 + 6, h / 2 + 2, Shade(RED, 0.1));
-    }
-    break;
-  case LOOK_BOTTLE:
-    Disc(&p, w / 2.0, h * 0.62, w / 2.0 - 1, h * 0.36, t.ramp, 0.1 + 0.2 * k, 0.5 + 0.2 * k);
-    FillRect(&p, w / 2 - 2, 0, w / 2 + 2, h / 3, Shade(GRAY, 0.5));
-    break;
-  case LOOK_CARD:
-    FillRect(&p, 2, 2, w - 2, h - 2, Shade(t.ramp, f ? 0.0 : 0.35));
-    FillRect(&p, 4, 4, w - 4, 7, Shade(GRAY, 0.95));
-    break;
-  case LOOK_VEST:
-    Disc(&p, w / 2.0, h / 2.0, w / 2.0 - 1, h / 2.0 - 1, t.ramp, 0.15 + 0.2 * f, 0.5 + 0.2 * f);
-    FillRect(&p, w / 2 - 4, 0, w / 2 + 4, h / 3, Shade(GRAY, 0.8));
-    break;
-  case LOOK_BARREL:
-    FillRect(&p, 0, 0, w, h, Shade(GRAY, 0.6));
-    FillRect(&p, 2, 0, w - 2, 4, Shade(t.ramp, 0.1 + 0.3 * f));
-    for (int y = 8; y < h; y += 8)
-      FillRect(&p, 0, y, w, y + 1, Shade(GRAY, 0.8));
-    break;
-  case LOOK_GUN:
-    FillRect(&p, 0, h / 3, w, 2 * h / 3, Shade(t.ramp, 0.5));
-    FillRect(&p, w / 3, 2 * h / 3, w / 3 + 8, h, Shade(BROWN, 0.4));
-    break;
-  case LOOK_PUFF:
-    Disc(&p, w / 2.0, h / 2.0, 2 + (w / 2.0 - 3) * k, 2 + (h / 2.0 - 3) * k, t.ramp, 0.1 + 0.4 * k, 0.5 + 0.4 * k);
-    break;
-  case LOOK_DROPS:
-    for (int i = 0; i < 3 + 2 * f; i++)
-      Disc(&p, 2 + Hash(i, f, 9) % (w - 4), 2 + Hash(i, f, 10) % (h - 4), 1.5, 1.5, t.ramp, 0.2, 0.5);
-    break;
-  case LOOK_SPARKS:
-    for (int i = 0; i < 20; i++) {
-      double a = i * 2.4 + f, r = (0.2 + 0.8 * k) * (w / 2.0 - 2) * (Hash(i, 0, 11) % 100) / 100.0;
-      Disc(&p, w / 2.0 + r * std::cos(a), h * (1 - 0.5 * k) - h * 0.3 + r * std::sin(a), 1.5, 1.5, t.ramp, 0.0, 0.4 * k);
-    }
-    break;
-  case LOOK_BALL:
-    // Flying (the first two frames), then bursting.
-    if (f < 2)
-      Disc(&p, w / 2.0, h / 2.0, w / 2.0 - 3 + f, h / 2.0 - 3 + f, t.ramp, 0.0, 0.4);
-    else
-      for (int i = 0; i < 10; i++)
-        Disc(&p, w / 2.0 + (f - 1) * 2.5 * std::cos(i * 0.63), h / 2.0 + (f - 1) * 2.5 * std::sin(i * 0.63), 2.5,
-             2.5, t.ramp, 0.2 + 0.15 * f, 0.6);
-    break;
-  case LOOK_BLAST:
-    Disc(&p, w / 2.0, h / 2.0, 6 + (w / 2.0 - 7) * k, 6 + (h / 2.0 - 7) * k, t.ramp, 0.0 + 0.5 * k, 0.4 + 0.5 * k);
-    break;
-  }
-  return p;
-}
-
-static void MakeThings(sa_art_t *art)
-{
-  for (const sa_thing_t &t : kThings) {
-    const int n = (int)strlen(t.frames);
-    for (int f = 0; f < n; f++)
-      AddSprite(art, std::string(t.name) + t.frames[f] + "0", ThingPicture(t, f, n), t.centred);
-  }
-}
-
-// The player's weapons seen from behind at the foot of the screen: the
-// fist, the pistol and the shotgun and chaingun with their flashes. Their
-// offsets put them in the middle, above the status bar.
-static void MakeWeapons(sa_art_t *art)
-{
-  struct weapon_t {
-    const char *name, *frames;
-    int width, height, ramp;
-    bool flash;
-  };
-  static const weapon_t weapons[] = {
-    {"PUNG", "ABCD", 60, 40, SKIN, false}, {"PISG", "ABCDE", 40, 60, GRAY, false}, {"PISF", "A", 24, 20, YELLOW, true},
-    {"SHTG", "ABCDE", 60, 70, BROWN, false}, {"SHTF", "AB", 40, 30, YELLOW, true},
-    {"CHGG", "AB", 70, 70, GRAY, false},   {"CHGF", "AB", 40, 30, YELLOW, true},
-  };
-  for (const weapon_t &wp : weapons) {
-    const int n = (int)strlen(wp.frames);
-    for (int f = 0; f < n; f++) {
-      sa_picture_t p = Blank(wp.width, wp.height);
-      if (wp.flash) {
-        Disc(&p, wp.width / 2.0, wp.height / 2.0, wp.width / 2.0 - 1 - 2 * f, wp.height / 2.0 - 1 - 2 * f, ORANGE,
-             0.0, 0.5);
-      } else {
-        double lift = f * 4.0;
-        FillRect(&p, wp.width / 2 - 5, (int)lift, wp.width / 2 + 5, wp.height, Shade(wp.ramp, 0.4 + 0.05 * f));
-        FillRect(&p, wp.width / 4, wp.height / 2, 3 * wp.width / 4, wp.height, Shade(SKIN, 0.4));
-      }
-      // At the ready the top row is drawn at 32 - topoffset of the 320x200
-      // screen: the weapon ends on the status bar, the flash above it.
-      p.leftoffset = -(160 - wp.width / 2);
-      p.topoffset = wp.height - (wp.flash ? 96 : 136);
-      art->sprites.push_back({std::string(wp.name) + wp.frames[f] + "0", p});
-    }
-  }
-}
-
 void SA_MakeArt(sa_art_t *art)
 {
   *art = sa_art_t();
@@ -1180,13 +817,11 @@ void SA_MakeArt(sa_art_t *art)
   MakeIntermission(art);
   MakeFullScreens(art);
   MakeAutomapDigits(art);
-  MakeCreatures(art);
-  MakeThings(art);
-  MakeWeapons(art);
+  SA_MakeSprites(art);
 }
 
 // ---------------------------------------------------------------------------
-// 10. Lumps
+// 9. Lumps
 // ---------------------------------------------------------------------------
 
 // Columns of posts: a run of opaque pixels is one post, at most 128 long. A

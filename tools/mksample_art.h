@@ -4,8 +4,8 @@
 // To add pictures: draw an sa_picture_t (palette indices, -1 transparent) and
 // append it to the right list of sa_art_t (screen pictures, wall patches with
 // their textures, sprites, flats) in one of the Make* functions of
-// mksample_art.cpp, or a new one called from SA_MakeArt; mksample.cpp writes
-// every list into its place in the WAD.
+// mksample_art.cpp (sprites: mksample_sprites.cpp), or a new one called from
+// SA_MakeArt; mksample.cpp writes every list into its place in the WAD.
 #ifndef MKSAMPLE_ART_H
 #define MKSAMPLE_ART_H
 

@@ -8,7 +8,9 @@
 // server is the probe build too, which counts its tics in a file it flushes
 // after each one. Each side packs one sync message a tic and sends it once:
 // the datagrams beyond one a tic are the transport's own (acknowledgements,
-// pings) and the rare reliable message.
+// pings) and the rare reliable message. Last, each process's resident
+// memory when the measurement with clients began, at its end, and at its
+// peak.
 //
 //   build/tests/bench/net_bench [seconds]
 
@@ -103,6 +105,9 @@ int main(int argc, char **argv)
     up0.push_back(RelayCount(relay, i, RELAY_TO_SERVER));
     down0.push_back(RelayCount(relay, i, RELAY_TO_CLIENT));
   }
+  std::vector<long> resident0 = {ChildResidentKB(server)};
+  for (const ChildProcess &cl : clients)
+    resident0.push_back(ChildResidentKB(cl));
   Sample c = Measure(server, tic_file);
   Sleep(seconds);
   Sample d = Measure(server, tic_file);
@@ -123,6 +128,15 @@ int main(int argc, char **argv)
            "bytes; both ways %.2f datagrams %.0f bytes\n",
            i, up_datagrams, up_bytes, down_datagrams, down_bytes, up_datagrams + down_datagrams,
            up_bytes + down_bytes);
+  }
+
+  std::vector<const ChildProcess *> procs = {&server};
+  for (const ChildProcess &cl : clients)
+    procs.push_back(&cl);
+  for (size_t i = 0; i < procs.size(); i++) {
+    std::string name = i ? "client " + std::to_string(i - 1) : std::string("server");
+    printf("%s memory: %ld kB resident at the start, %ld kB at the end, %ld kB at the peak\n",
+           name.c_str(), resident0[i], ChildResidentKB(*procs[i]), ChildPeakResidentKB(*procs[i]));
   }
 
   for (ChildProcess &cl : clients) {
