@@ -129,6 +129,9 @@ static bool WriteSample(const sa_art_t &art, const std::string &output, const st
   WW_AddLump(&wad, "SWITCHES", SA_SwitchesLump(&art));
   WW_AddLump(&wad, "ANIMATED", SA_AnimatedLump(&art));
   WW_AddLump(&wad, "ENVORN", EP_SamplePage(true));
+  // Main data files made elsewhere may carry a patch as a lump; the engine
+  // queues it and a network server names it to its clients.
+  WW_AddText(&wad, "DEHACKED", "Patch File for DeHackEd v3.0\n");
 
   int drawn = AddMaps(&wad, mapdir, episodes);
   if (drawn < 0)
