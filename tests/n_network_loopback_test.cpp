@@ -239,6 +239,54 @@ TEST(Loopback, ClientsComeAndGoAndTheServerGoesOn)
   StopChild(server.process);
 }
 
+// The sample carries a "DEHACKED" lump, which the server queues and names in
+// every setup: each client finds it in its own copy of the data files and
+// plays. A patch file the client lacks is still its clear fatal error.
+TEST(Loopback, ClientsFindTheServersPatchLumpInTheirOwnDataFiles)
+{
+  int port = FreeUdpPort();
+  Server server = StartServer(port);
+  EXPECT_NE(ChildOutput(server.process).find("D_AddDEH: Adding DEHACKED.\n"), std::string::npos);
+  std::vector<ChildProcess> clients;
+  std::vector<std::string> checksums;
+  for (int i = 0; i < 2; i++) {
+    checksums.push_back(Log("client-checksums"));
+    clients.push_back(StartChild(
+        Engine({"-net", "127.0.0.1:" + std::to_string(port), "-checksum", checksums.back()}),
+        Log("client")));
+  }
+  for (size_t i = 0; i < clients.size(); i++) {
+    EXPECT_TRUE(WaitForOutput(clients[i], "N_InitNetGame: Setup information received!", 60000))
+        << ChildOutput(clients[i]);
+    EXPECT_TRUE(LinesGrow(checksums[i], 35, 60000)) << ChildOutput(clients[i]);
+    std::string out = ChildOutput(clients[i]);
+    EXPECT_NE(out.find("D_AddDEH: Adding DEHACKED.\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Couldn't find"), std::string::npos) << out;
+  }
+  SignalChild(server.process, SIGTERM);
+  for (ChildProcess &c : clients) {
+    EXPECT_TRUE(WaitForExit(c, 60000));
+    EXPECT_EQ(c.status, 0) << ChildOutput(c);
+    StopChild(c);
+  }
+  EXPECT_TRUE(WaitForExit(server.process, 10000));
+  StopChild(server.process);
+
+  std::string dir = MakeTempDir();
+  WriteFileText(dir + "/server-only.deh", "Patch File for DeHackEd v3.0\n");
+  port = FreeUdpPort();
+  ChildProcess patched = StartChild(
+      Engine({"-deltaserve", "127.0.0.1:" + std::to_string(port), "-deh", dir + "/server-only.deh"}),
+      Log("server"));
+  ASSERT_TRUE(WaitForOutput(patched, "N_InitNetGame: Listening", 30000)) << ChildOutput(patched);
+  RunResult r = RunProgram(Engine({"-net", "127.0.0.1:" + std::to_string(port)}), {}, "", 60);
+  EXPECT_EQ(r.status, 255);
+  EXPECT_NE(r.out.find("D_AddDEH: Couldn't find server-only.deh"), std::string::npos) << r.out;
+  SignalChild(patched, SIGTERM);
+  EXPECT_TRUE(WaitForExit(patched, 10000));
+  StopChild(patched);
+}
+
 // The checksum lines of a file by tic.
 std::map<int, std::string> ChecksumsByTic(const std::string &path)
 {
@@ -1147,6 +1195,109 @@ TEST(Convergence, AClientGivenDamagedDeltasStaysOnItsLastGoodState)
   EXPECT_NE(out.find("N_UnpackSync: Error reading delta data"), std::string::npos)
       << out.substr(0, 4000);
   EXPECT_EQ(out.find("Error loading"), std::string::npos) << out.substr(0, 4000);
+}
+
+}  // namespace
+
+namespace {
+
+// The engine on the sample data with the level-scale map, whose snapshots
+// are large enough that every one kept too many shows.
+std::vector<std::string> bench(std::vector<std::string> args)
+{
+  std::vector<std::string> argv = Engine(args);
+  argv.insert(argv.begin() + 3, {"-file", OSTREL_BUILD_DIR "/ostrel-bench.wad"});
+  return argv;
+}
+
+// Three clients walking on the level-scale map, every process on its own
+// memory: once the first seconds have passed (the level's caches filled),
+// neither the server nor any client grows by 5 MB more, however long they
+// run. A client loads a state every tic and the server keeps one per tic,
+// so anything a load or a tic forgets to give back shows here within
+// seconds. OSTREL_NET_SOAK_SECONDS sets a longer run (the suite's is short).
+TEST(Soak, NoProcessGrowsWhileThreeClientsWalkOnTheLevelScaleMap)
+{
+  const char *env = getenv("OSTREL_NET_SOAK_SECONDS");
+  int seconds = env && atoi(env) > 0 ? atoi(env) : 12;
+  int warmup = seconds >= 60 ? 20 : 8;
+  int port = FreeUdpPort();
+  std::vector<ChildProcess> procs;
+  procs.push_back(StartChild(bench({"-deltaserve", "127.0.0.1:" + std::to_string(port)}),
+                             Log("server")));
+  ASSERT_TRUE(WaitForOutput(procs[0], "N_InitNetGame: Listening", 30000)) << ChildOutput(procs[0]);
+  for (int i = 0; i < 3; i++) {
+    std::vector<std::string> argv = bench({"-net", "127.0.0.1:" + std::to_string(port)});
+    argv[0] = OSTREL_PROBE_BINARY;
+    procs.push_back(StartChild(argv, Log("client"),
+                               {std::string("VORNWADDIR=") + OSTREL_BUILD_DIR, "OSTREL_PROBE_WALK=1"}));
+    EXPECT_TRUE(WaitForOutput(procs.back(), "N_InitNetGame: Setup information received!", 60000))
+        << ChildOutput(procs.back());
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(warmup));
+  std::vector<long> before;
+  for (const ChildProcess &p : procs)
+    before.push_back(ChildResidentKB(p));
+  for (int s = 0; s < seconds; s++) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    if (getenv("OSTREL_NET_SOAK_TRACE")) {
+      for (const ChildProcess &p : procs)
+        fprintf(stderr, " %6ld", ChildResidentKB(p));
+      fprintf(stderr, "\n");
+    }
+  }
+  for (size_t i = 0; i < procs.size(); i++) {
+    SCOPED_TRACE(i == 0 ? "server" : "client " + std::to_string(i));
+    long after = ChildResidentKB(procs[i]);
+    EXPECT_GT(before[i], 0);
+    EXPECT_LT(after - before[i], 5 * 1024) << before[i] << " kB -> " << after << " kB in "
+                                           << seconds << " s";
+    EXPECT_FALSE(WaitForExit(procs[i], 0)) << ChildOutput(procs[i]);
+  }
+  SignalChild(procs[0], SIGTERM);
+  for (ChildProcess &p : procs) {
+    EXPECT_TRUE(WaitForExit(p, 60000));
+    StopChild(p);
+  }
+}
+
+// A peer that takes its setup and then acknowledges nothing, while its
+// transport stays alive: the server keeps no snapshot for it beyond a few
+// seconds' worth, and sends it a fresh setup instead.
+TEST(Soak, APeerThatAcknowledgesNothingHoldsBackNoSnapshotsForLong)
+{
+  int port = FreeUdpPort();
+  ChildProcess server = StartChild(bench({"-deltaserve", "127.0.0.1:" + std::to_string(port)}),
+                                   Log("server"));
+  ASSERT_TRUE(WaitForOutput(server, "N_InitNetGame: Listening", 30000)) << ChildOutput(server);
+  RawClient raw;
+  ASSERT_TRUE(RawConnect(&raw, port, 10000));
+  int setups = 0;
+  long before = -1;
+  auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (elapsed > 13)
+      break;
+    if (before < 0 && elapsed > 3)
+      before = ChildResidentKB(server);
+    ENetEvent event;
+    if (!RawWait(&raw, &event, ENET_EVENT_TYPE_RECEIVE, 50))
+      continue;
+    // A packet whose first message, at offset 0, is a setup.
+    const uint8_t *d = event.packet->data;
+    if (event.packet->dataLength > 3 && (d[0] & 0xF0) == 0x80 && d[1] == 0 && d[2] == nm_setup)
+      setups++;
+    enet_packet_destroy(event.packet);
+  }
+  long after = ChildResidentKB(server);
+  EXPECT_GT(before, 0);
+  EXPECT_LT(after - before, 5 * 1024) << before << " kB -> " << after << " kB";
+  EXPECT_GE(setups, 2) << ChildOutput(server);
+  RawClose(&raw);
+  SignalChild(server, SIGTERM);
+  EXPECT_TRUE(WaitForExit(server, 10000));
+  StopChild(server);
 }
 
 }  // namespace

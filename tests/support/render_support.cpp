@@ -139,7 +139,8 @@ uint32_t RS_FlatColourPixel(int colour)
   return VID_PAL32(RS_FlatColourIndex(colour)) & 0xFFFFFF;
 }
 
-std::string RS_WriteFixtureWad(const std::vector<std::pair<std::string, std::string>> &maps)
+std::string RS_WriteFixtureWad(const std::vector<std::pair<std::string, std::string>> &maps,
+                               const std::vector<ww_lump_t> &extra)
 {
   ww_wad_t wad;
   WW_Init(&wad, "PWAD");
@@ -159,6 +160,8 @@ std::string RS_WriteFixtureWad(const std::vector<std::pair<std::string, std::str
         !MB_WriteLevel(&level, m.first, MB_NODES_CLASSIC, MB_GL_NONE, &wad, nullptr, &err))
       ADD_FAILURE() << "fixture map " << m.first << ": " << err;
   }
+  for (const ww_lump_t &l : extra)
+    WW_AddLump(&wad, l.name, l.data);
   return WriteWad(MakeTempDir() + "/fixture.wad", wad);
 }
 
