@@ -12,7 +12,9 @@
 //   prediction; the runs on a previous state are skipped), and "state TIC
 //   MD5" of each newly stored snapshot's bytes;
 // - OSTREL_PROBE_EXIT=path ends the level once, at the first tic after the
-//   file appears (a server moves on to the next map).
+//   file appears (a server moves on to the next map);
+// - OSTREL_PROBE_TICS=path writes a line "TIC" after every tic run (re-runs
+//   not counted), flushed at once, so its lines count the tics exactly.
 // The hook chains after "-checksum" when both are used.
 
 #include <cstdio>
@@ -35,6 +37,7 @@
 static int walk_until;
 static const char *exit_file;
 static FILE *digests;
+static FILE *tics;
 
 static void post_key(evtype_t type, int key)
 {
@@ -128,6 +131,10 @@ static void probe_tic(int tic)
   }
   if (digests)
     write_digests(tic);
+  if (tics && !CL_RePredicting() && !CL_Synchronizing()) {
+    fprintf(tics, "%d\n", tic);
+    fflush(tics);
+  }
 }
 
 static struct probe_s {
@@ -142,6 +149,8 @@ static struct probe_s {
     exit_file = getenv("OSTREL_PROBE_EXIT");
     if (const char *path = getenv("OSTREL_PROBE_DIGEST"))
       digests = fopen(path, "w");
+    if (const char *path = getenv("OSTREL_PROBE_TICS"))
+      tics = fopen(path, "w");
     P_Checksum = probe_tic;
   }
 } probe;
