@@ -503,8 +503,9 @@ static vboolean read_ack(pbuf_t *pb, netpeer_t *np, int playernum, int32_t *repo
     *reported_run = run;
     return vtrue;
   }
-  // Command numbers only grow: a stale copy of an older sync message (the
-  // unreliable channel repeats and reorders) must not take the count back.
+  // Command numbers only grow: an older sync message overtaken by a newer
+  // one (unsequenced datagrams come in any order) must not take the count
+  // back.
   if (run > q->run)
     q->run = run;
   return vtrue;

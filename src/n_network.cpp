@@ -409,8 +409,10 @@ static void report_service_errors(vboolean new_error)
 {
   if (new_error)
     service_errors++;
+  if (!service_errors)
+    return;
   time_t now = N_Clock();
-  if (!service_errors || now == service_error_second)
+  if (now == service_error_second)
     return;
   if (service_errors == 1)
     P_Echo(consoleplayer, "N_ServiceNetwork: Unknown error occurred while servicing host");

@@ -17,7 +17,9 @@
 //   140, asks for a save to slot 0 at 175 and a load of it at 210 (as the
 //   menus do), then prints "probe: special events posted";
 // - OSTREL_PROBE_PLAYERS=path writes per tic, for each player with a body,
-//   "TIC SLOT X Y Z HEALTH AMMO0 AMMO1 AMMO2 AMMO3" (map units, whole).
+//   "TIC SLOT X Y Z HEALTH AMMO0 AMMO1 AMMO2 AMMO3" (map units, whole);
+// - OSTREL_PROBE_TICS=path writes a line "TIC" after every tic run (re-runs
+//   not counted), flushed at once, so its lines count the tics exactly.
 // The hook chains after "-checksum" when both are used.
 
 #include <cstdio>
@@ -43,6 +45,7 @@ static const char *exit_file;
 static FILE *digests;
 static bool special_events;
 static FILE *player_lines;
+static FILE *tics;
 
 static void post_key(evtype_t type, int key)
 {
@@ -170,6 +173,10 @@ static void probe_tic(int tic)
     write_digests(tic);
   if (player_lines && !CL_RePredicting() && !CL_Synchronizing())
     write_players(tic);
+  if (tics && !CL_RePredicting() && !CL_Synchronizing()) {
+    fprintf(tics, "%d\n", tic);
+    fflush(tics);
+  }
 }
 
 static struct probe_s {
@@ -187,6 +194,8 @@ static struct probe_s {
       player_lines = fopen(path, "w");
     if (const char *path = getenv("OSTREL_PROBE_DIGEST"))
       digests = fopen(path, "w");
+    if (const char *path = getenv("OSTREL_PROBE_TICS"))
+      tics = fopen(path, "w");
     P_Checksum = probe_tic;
   }
 } probe;
