@@ -480,7 +480,10 @@ void D_AddDEH(const char *filename, int lumpnum)
       Z_Free(name);
       return;
     }
+  // Nothing at start-up reads the queue but the network set-up, which sends
+  // the names: say so, lest the line be taken for the patch's effect.
   lprintf(LO_INFO, "D_AddDEH: Adding %s.\n", name);
+  lprintf(LO_INFO, " queued, not applied: patches are not applied at start-up\n");
   deh_file_t *d = (deh_file_t *)Z_Calloc(1, sizeof(*d), PU_STATIC, NULL);
   d->filename = name;
   const char *out = D_dehout();

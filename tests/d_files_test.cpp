@@ -398,7 +398,7 @@ TEST_F(FilesTest, PatchList)
   EXPECT_EQ(Path("fix.deh"), deh_files[0]->filename);
   EXPECT_EQ(Path("report.txt"), deh_files[0]->outfilename);
   EXPECT_EQ(0, deh_files[0]->lumpnum);
-  Find(out, "D_AddDEH: Adding " + Path("fix.deh") + ".\n");
+  Find(out, "D_AddDEH: Adding " + Path("fix.deh") + ".\n queued, not applied: patches are not applied at start-up\n");
   Find(out, "D_AddDEH: Skipping " + Path("fix.deh") + " (already added).\n");
 
   // A patch lump may be the first lump of all.
