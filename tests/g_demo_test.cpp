@@ -852,7 +852,11 @@ TEST(DemoBinary, AContinuationEndedBySignalOrFaultLeavesANewDemoThatPlaysBack)
   std::string dir = MakeTempDir();
   std::string a = WriteDemoScript(dir + "/a.lmp", "complevel 17\noption rngseed 9\n"
                                                   "tic 50 0 0 0 x35\ntic 25 24 512 0 x315\n");
-  for (int sig : {SIGINT, SIGTERM, SIGSEGV}) {
+  std::vector<int> sigs = {SIGINT, SIGTERM};
+#ifndef OSTREL_SANITIZER_BUILD
+  sigs.push_back(SIGSEGV);  // a sanitizer build leaves faults to the sanitizer
+#endif
+  for (int sig : sigs) {
     SCOPED_TRACE(strsignal(sig));
     std::string b = dir + "/b" + std::to_string(sig);
     SignalledRun rec = RunProgramSignalled(Engine(dir, {"-recordfromto", a, b, "-checksum", "-"}), {},
