@@ -834,7 +834,8 @@ void M_ReadSaveStrings(void)
 
     pbuf_t file;
     M_PBufInit(&file);
-    if (M_PBufSetFile(&file, name.data())) {
+    const char *why;
+    if (G_ReadSaveFile(&file, name.data(), &why)) {
       // A first item that is not a binary leaves the description empty; the
       // slot can still be chosen. A long one is cut to what a slot holds.
       buf_t description;

@@ -26,6 +26,7 @@
 #include "enet_proxy.h"
 #include "loopback.h"
 #include "m_pbuf.h"
+#include "n_network.h"
 #include "n_peer.h"
 #include "net_packets.h"
 #include "raw_client.h"
@@ -318,11 +319,16 @@ TEST(Loopback, ThreeClientsPlayAFourthIsTurnedAwayAndALeavingOnesSlotIsFreed)
   for (size_t i = 0; i < clients.size(); i++)
     EXPECT_TRUE(LinesGrow(checksums[i], 35, 60000)) << ChildOutput(clients[i]);
 
-  // The fourth is disconnected at once and never gets a setup.
+  // The fourth is refused at once, told why, and never gets a setup.
   ChildProcess fourth = StartChild(Engine({"-net", "127.0.0.1:" + std::to_string(port)}), Log("client"));
   EXPECT_TRUE(WaitForOutput(server.process, "N_DisconnectPeer: Disconnecting peer 4", 60000))
       << ChildOutput(server.process);
+  EXPECT_NE(ChildOutput(server.process).find("SV_SetupNewPeer: The game is full; refusing peer 4.\n"),
+            std::string::npos);
   EXPECT_TRUE(WaitForExit(fourth, 60000)) << ChildOutput(fourth);
+  EXPECT_EQ(fourth.status, 255);
+  EXPECT_NE(ChildOutput(fourth).find("N_ServiceNetwork: The server is full"), std::string::npos)
+      << ChildOutput(fourth);
   EXPECT_EQ(ChildOutput(fourth).find("Setup information received!"), std::string::npos);
 
   // Player 2 leaves; its slot is free again after the next tic.
@@ -365,6 +371,46 @@ TEST(Loopback, ThreeClientsPlayAFourthIsTurnedAwayAndALeavingOnesSlotIsFreed)
   EXPECT_TRUE(WaitForExit(server.process, 10000));
   StopChild(server.process);
   StopChild(fourth);
+}
+
+// Connect datagrams that never complete their handshake lock nobody out:
+// eight of them, then a client within 2 s, which plays; then one for every
+// transport slot, and a client once they have been given up, which plays.
+TEST(Loopback, HalfOpenConnectionsLockNobodyOut)
+{
+  int port = FreeUdpPort();
+  Server server = StartServer(port);
+  std::vector<int> sockets;
+  auto half_open = [&](int n) {
+    for (int i = 0; i < n; i++) {
+      sockets.push_back(RawHalfOpenConnect(port));
+      EXPECT_GE(sockets.back(), 0);
+    }
+  };
+  auto plays = [&]() {
+    std::string checksums = Log("client-checksums");
+    ChildProcess c = StartChild(
+        Engine({"-net", "127.0.0.1:" + std::to_string(port), "-checksum", checksums}), Log("client"));
+    EXPECT_TRUE(WaitForOutput(c, "N_InitNetGame: Setup information received!", 60000))
+        << ChildOutput(c);
+    EXPECT_TRUE(LinesGrow(checksums, 35, 60000)) << ChildOutput(c);
+    return c;
+  };
+  half_open(8);
+  ChildProcess first = plays();
+  half_open(N_TRANSPORT_SLOTS);
+  std::this_thread::sleep_for(std::chrono::milliseconds(N_HALF_OPEN_TIMEOUT_MS + 1500));
+  ChildProcess second = plays();
+  for (int fd : sockets)
+    if (fd >= 0)
+      close(fd);
+  SignalChild(server.process, SIGTERM);
+  for (ChildProcess *c : {&first, &second}) {
+    EXPECT_TRUE(WaitForExit(*c, 60000));
+    StopChild(*c);
+  }
+  EXPECT_TRUE(WaitForExit(server.process, 10000));
+  StopChild(server.process);
 }
 
 // Command index -> the sync log's position line of player `player` after the
@@ -714,6 +760,65 @@ void StopProbe(Probe &p)
   SignalChild(p.process, SIGTERM);
   EXPECT_TRUE(WaitForExit(p.process, 30000));
   StopChild(p.process);
+}
+
+// A probe's player lines: slot -> each tic's "x y z health ammo..." in order.
+std::map<int, std::vector<std::vector<int>>> PlayerLines(const std::string &path)
+{
+  std::map<int, std::vector<std::vector<int>>> out;
+  std::istringstream in(ReadFileText(path));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    int tic, slot;
+    std::vector<int> values(8);
+    if (!(fields >> tic >> slot))
+      continue;
+    for (int &v : values)
+      fields >> v;
+    if (fields)
+      out[slot].push_back(values);
+  }
+  return out;
+}
+
+// A client presses pause three times and asks for a save and a load: the
+// server runs those commands (their buttons 129, 130 and 128 are in its sync
+// log) without firing, using, pausing or saving. Its player ends as the one
+// of a client beside it that pressed nothing: full health and ammunition,
+// where it started.
+TEST(Loopback, AClientsPauseSaveAndLoadChangeNothingOfItsPlayerOnTheServer)
+{
+  int port = FreeUdpPort();
+  std::string players = Log("players");
+  Probe server = StartProbeServer(port, {"OSTREL_PROBE_PLAYERS=" + players});
+  Probe keys = StartProbeClient(port, {"OSTREL_PROBE_SPECIAL=1"});
+  Probe still = StartProbeClient(port);
+  EXPECT_TRUE(WaitForOutput(keys.process, "probe: special events posted", 60000))
+      << ChildOutput(keys.process);
+  EXPECT_TRUE(WaitUntil([&] { return CountOf(ReadFileText(server.sync), " 0 128}\n") > 0; }, 30000));
+  EXPECT_TRUE(LinesGrow(server.checksums, Lines(server.checksums) + 35, 30000)) << "the server paused";
+  StopProbe(still);
+  StopProbe(keys);
+  StopProbe(server);
+
+  std::string sync = ReadFileText(server.sync);
+  EXPECT_EQ(CountOf(sync, " 0 129}\n"), 3u);
+  EXPECT_EQ(CountOf(sync, " 0 130}\n"), 1u);
+  EXPECT_EQ(CountOf(sync, " 0 128}\n"), 1u);
+  auto lines = PlayerLines(players);
+  ASSERT_FALSE(lines[1].empty());
+  ASSERT_FALSE(lines[2].empty());
+  for (int slot : {1, 2}) {
+    SCOPED_TRACE(slot);
+    const std::vector<int> &first = lines[slot].front(), &last = lines[slot].back();
+    EXPECT_EQ(std::vector<int>(last.begin(), last.begin() + 3),
+              std::vector<int>(first.begin(), first.begin() + 3)) << "it moved";
+    EXPECT_EQ(std::vector<int>(last.begin() + 3, last.end()),
+              std::vector<int>(lines[2].back().begin() + 3, lines[2].back().end()));
+    EXPECT_EQ(last[3], 100);
+  }
+  EXPECT_EQ(ChildOutput(server.process).find("G_DoSaveGame"), std::string::npos);
 }
 
 // Every snapshot the client stored (each one it loaded) has the bytes of
