@@ -495,6 +495,34 @@ vboolean M_CloseFile(FILE *f) { return M_Check(fclose(f)); }
 // Whole files
 //
 
+// Reads an open descriptor to its end into a new zone block with a NUL
+// after the data; 0, else the error (EFBIG when more than `limit` bytes
+// come), with nothing allocated.
+static int M_ReadToEnd(int fd, size_t limit, char **data, size_t *size)
+{
+  std::vector<char> bytes;
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = read(fd, chunk, sizeof(chunk));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      return errno;
+    if (n == 0)
+      break;
+    if ((size_t)n > limit - bytes.size())
+      return EFBIG;
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+  char *block = (char *)Z_Malloc(bytes.size() + 1, PU_STATIC, NULL);
+  if (!bytes.empty())
+    memcpy(block, bytes.data(), bytes.size());
+  block[bytes.size()] = '\0';
+  *data = block;
+  *size = bytes.size();
+  return 0;
+}
+
 vboolean M_ReadFile(const char *path, char **data, size_t *size)
 {
   clear_file_error();
@@ -513,32 +541,12 @@ vboolean M_ReadFile(const char *path, char **data, size_t *size)
     return vfalse;
   }
   // Read to the end rather than trust the size: pipes and files that grow.
-  std::vector<char> bytes;
-  char chunk[65536];
-  for (;;) {
-    ssize_t n = read(fd, chunk, sizeof(chunk));
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      int err = errno;
-      close(fd);
-      M_SetPathError("Failed to read from file", path, err);
-      I_EndRead();
-      return vfalse;
-    }
-    if (n == 0)
-      break;
-    bytes.insert(bytes.end(), chunk, chunk + n);
-  }
+  int err = M_ReadToEnd(fd, SIZE_MAX, data, size);
   close(fd);
-  char *block = (char *)Z_Malloc(bytes.size() + 1, PU_STATIC, NULL);
-  if (!bytes.empty())
-    memcpy(block, bytes.data(), bytes.size());
-  block[bytes.size()] = '\0';
-  *data = block;
-  *size = bytes.size();
+  if (err)
+    M_SetPathError("Failed to read from file", path, err);
   I_EndRead();
-  return vtrue;
+  return err == 0;
 }
 
 // What a path that is no regular file holds, said for a user.
@@ -589,33 +597,11 @@ vboolean M_ReadDataFile(const char *path, size_t limit, char **data, size_t *siz
     close(fd);
     return M_DataFileRefused(path, M_NotARegularFile(st.st_mode), EINVAL, why);
   }
-  std::vector<char> bytes;
-  char chunk[65536];
-  for (;;) {
-    ssize_t n = read(fd, chunk, sizeof(chunk));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0) {
-      int err = errno;
-      close(fd);
-      return M_DataFileRefused(path, strerror(err), err, why);
-    }
-    if (n == 0)
-      break;
-    // A file that grows while it is read is still bounded.
-    if (bytes.size() + (size_t)n > limit) {
-      close(fd);
-      return M_DataFileRefused(path, too_long, EFBIG, why);
-    }
-    bytes.insert(bytes.end(), chunk, chunk + n);
-  }
+  // A file that grows while it is read is still bounded.
+  int err = M_ReadToEnd(fd, limit, data, size);
   close(fd);
-  char *block = (char *)Z_Malloc(bytes.size() + 1, PU_STATIC, NULL);
-  if (!bytes.empty())
-    memcpy(block, bytes.data(), bytes.size());
-  block[bytes.size()] = '\0';
-  *data = block;
-  *size = bytes.size();
+  if (err)
+    return M_DataFileRefused(path, err == EFBIG ? too_long : strerror(err), err, why);
   return vtrue;
 }
 
@@ -674,7 +660,9 @@ vboolean M_WriteFile(const char *path, const void *contents, size_t size)
   struct stat old;
   bool exists = stat(target.c_str(), &old) == 0;
   if (exists && !S_ISREG(old.st_mode)) {
-    M_SetPathError("Not a regular file", path, EINVAL);
+    char msg[1024];
+    vorn_snprintf(msg, sizeof(msg), "Failed to write file '%s': %s", path, M_NotARegularFile(old.st_mode));
+    set_file_error(m_file_error_quark(), EINVAL, msg);
     return vfalse;
   }
   I_BeginRead();

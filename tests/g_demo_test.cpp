@@ -852,7 +852,11 @@ TEST(DemoBinary, AContinuationEndedBySignalOrFaultLeavesANewDemoThatPlaysBack)
   std::string dir = MakeTempDir();
   std::string a = WriteDemoScript(dir + "/a.lmp", "complevel 17\noption rngseed 9\n"
                                                   "tic 50 0 0 0 x35\ntic 25 24 512 0 x315\n");
-  for (int sig : {SIGINT, SIGTERM, SIGSEGV}) {
+  std::vector<int> sigs = {SIGINT, SIGTERM};
+#ifndef OSTREL_SANITIZER_BUILD
+  sigs.push_back(SIGSEGV);  // a sanitizer build leaves faults to the sanitizer
+#endif
+  for (int sig : sigs) {
     SCOPED_TRACE(strsignal(sig));
     std::string b = dir + "/b" + std::to_string(sig);
     SignalledRun rec = RunProgramSignalled(Engine(dir, {"-recordfromto", a, b, "-checksum", "-"}), {},
@@ -1017,6 +1021,69 @@ void FightRoundTrip(int level, int version)
 TEST(DemoFight, ARecordedFightPlaysBackTicByTic) { FightRoundTrip(17, 214); }
 TEST(DemoFight, ARecordedFightWithShortTurnsPlaysBackTicByTic) { FightRoundTrip(16, 213); }
 
+// The engine continuing demo `a` into dir/b in a window on the display,
+// once its window is up (its id in *window, empty when it never came) and
+// the continuation has run 20 tics.
+Background StartContinuationInWindow(const std::string &display, const std::string &dir, const std::string &a,
+                                     std::string *window)
+{
+  WriteFileText(dir + "/x.cfg", "screen_resolution \"640x480\"\nuse_fullscreen 0\n");
+  Background run = StartInBackground({OSTREL_BINARY, "-iwad", SampleWadPath(), "-recordfromto", a, dir + "/b",
+                                      "-nosound", "-window", "-config", dir + "/x.cfg", "-checksum", "-"},
+                                     {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "HOME=" + dir}, dir);
+  window->clear();
+  for (int attempt = 0; attempt < 100 && window->empty(); attempt++) {
+    usleep(100000);
+    RunResult r = RunProgram({"/usr/bin/env", "xdotool", "search", "--name", "Ostrel v0"}, {"DISPLAY=" + display});
+    if (r.status == 0)
+      *window = r.out.substr(0, r.out.find('\n'));
+  }
+  for (int attempt = 0; attempt < 100 && !window->empty() && ChecksumLines(ReadFileText(run.log)).size() < 20;
+       attempt++)
+    usleep(100000);
+  return run;
+}
+
+TEST(DemoX11, QuittingFromTheMenuDuringAContinuationFinishesTheNewDemo)
+{
+  if (!HaveProgram("xdotool"))
+    GTEST_SKIP() << "xdotool is not installed";
+  std::string display = StartXvfb(1024, 768);
+  if (display.empty())
+    GTEST_SKIP() << "Xvfb is not available";
+
+  std::string dir = MakeTempDir();
+  std::string a = WriteDemoScript(dir + "/walk.lmp", "complevel 17\ntic 25 0 256 0 x350\n");
+  std::string window;
+  Background run = StartContinuationInWindow(display, dir, a, &window);
+  ASSERT_FALSE(window.empty()) << StopBackground(&run);
+  RunResult keys = RunProgram({"/usr/bin/env", "xdotool", "windowfocus", window, "keydown", "F10", "sleep", "0.1",
+                               "keyup", "F10", "sleep", "0.3", "keydown", "y", "sleep", "0.1", "keyup", "y"},
+                              {"DISPLAY=" + display});
+  ASSERT_EQ(keys.status, 0) << keys.out;
+  for (int i = 0; i < 200 && StillRunning(&run); i++)
+    usleep(50000);
+  std::string out = StopBackground(&run);
+  EXPECT_EQ(run.status, 0) << out;
+  EXPECT_NE(out.find("G_CheckDemoStatus: Demo recorded"), std::string::npos) << out;
+  std::vector<std::string> recorded = ChecksumLines(out);
+
+  std::vector<uint8_t> da = ReadBytes(a), b = ReadBytes(dir + "/b.lmp");
+  const size_t n = Records(b);
+  ASSERT_GE(n, 20u) << out;
+  ASSERT_LT(n, 350u) << "quit during the continuation";
+  EXPECT_TRUE(std::equal(da.begin(), da.begin() + 109 + 5 * (long)n, b.begin())) << "the header and tics of a";
+  EXPECT_EQ(Find(b, "PWAD", 109 + 5 * n), 109 + 5 * n + 1) << "marker, then the footer";
+
+  RunResult play = RunProgram(Engine(dir, {"-fastdemo", dir + "/b", "-checksum", "-"}), {}, dir, 60);
+  EXPECT_EQ(play.status, 0) << play.out;
+  std::vector<std::string> played = ChecksumLines(play.out);
+  ASSERT_EQ(played.size(), n) << play.out;
+  ASSERT_GE(recorded.size(), n);
+  for (size_t i = 0; i < n; i++)
+    EXPECT_EQ(played[i], recorded[i]) << i;
+}
+
 TEST(DemoX11, KeysTakeOverAContinuedDemoThatThenPlaysBack)
 {
   if (!HaveProgram("xdotool"))
@@ -1028,22 +1095,10 @@ TEST(DemoX11, KeysTakeOverAContinuedDemoThatThenPlaysBack)
   // Ten seconds of standing still; the join key and the forward key take
   // over after the start.
   std::string dir = MakeTempDir();
-  WriteFileText(dir + "/x.cfg", "screen_resolution \"640x480\"\nuse_fullscreen 0\n");
   std::string a = WriteDemoScript(dir + "/still.lmp", "complevel 17\ntic 0 0 0 0 x350\n");
-  Background run = StartInBackground({OSTREL_BINARY, "-iwad", SampleWadPath(), "-recordfromto", a, dir + "/b",
-                                      "-nosound", "-window", "-config", dir + "/x.cfg", "-checksum", "-"},
-                                     {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "HOME=" + dir}, dir);
   std::string window;
-  for (int attempt = 0; attempt < 100 && window.empty(); attempt++) {
-    usleep(100000);
-    RunResult r = RunProgram({"/usr/bin/env", "xdotool", "search", "--name", "Ostrel v0"}, {"DISPLAY=" + display});
-    if (r.status == 0)
-      window = r.out.substr(0, r.out.find('\n'));
-  }
+  Background run = StartContinuationInWindow(display, dir, a, &window);
   ASSERT_FALSE(window.empty()) << StopBackground(&run);
-  // The keys go down once the continuation runs its tics.
-  for (int attempt = 0; attempt < 100 && ChecksumLines(ReadFileText(run.log)).size() < 20; attempt++)
-    usleep(100000);
   RunResult keys = RunProgram({"/usr/bin/env", "xdotool", "windowfocus", window, "keydown", "q", "keydown", "w",
                                "sleep", "1.5", "keyup", "w", "keyup", "q", "sleep", "0.3"},
                               {"DISPLAY=" + display});

@@ -13,6 +13,7 @@
 #include "map_lumps.h"
 #include "sounds.h"
 #include "test_support.h"
+#include "wad_fixtures.h"
 
 namespace {
 
@@ -409,19 +410,15 @@ TEST(SampleData, EpisodeFileHoldsThreeEpisodes)
 // in the engine's own vocabulary, and the tracks the kind lacks.
 TEST(SampleData, BareTwinsLackWhatTheResourceFileSupplies)
 {
-  auto read = [](const std::string &file, std::set<std::string> *names, const std::string &from = "") {
+  auto read = [](const std::string &file, std::set<std::string> *names) {
     std::string img = ReadFileText(std::string(OSTREL_BUILD_DIR) + "/" + file), ident;
     std::vector<ml_lump_t> lumps;
     EXPECT_TRUE(ML_ReadWad(std::vector<uint8_t>(img.begin(), img.end()), &ident, &lumps)) << file;
-    for (int i = from.empty() ? 0 : ML_Find(lumps, from); i >= 0 && i < (int)lumps.size(); i++)
-      names->insert(lumps[i].name);
+    for (const ml_lump_t &l : lumps)
+      names->insert(l.name);
   };
-  // The resource file's lumps for main data files come after its own extras
-  // and colour ranges, the switch list first.
-  std::set<std::string> supplied;
-  read("ostrel.wad", &supplied, "SWITCHES");
-  for (const char *marker : {"C_START", "C_END", "F_START", "F_END"})
-    supplied.erase(marker);
+  const std::vector<std::string> names = ResourceSuppliedNames();
+  const std::set<std::string> supplied(names.begin(), names.end());
   EXPECT_GE(supplied.size(), 70u);
   const std::set<std::string> vocabulary = {
     "M_VORN",   "ENVORN",   "M_SETUP",  "M_GENERL", "M_KEYBND", "M_WEAP",   "M_STAT",   "M_AUTO",

@@ -175,10 +175,11 @@ void RS_LoadFixtureData(void)
   RS_LoadData(pwads);
 }
 
-void RS_LoadData(const std::vector<std::string> &pwads, const std::string &iwad)
+void RS_LoadData(const std::vector<std::string> &pwads, const std::string &iwad, const std::string &resource)
 {
   std::vector<std::string> files = pwads;
   files.push_back(iwad);
+  files.push_back(resource);
   if (data_loaded) {
     if (files != loaded_files) {
       fprintf(stderr, "RS_LoadData: the data files of a process cannot change\n");
@@ -197,7 +198,7 @@ void RS_LoadData(const std::vector<std::string> &pwads, const std::string &iwad)
   vboolean secret;
   CheckIWAD(main_file.c_str(), &mode, &secret);
   D_AddFile(main_file.c_str(), source_iwad);
-  D_AddFile(OSTREL_WAD_PATH, source_auto_load);
+  D_AddFile(resource.empty() ? OSTREL_WAD_PATH : resource.c_str(), source_auto_load);
   for (const std::string &p : pwads)
     D_AddFile(p.c_str(), source_pwad);
   W_Init();

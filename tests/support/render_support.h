@@ -28,10 +28,11 @@ int RS_FlatColourIndex(int colour);
 uint32_t RS_FlatColourPixel(int colour);
 
 // Loads the data files once per process: the sample main data file (or
-// `iwad`, whose lumps say the game mode), ostrel.wad and the PWADs, then the
-// renderer's, the menus' and the heads-up display's start-up. A later call
-// with other files is a test error.
-void RS_LoadData(const std::vector<std::string> &pwads = {}, const std::string &iwad = "");
+// `iwad`, whose lumps say the game mode), ostrel.wad (or `resource`, a file
+// named "ostrel.wad") and the PWADs, then the renderer's, the menus' and the
+// heads-up display's start-up. A later call with other files is a test error.
+void RS_LoadData(const std::vector<std::string> &pwads = {}, const std::string &iwad = "",
+                 const std::string &resource = "");
 
 // RS_LoadData at 320x200 with the fixture PWAD of no maps: the data of the
 // window tests that draw their own scenes.
