@@ -285,6 +285,7 @@ void D_Display(void)
   static vboolean borderwillneedredraw = vfalse;
   vboolean isborder = vfalse;
 
+  I_TestHangPoint();
   vboolean skip_with_use = vfalse;
   if (doSkip) {
     if (HU_DrawDemoProgress(vfalse))

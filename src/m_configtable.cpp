@@ -1,7 +1,7 @@
 // The configuration table: every setting in the order of the file, with its
 // variable, default, bounds and settings screen. Section rows give the file
-// its structure. The variables live with the modules that use them (or, for
-// modules not yet written, in m_configvars).
+// its structure. The variables live with the modules that use them, or in
+// m_configvars for those that do not define their own.
 
 #include "m_config.h"
 

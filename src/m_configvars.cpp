@@ -1,5 +1,5 @@
-// Variables of configuration rows whose owning modules are not written yet;
-// see the header. Their values come from the configuration table.
+// Variables of configuration rows that the modules reading them do not
+// define; see the header. Their values come from the configuration table.
 
 #include "m_configvars.h"
 

@@ -1,6 +1,6 @@
-// Variables of configuration rows whose owning modules are not written yet.
-// Each group names the module that will own it; that module takes the
-// variables over (and the types they need) and the group leaves this file.
+// Variables of configuration rows that the modules reading them do not
+// define, grouped by the module that owns each; a module may take its group
+// over (with the types it needs), and the group then leaves this file.
 #ifndef M_CONFIGVARS_H
 #define M_CONFIGVARS_H
 

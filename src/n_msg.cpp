@@ -25,6 +25,7 @@
 #include "n_state.h"
 #include "p_cmd.h"
 #include "p_user.h"
+#include "SDL/i_sysfile.h"
 #include "w_wad.h"
 #include "z_zone.h"
 
@@ -179,6 +180,28 @@ static vboolean read_name_list(pbuf_t *pb, const char *has_field, const char *na
   return vtrue;
 }
 
+// The patch names of the setup that loaded the data files. The client's own
+// start-up may queue more (the lumps of those files), so later setups are
+// held to this list, not to the queue.
+static std::vector<std::string> setup_patches;
+
+// A patch the server took from a lump of its data files travels as the
+// lump's name: the client finds it in the same files once they are indexed.
+// A name that is neither a file nor a lump there is the queue's fatal error.
+static void queue_patches(const std::vector<std::string> &patches)
+{
+  for (const std::string &name : patches) {
+    char *found = I_FindFile(name.c_str(), NULL);
+    int lump = !found && name.size() <= 8 ? W_CheckNumForName(name.c_str()) : -1;
+    if (lump >= 0)
+      D_AddDEH(NULL, lump);
+    else
+      D_AddDEH(name.c_str(), 0);
+    Z_Free(found);
+  }
+  setup_patches = patches;
+}
+
 // Whether the loaded data files are the ones the setup names.
 static vboolean same_files(const char *iwad, const std::vector<std::string> &resources,
                            const std::vector<std::string> &patches)
@@ -189,7 +212,7 @@ static vboolean same_files(const char *iwad, const std::vector<std::string> &res
   for (const wadfile_info_t *w : resource_files)
     if (w->src == source_net)
       loaded.push_back(base_name(w->name));
-  return loaded == resources && patch_names() == patches;
+  return loaded == resources && setup_patches == patches;
 }
 
 vboolean N_UnpackSetup(unsigned int peernum, int *sync_type, unsigned short *player_count,
@@ -244,11 +267,10 @@ vboolean N_UnpackSetup(unsigned int peernum, int *sync_type, unsigned short *pla
     D_AddFile("ostrel.wad", source_auto_load);
     for (const std::string &name : resources)
       D_AddFile(name.c_str(), source_net);
-    for (const std::string &name : patches)
-      D_AddDEH(name.c_str(), 0);
     lprintf(LO_INFO, "W_Init: Init WADfiles.\n");
     W_Init();
     lprintf(LO_INFO, "\n");
+    queue_patches(patches);
   }
   M_BufferFree(&iwad);
   if (!ok)
@@ -481,8 +503,9 @@ static vboolean read_ack(pbuf_t *pb, netpeer_t *np, int playernum, int32_t *repo
     *reported_run = run;
     return vtrue;
   }
-  // Command numbers only grow: a stale copy of an older sync message (the
-  // unreliable channel repeats and reorders) must not take the count back.
+  // Command numbers only grow: an older sync message overtaken by a newer
+  // one (unsequenced datagrams come in any order) must not take the count
+  // back.
   if (run > q->run)
     q->run = run;
   return vtrue;

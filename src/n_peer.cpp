@@ -156,14 +156,14 @@ void N_PeerSetConnected(unsigned int peernum, ENetPeer *peer)
     enet_peer_throttle_configure(peer, 5000, 1, 2);
 }
 
-void N_PeerSetDisconnected(unsigned int peernum)
+void N_PeerSetDisconnected(unsigned int peernum, unsigned int reason)
 {
   netpeer_t *np = N_PeerGet(peernum);
   if (!np)
     I_Error("N_PeerSetDisconnected: Invalid peer %d.\n", (int)peernum);
   np->disconnect_time = N_Clock();
   if (np->peer)
-    enet_peer_disconnect(np->peer, 0);
+    enet_peer_disconnect(np->peer, reason);
 }
 
 void N_PeerRemove(netpeer_t *np)
@@ -351,7 +351,7 @@ ENetPacket *N_PeerGetPacket(unsigned int peernum, int chan_type)
   if (body_size)
     memcpy(packet->data + toc_size, M_PBufGetData(&chan->messages), body_size);
 
-  // Sync messages go out every pass; only the rest is worth a log line.
+  // Sync messages go out every tic; only the rest is worth a log line.
   if (packet->dataLength < 3 || packet->data[2] != nm_sync)
     log_packet("Sending packet", packet->data, packet->dataLength);
   return packet;
@@ -365,10 +365,13 @@ static void send_packet(netpeer_t *np, int chan_type)
     enet_packet_destroy(packet);
 }
 
-// The reliable channel is emptied once sent; the unreliable one holds the
-// newest sync message, which goes out again at every pass until the next
-// sync update repacks it. Until the transport reports the connection the
-// channels keep what they hold.
+// Both channels are emptied once sent: what goes out again is only what the
+// transport resends of the reliable one. The unreliable one holds the newest
+// sync message, packed at most once a tic; a lost one is superseded by the
+// next, which carries everything the other side has not acknowledged (the
+// commands, and the delta from the acknowledged state), so sending it again
+// at every pass would only repeat bytes at the service rate. Until the
+// transport reports the connection the channels keep what they hold.
 void N_PeerFlushBuffers(unsigned int peernum)
 {
   netpeer_t *np = N_PeerGet(peernum);
@@ -378,8 +381,10 @@ void N_PeerFlushBuffers(unsigned int peernum)
     send_packet(np, NET_CHANNEL_RELIABLE);
     N_PeerClearReliable(peernum);
   }
-  if (!np->netcom.unreliable.toc.empty())
+  if (!np->netcom.unreliable.toc.empty()) {
     send_packet(np, NET_CHANNEL_UNRELIABLE);
+    N_PeerClearUnreliable(peernum);
+  }
 }
 
 typedef struct packet_reader_s {

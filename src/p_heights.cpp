@@ -53,6 +53,15 @@ void P_FreeSecNodeList(void)
   sector_list = NULL;  // its nodes were in those pools
 }
 
+void P_ReleaseSecNodes(void)
+{
+  for (bmalpool_t *pool = secnodezone.firstpool, *next; pool; pool = next) {
+    next = pool->nextpool;
+    Z_Free(pool);
+  }
+  P_FreeSecNodeList();
+}
+
 msecnode_t *P_AddSecnode(sector_t *s, mobj_t *thing, msecnode_t *nextnode)
 {
   // A sector already in the list is reclaimed.

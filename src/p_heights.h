@@ -27,5 +27,7 @@ msecnode_t *P_GetSecnode(void);
 void P_PutSecnode(msecnode_t *node);
 // Forgets every pool; the level's memory is dropped by tag.
 void P_FreeSecNodeList(void);
+// Frees every pool while they still live: a loaded state replaces all nodes.
+void P_ReleaseSecNodes(void);
 
 #endif

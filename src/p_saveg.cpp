@@ -746,8 +746,9 @@ static void P_FreeLevelThinkers(void)
   }
   if (blocklinks)
     memset(blocklinks, 0, sizeof(*blocklinks) * (size_t)bmapwidth * (size_t)bmapheight);
-  P_FreeSecNodeList();
-  sector_list = NULL;
+  // Every node belonged to a thing freed above; a state loaded each tic
+  // would otherwise leave a level's worth of pools behind each time.
+  P_ReleaseSecNodes();
 
   for (int i = 0; i < MAXPLAYERS; i++)
     players[i].mo = players[i].attacker = NULL;

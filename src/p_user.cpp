@@ -50,6 +50,12 @@ static std::string P_EscapeMarkup(const std::string &text)
   return out;
 }
 
+static void P_PrintText(const std::string &text)
+{
+  fwrite(text.data(), 1, text.size(), stdout);
+  fflush(stdout);
+}
+
 static std::string P_FormatText(const char *fmt, va_list args)
 {
   va_list copy;
@@ -78,9 +84,14 @@ static void P_QueueMessage(int playernum, vboolean centered, vboolean markup, in
   if (!message)
     I_Error("P_Printf: malloc failed");
 
+  // The text reaches standard output once, as it was formatted: through the
+  // console for the console player (whose copy there is the player's line,
+  // drawn or not), directly for the others.
   std::string text = P_FormatText(fmt, args);
   if (playernum == consoleplayer)
     C_Write(text.c_str());
+  else
+    P_PrintText(text);
   if (!markup)
     text = P_EscapeMarkup(text);
 
@@ -166,8 +177,6 @@ void P_AddMessage(int playernum, player_message_t *message)
     queue.erase(queue.begin());
   }
   queue.push_back(message);
-  printf("%s", message->content);
-  fflush(stdout);
 }
 
 void P_ClearMessages(int playernum)

@@ -55,7 +55,8 @@ void P_CenterMSVPrintf(int playernum, int sfx, const char *fmt, va_list args);
 void P_CenterMSEcho(int playernum, int sfx, const char *message);
 void P_CenterMSWrite(int playernum, int sfx, const char *message);
 
-// Appends to the player's queue and prints the content on standard output.
+// Appends to the player's queue. The queueing family has already printed
+// the text on standard output, once and unescaped, so this prints nothing.
 void P_AddMessage(int playernum, player_message_t *message);
 void P_DestroyMessage(player_message_t *message);
 // Empties the queue, last message first; run when the player's body spawns.

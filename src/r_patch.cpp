@@ -610,7 +610,12 @@ const rcolumn_t *R_GetPatchColumn(const rpatch_t *patch, int x)
                                             : R_GetPatchColumnWrapped(patch, x);
 }
 
+// Walls tile by the largest power of two within the width: the columns of a
+// texture 96 wide past the 64th are never drawn, and column 100 is 36. Maps
+// are made against that, so it is not "mended" into a wrap by the width.
 const byte *R_GetTextureColumn(const rpatch_t *texpatch, int x)
 {
-  return texpatch->columns[WrapColumn(x, texpatch->width) & texpatch->widthmask].pixels;
+  if (x < 0)
+    x = WrapColumn(x, texpatch->width);
+  return texpatch->columns[x & texpatch->widthmask].pixels;
 }

@@ -55,6 +55,12 @@ unsigned int SV_GetPlayerCommandLimit(int playernum)
   return 2;
 }
 
+// A peer whose acknowledged state is older than this holds no snapshot back:
+// its base goes, and the next sync update sends it a fresh setup instead.
+// Otherwise one peer that never acknowledges (its transport alive, its game
+// stuck) would keep a snapshot of every tic for as long as it stays.
+#define SV_MAX_DELTA_BASE_AGE (5 * 35)  // five seconds of tics
+
 // Drops the forwarded commands each peer has acknowledged and the snapshots
 // below the oldest tic any peer still needs as a delta base. The latest
 // snapshot always stays: the next setup sends it.
@@ -64,6 +70,7 @@ void SV_CleanupOldCommandsAndStates(void)
     return;
 
   int oldest = gametic;
+  int too_old = gametic - SV_MAX_DELTA_BASE_AGE;
   netpeer_iter_t *it = NULL;
   netpeer_t *np;
   while (N_PeerIter(&it, &np)) {
@@ -73,7 +80,8 @@ void SV_CleanupOldCommandsAndStates(void)
       command_queue_t *q = &np->sync.commands[i];
       P_RemoveOldCommands(q->received < INT_MAX ? q->received + 1 : INT_MAX, &q->sync_queue);
     }
-    if (np->sync.tic > 0 && np->sync.tic <= gametic && np->sync.tic < oldest)
+    if (np->sync.tic > 0 && np->sync.tic > too_old && np->sync.tic <= gametic &&
+        np->sync.tic < oldest)
       oldest = np->sync.tic;
   }
   if (netsync != NET_SYNC_TYPE_DELTA)

@@ -31,6 +31,7 @@
 #include "m_menu.h"
 #include "m_settings.h"
 #include "p_walkcam.h"
+#include "r_main.h"
 #include "v_palette.h"
 
 namespace {
@@ -47,7 +48,13 @@ struct ChainTest : ::testing::Test {
     playeringame[0] = vtrue;
     autorun = 0;
   }
-  void TearDown() override { menuactive = 0; }
+  // The view-size keys leave a size change pending for the next frame; this
+  // program never starts the renderer that would carry it out.
+  void TearDown() override
+  {
+    menuactive = 0;
+    setsizeneeded = vfalse;
+  }
 
   static void Down(int key) { PostKey(ev_keydown, key); }
   static void Up(int key) { PostKey(ev_keyup, key); }

@@ -38,9 +38,10 @@ TEST(WindowX11, ShowsTheFrameInPaletteColours)
 {
   if (!HaveProgram("xwd"))
     GTEST_SKIP() << "xwd is not installed";
-  std::string display = StartXvfb(1024, 768);
+  std::string why;
+  std::string display = StartXvfb(1024, 768, &why);
   if (display.empty())
-    GTEST_SKIP() << "Xvfb is not available";
+    GTEST_SKIP() << "no X server: " << why;
   setenv("DISPLAY", display.c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
 
@@ -102,9 +103,10 @@ TEST(WindowX11, OstrelOpensItsWindow)
 {
   if (!HaveProgram("xwd"))
     GTEST_SKIP() << "xwd is not installed";
-  std::string display = StartXvfb(1024, 768);
+  std::string why;
+  std::string display = StartXvfb(1024, 768, &why);
   if (display.empty())
-    GTEST_SKIP() << "Xvfb is not available";
+    GTEST_SKIP() << "no X server: " << why;
 
   const char *sample = OSTREL_BUILD_DIR "/ostrel-sample.wad";
   std::string dir = MakeTempDir();
@@ -124,11 +126,9 @@ TEST(WindowX11, OstrelOpensItsWindow)
   // signal may have stopped it inside SDL, whose locks it then holds.
   bool ended = EndsOnSignal(&run, SIGTERM, 3000);
   std::string log = StopBackground(&run);
-  if (!ok && log.find("I_InitGraphics: ") == std::string::npos)
-    GTEST_SKIP() << "the start-up does not open the window yet:\n"
-                 << log.substr(log.size() > 400 ? log.size() - 400 : 0);
+  // The X server is there: a start-up that never reaches its window fails.
+  ASSERT_TRUE(ok) << "no window: " << err << "\n" << log;
   EXPECT_TRUE(ended) << log;
-  ASSERT_TRUE(ok) << err << "\n" << log;
   EXPECT_NE(log.find("I_InitGraphics: 400x300"), std::string::npos) << log;
   EXPECT_EQ(pic.width, 400);
   EXPECT_EQ(pic.height, 300);
@@ -185,9 +185,10 @@ void OpenGLWindowChild(const std::string &display)
 
 TEST(WindowX11, OpenGLModeOpensAnOpenGLWindow)
 {
-  std::string display = StartXvfb(1024, 768);
+  std::string why;
+  std::string display = StartXvfb(1024, 768, &why);
   if (display.empty())
-    GTEST_SKIP() << "Xvfb is not available";
+    GTEST_SKIP() << "no X server: " << why;
   // A fresh process: one forked from here would share this one's X connection.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(OpenGLWindowChild(display), ::testing::ExitedWithCode(0),

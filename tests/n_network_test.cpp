@@ -2,14 +2,20 @@
 // conversions, the role each set of options gives, the client's set-up wait
 // (its sleeping passes and its time-out, by an injected clock), and a real
 // server host on loopback talking to a raw ENet client: admission of the
-// connection, the reliable channel sent once and the unreliable one resent
-// unchanged until repacked, received packets walked, a flood handled at most
-// 1,024 events a pass, peer time-outs and the disconnect.
+// connection, each channel sent once per packing, received packets walked,
+// a flood handled at most 1,024 events a pass, peer time-outs and the
+// disconnect.
 
 #include <gtest/gtest.h>
 
 #include <enet/enet.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -335,43 +341,47 @@ TEST_F(Transport, AConnectionBecomesAPeerOnTheFirstClientSlot)
   EXPECT_EQ(N_PeerForPeer(np->peer), 1u);
 }
 
-TEST_F(Transport, TheUnreliableChannelIsResentUnchangedUntilRepacked)
+// Each packing goes out once, on its own channel: however many passes
+// follow, a message is not sent again until something new is packed.
+TEST_F(Transport, EachChannelGoesOutOncePerPacking)
 {
   auto pack = [](int chan, unsigned char type, const char *text) {
     pbuf_t *body = N_PeerBeginMessage(1, chan, type);
     M_PBufWriteString(body, text, strlen(text));
   };
+  // What the client receives until `passes` quiet passes of 10 ms (at most
+  // ten packets: a channel sent again at every pass never goes quiet).
+  auto receive = [&](int passes) {
+    std::vector<std::pair<int, std::vector<uint8_t>>> got;
+    ENetEvent event;
+    while (got.size() < 10 && Pump(&event, ENET_EVENT_TYPE_RECEIVE, passes)) {
+      got.push_back({event.channelID, std::vector<uint8_t>(event.packet->data,
+                                                           event.packet->data +
+                                                               event.packet->dataLength)});
+      enet_packet_destroy(event.packet);
+    }
+    return got;
+  };
+  const std::vector<uint8_t> hello = {0x81, 0x00, 0x03, 0xA5, 'h', 'e', 'l', 'l', 'o'};
+  const std::vector<uint8_t> tic1 = {0x81, 0x00, 0x04, 0xA5, 't', 'i', 'c', ' ', '1'};
+  const std::vector<uint8_t> tic2 = {0x81, 0x00, 0x04, 0xA5, 't', 'i', 'c', ' ', '2'};
+
   pack(NET_CHANNEL_UNRELIABLE, nm_sync, "tic 1");
   pack(NET_CHANNEL_RELIABLE, nm_servermessage, "hello");
+  auto first = receive(30);
+  ASSERT_EQ(first.size(), 2u);
+  std::sort(first.begin(), first.end());
+  EXPECT_EQ(first[0], std::make_pair(0, hello));
+  EXPECT_EQ(first[1], std::make_pair(1, tic1));
+  EXPECT_TRUE(N_PeerGet(1)->netcom.unreliable.toc.empty());
 
-  std::vector<std::vector<uint8_t>> reliable, unreliable;
-  for (int i = 0; i < 6; i++) {
-    int channel = -1;
-    std::vector<uint8_t> bytes = NextPacket(&channel);
-    ASSERT_FALSE(bytes.empty());
-    (channel == 0 ? reliable : unreliable).push_back(bytes);
-  }
-  ASSERT_EQ(reliable.size(), 1u);
-  EXPECT_EQ(reliable[0], (std::vector<uint8_t>{0x81, 0x00, 0x03, 0xA5, 'h', 'e', 'l', 'l', 'o'}));
-  const std::vector<uint8_t> first = {0x81, 0x00, 0x04, 0xA5, 't', 'i', 'c', ' ', '1'};
-  for (const auto &bytes : unreliable)
-    EXPECT_EQ(bytes, first);
-
+  // A newer sync replaces an unsent older one: only the newest goes out.
+  pack(NET_CHANNEL_UNRELIABLE, nm_sync, "tic 1");
   N_PeerClearUnreliable(1);
   pack(NET_CHANNEL_UNRELIABLE, nm_sync, "tic 2");
-  const std::vector<uint8_t> second = {0x81, 0x00, 0x04, 0xA5, 't', 'i', 'c', ' ', '2'};
-  int repeats = 0;
-  for (int i = 0; i < 5; i++) {
-    int channel = -1;
-    std::vector<uint8_t> bytes = NextPacket(&channel);
-    EXPECT_EQ(channel, 1);
-    // One copy of the old content may have been in flight already.
-    if (bytes == first && repeats == 0 && i == 0)
-      continue;
-    EXPECT_EQ(bytes, second);
-    repeats++;
-  }
-  EXPECT_GE(repeats, 4);
+  auto second = receive(30);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(second[0], std::make_pair(1, tic2));
   // The only packet a message log line is written for went out once.
   EXPECT_EQ(NetLogCount("Sending packet (packet size 9):\n81 00 03 "), 1u);
 }
@@ -398,6 +408,50 @@ TEST_F(Transport, ReceivedPacketsAreWalkedAndBadOnesDroppedUnread)
   EXPECT_EQ(NetLogCount("Handling [setup] message.\n"), 1u);
   EXPECT_EQ(NetLogCount("Handling [auth response] message.\n"), 0u);
   EXPECT_EQ(NetLogCount("N_ServiceNetwork: Dropping a packet of 71680 bytes from peer 1.\n"), 1u);
+  EXPECT_EQ(N_PeerGetCount(), 1u);
+}
+
+// A datagram larger than the transport's buffer fails the service call: a
+// flood of them in one second gives one line at once and one with the count
+// when the second is over.
+TEST_F(Transport, ServiceErrorsAreCountedAndReportedAtMostOnceASecond)
+{
+  static time_t now = 1000000;
+  N_Clock = [] { return now; };
+  int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in to = {};
+  to.sin_family = AF_INET;
+  to.sin_port = htons((uint16_t)port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const std::vector<uint8_t> huge(6000, 0x5A);
+  const int batches = 4, per_batch = 10;
+
+  const std::string line = "N_ServiceNetwork: Unknown error occurred while servicing host";
+  testing::internal::CaptureStdout();
+  // In batches the socket's buffer can hold; each pass ends at its error.
+  for (int b = 0; b < batches; b++) {
+    for (int i = 0; i < per_batch; i++)
+      ASSERT_EQ(sendto(fd, huge.data(), huge.size(), 0, (const sockaddr *)&to, sizeof(to)),
+                (ssize_t)huge.size());
+    for (int pass = 0; pass < 2 * per_batch; pass++)
+      N_ServiceNetwork();
+  }
+  close(fd);
+  std::string during = testing::internal::GetCapturedStdout();
+  now++;
+  testing::internal::CaptureStdout();
+  N_ServiceNetwork();
+  now++;
+  N_ServiceNetwork();
+  std::string after = testing::internal::GetCapturedStdout();
+
+  std::string counted = line + " (" + std::to_string(batches * per_batch - 1) + " times)\n";
+  size_t copies = CountOf(after, counted);  // the copies one report prints
+  EXPECT_GE(copies, 1u) << after;
+  EXPECT_EQ(CountOf(after, line), copies) << after;
+  EXPECT_EQ(CountOf(during, line + "\n"), copies) << during;
+  EXPECT_EQ(CountOf(during, line), copies) << during;
   EXPECT_EQ(N_PeerGetCount(), 1u);
 }
 

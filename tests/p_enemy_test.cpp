@@ -1,8 +1,9 @@
 // Monsters on generated maps, tic by tic: noise through open lines, one
 // sound-blocking line but not two nor a closed door; deaf monsters that wake
 // only on sight; melee range by level; no attack right after an attack; the
-// shotgun guard's pellets on one aim; the revenant missile's turns; friends
-// and enemies fighting, and the order of the class rings the searches leave;
+// shotgun guard's pellets on one aim; the revenant missile's turns; the
+// missile range by type and distance; the threshold's end with its target;
+// the axis order of a new chase direction; friends and enemies fighting, and the order of the class rings the searches leave;
 // how many players one look checks; the arch-vile's raise with and without
 // comp_vile and its fire; the pain elemental's spit limit and its souls in
 // walls; the boss deaths that end a level or move its tagged floors; the
@@ -94,6 +95,14 @@ void Kill(mobj_t *mo)
   P_MapEnd();
 }
 
+// The next game random number of any class will be `value` (above level 6,
+// without demo insurance, where every class shares one seed).
+void NextRandom(int value)
+{
+  demo_insurance = 0;
+  rng.seed[pr_all_in_one] = (uint32_t)value << 20;
+}
+
 // ---------------------------------------------------------------------------
 // Noise and waking
 // ---------------------------------------------------------------------------
@@ -177,6 +186,40 @@ TEST(Melee, TheRangeIsFlatAtTheFirstLevelAndGrowsWithTheTargetAbove)
   EXPECT_TRUE(P_CheckMeleeRange(a));
 }
 
+// Whether a monster fires from a distance: the distance less 64 units, less
+// 128 more without a melee attack, in whole units; halved for the revenant,
+// the cyberdemon, the spider and the lost soul; at most 200, 160 for the
+// cyberdemon; then a random number below it says no. Each row pins the
+// distance with the numbers just below it and at it; 0 marks one it never
+// fires from.
+TEST(Missile, TheRangeByTypeAndDistance)
+{
+  struct {
+    mobjtype_t type;
+    int distance, dist;
+  } cases[] = {
+      {MT_TROOP, 200, 136},   {MT_TROOP, 300, 200},   {MT_POSSESSED, 300, 108},
+      {MT_CYBORG, 400, 104},  {MT_CYBORG, 514, 160},  {MT_CYBORG, 1000, 160},
+      {MT_SPIDER, 400, 104},  {MT_SKULL, 400, 104},   {MT_UNDEAD, 259, 0},
+      {MT_UNDEAD, 260, 98},   {MT_UNDEAD, 500, 200},  {MT_VILE, 1000, 200},
+      {MT_VILE, 1100, 0},
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(mobjinfo[c.type].vornednum);
+    SCOPED_TRACE(c.distance);
+    SimStart(kSimHall, best_compatibility);  // the player at (64, 128)
+    mobj_t *mo = Spawn(c.type, 64 + c.distance, 128, ANG180);
+    P_SetTarget(&mo->target, SimBody());
+    mo->reactiontime = 0;
+    for (int r : {c.dist - 1, c.dist}) {
+      if (r < 0)
+        r = 255;
+      NextRandom(r);
+      EXPECT_EQ(P_CheckMissileRange(mo) != 0, c.dist && r == c.dist) << "random " << r;
+    }
+  }
+}
+
 // A zombieman hunting the god-mode player: after each attack the next chase
 // step does not attack; below nightmare it picks a new direction, on
 // nightmare it neither turns nor steps.
@@ -217,6 +260,64 @@ TEST(Chase, NoAttackRightAfterAnAttack)
     EXPECT_GE(attacks, 3);
     EXPECT_GE(checked, 3);
   }
+}
+
+// A chasing monster's threshold runs down by one a step; above the first
+// level it ends at once when the target has died. (The target keeps
+// MF_SHOOTABLE here, so that the chase goes on with it rather than looking
+// about and falling asleep, which starts the threshold afresh.)
+TEST(Chase, TheThresholdEndsWithItsTargetButAtTheFirstLevel)
+{
+  struct {
+    int level;
+    bool alive;
+    int after;
+  } cases[] = {{0, false, 4}, {1, false, 0}, {17, false, 0}, {0, true, 4}, {17, true, 4}};
+  for (auto c : cases) {
+    SCOPED_TRACE(c.level);
+    SCOPED_TRACE(c.alive);
+    SimStart(kSimRoom, c.level);
+    SimPlayer()->cheats |= CF_NOTARGET;
+    mobj_t *imp = Spawn(MT_TROOP, 800, 512, ANG180);
+    mobj_t *target = Spawn(MT_POSSESSED, 700, 700);
+    if (!c.alive)
+      target->health = 0;
+    P_SetTarget(&imp->target, target);
+    imp->threshold = 5;
+    P_MapStart();
+    A_Chase(imp);
+    P_MapEnd();
+    EXPECT_EQ(imp->threshold, c.after);
+  }
+}
+
+// A new chase direction toward a target up and to the right whose diagonal
+// is the way back: the axes are tried in turn, the x axis first only when
+// it is at least as long as the y axis and the random number is at most 200.
+TEST(Chase, TheXAxisFirstWhenAtLeastAsLongAndTheRandomNumberAtMost200)
+{
+  struct {
+    int dx, dy, random;
+    dirtype_t first;
+  } cases[] = {{100, 50, 200, DI_EAST}, {100, 50, 201, DI_NORTH}, {50, 100, 0, DI_NORTH},
+               {100, 100, 0, DI_EAST},  {100, 100, 201, DI_NORTH}, {50, 100, 201, DI_NORTH}};
+  for (int level : {10, 17})
+    for (auto c : cases) {
+      SCOPED_TRACE(level);
+      SCOPED_TRACE(c.dx);
+      SCOPED_TRACE(c.dy);
+      SCOPED_TRACE(c.random);
+      SimStart(kSimHall, level);
+      SimPlayer()->cheats |= CF_NOTARGET;
+      mobj_t *zombie = Spawn(MT_POSSESSED, 1000, 100);
+      P_SetTarget(&zombie->target, Spawn(MT_POSSESSED, 1000 + c.dx, 100 + c.dy));
+      zombie->movedir = DI_SOUTHWEST;
+      NextRandom(c.random);
+      P_MapStart();
+      P_NewChaseDir(zombie);
+      P_MapEnd();
+      EXPECT_EQ(zombie->movedir, c.first);
+    }
 }
 
 TEST(Attacks, AShotgunGuardsPelletsShareOneAimEachWithItsOwnSpreadAndDamage)

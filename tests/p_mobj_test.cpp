@@ -16,7 +16,9 @@
 #include "p_setup.h"
 #include "p_things.h"
 #include "p_user.h"
+#include "m_random.h"
 #include "r_main.h"
+#include "sim_support.h"
 
 namespace {
 
@@ -183,36 +185,60 @@ TEST_F(MobjTest, EditorNumbersFindTheirTypes)
   EXPECT_EQ(P_FindVornedNum((unsigned)-1), NUMMOBJTYPES);
 }
 
+// Two bodies that have lain 0 and -1 tics when leveltime is 29: the first
+// reaches 420 tics, the second 419, on a tic whose leveltime is a multiple
+// of 32. Each draws its chance only from its 420th tic on, and then only on
+// such tics; both come back in the end.
 TEST_F(MobjTest, DeadMonstersComeBackUnderRespawnAtTheirSpot)
 {
-  mobj_t *mo = P_SpawnMobj(200 << 16, 200 << 16, ONFLOORZ, MT_POSSESSED);
-  mo->spawnpoint = {64, 64, 90, 3004, 7 | MTO_AMBUSH};
-  mo->index = 5;
-  mo->health = 0;
-  P_SetMobjState(mo, S_POSS_DIE5);  // the body, which lasts for ever
-  ASSERT_EQ(mo->tics, -1);
+  struct Body {
+    mobj_t *mo;
+    int16_t lain;
+    mapthing_t spot;
+    bool back;
+  } bodies[] = {{nullptr, 0, {64, 64, 90, 3004, 7 | MTO_AMBUSH}, false},
+                {nullptr, -1, {160, 64, 0, 3004, 7}, false}};
+  for (Body &b : bodies) {
+    b.mo = P_SpawnMobj(200 << 16, (b.lain ? 120 : 200) << 16, ONFLOORZ, MT_POSSESSED);
+    b.mo->spawnpoint = b.spot;
+    b.mo->index = 5;
+    b.mo->health = 0;
+    P_SetMobjState(b.mo, S_POSS_DIE5);  // the body, which lasts for ever
+    ASSERT_EQ(b.mo->tics, -1);
+  }
 
   respawnmonsters = vfalse;
   Tics(2000);
-  EXPECT_EQ(mo->movecount, 0);
-  EXPECT_EQ(mo->thinker.function, (think_t)P_MobjThinker);
+  EXPECT_EQ(bodies[0].mo->movecount, 0);
+  EXPECT_EQ(bodies[0].mo->thinker.function, (think_t)P_MobjThinker);
 
+  demo_insurance = 1;  // the respawn chance draws from its own class
   respawnmonsters = vtrue;
+  leveltime = 29;
+  for (Body &b : bodies)
+    b.mo->movecount = b.lain;
   int tics = 0;
-  while (mo->thinker.function == P_MobjThinker && tics < 20000) {
+  while ((!bodies[0].back || !bodies[1].back) && tics < 20000) {
+    int chances = 0;
+    for (const Body &b : bodies)
+      chances += !b.back && b.mo->movecount + 1 >= 12 * 35 && leveltime % 32 == 0;
+    const uint32_t seed = rng.seed[pr_respawn];
     Tics(1);
     tics++;
+    ASSERT_EQ(SimDrawsSince(pr_respawn, seed), chances) << "tic " << tics;
+    for (Body &b : bodies)
+      b.back = b.back || b.mo->thinker.function != P_MobjThinker;
   }
   respawnmonsters = vfalse;
+  demo_insurance = 0;
   ASSERT_LT(tics, 20000);
-  EXPECT_GE(tics, 12 * 35);
-  EXPECT_EQ(Count(MT_TFOG), 2);
+  EXPECT_EQ(Count(MT_TFOG), 4);
   mobj_t *back = nullptr;
   for (thinker_t *th = P_NextThinker(NULL, th_all); th; th = P_NextThinker(th, th_all))
-    if (th->function == P_MobjThinker && ((mobj_t *)th)->type == MT_POSSESSED)
+    if (th->function == P_MobjThinker && ((mobj_t *)th)->type == MT_POSSESSED &&
+        ((mobj_t *)th)->x == 64 << 16)
       back = (mobj_t *)th;
   ASSERT_NE(back, nullptr);
-  EXPECT_EQ(back->x, 64 << 16);
   EXPECT_EQ(back->y, 64 << 16);
   EXPECT_EQ(back->angle, ANG90);
   EXPECT_EQ(back->index, 5);

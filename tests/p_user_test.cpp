@@ -1,5 +1,6 @@
 // Player messages: every member of the queueing family, what reaches the
-// queue, the console and standard output, the queue bound, names and chat.
+// queue, the console and standard output (once, drawn or not, in the engine
+// too), the queue bound, names and chat.
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,12 @@
 #include <unistd.h>
 
 #include "c_console.h"
+#include "child_process.h"
 #include "d_player.h"
 #include "g_state.h"
+#include "level_support.h"
 #include "p_user.h"
+#include "run_until.h"
 #include "test_support.h"
 #include "z_zone.h"
 
@@ -84,7 +88,10 @@ static void VSCall(void (*fn)(int, int, const char *, va_list), int pn, int sfx,
   {#P "SEcho", C, M, 7, true, [](int pn, const char *t) { P_##P##SEcho(pn, 7, t); }},          \
   {#P "SWrite", C, M, 7, false, [](int pn, const char *t) { P_##P##SWrite(pn, 7, t); }}
 
-TEST_F(Messages, EveryVariantReachesQueueConsoleAndStdout)
+// Drawn or not, every message reaches standard output once, as the text
+// was formatted; the console player's goes through the console, which keeps
+// it (escaped for its markup) while drawing is on.
+TEST_F(Messages, EveryVariantReachesQueueConsoleAndStdoutOnce)
 {
   const Variant variants[] = {
     VARIANTS(, false, false),
@@ -93,35 +100,33 @@ TEST_F(Messages, EveryVariantReachesQueueConsoleAndStdout)
     VARIANTS(CenterM, true, true),
   };
   ASSERT_EQ(std::size(variants), 32u);
-  nodrawers = vfalse;  // with drawing on the console collects what it is sent
-  for (const Variant &v : variants) {
-    for (int pn : {0, 2}) {
-      P_ClearMessages(pn);
-      size_t console_before = C_PendingText().size();
-      std::string out = CaptureStdout([&] { v.call(pn, "a<b"); });
-      std::string plain = std::string("a<b") + (v.newline ? "\n" : "");
-      std::string stored = std::string(v.markup ? "a<b" : "a&lt;b") + (v.newline ? "\n" : "");
+  for (bool drawing : {true, false}) {
+    nodrawers = drawing ? vfalse : vtrue;
+    for (const Variant &v : variants) {
+      for (int pn : {0, 2}) {
+        SCOPED_TRACE(std::string(v.name) + (drawing ? ", drawn" : ", not drawn") + ", player " +
+                     std::to_string(pn));
+        P_ClearMessages(pn);
+        size_t console_before = C_PendingText().size();
+        std::string out = CaptureStdout([&] { v.call(pn, "it's a<b"); });
+        std::string nl = v.newline ? "\n" : "";
+        std::string stored = (v.markup ? "it's a<b" : "it&apos;s a&lt;b") + nl;
 
-      ASSERT_EQ(Queue(pn).size(), 1u) << v.name;
-      const player_message_t *m = Queue(pn)[0];
-      EXPECT_EQ(m->content, stored) << v.name;
-      EXPECT_EQ(m->centered, v.centered) << v.name;
-      EXPECT_EQ(m->sfx, v.sfx) << v.name;
-      EXPECT_FALSE(m->processed) << v.name;
-      EXPECT_EQ(Z_BlockTag(m->content), PU_STATIC) << v.name;
+        ASSERT_EQ(Queue(pn).size(), 1u);
+        const player_message_t *m = Queue(pn)[0];
+        EXPECT_EQ(m->content, stored);
+        EXPECT_EQ(m->centered, v.centered);
+        EXPECT_EQ(m->sfx, v.sfx);
+        EXPECT_FALSE(m->processed);
+        EXPECT_EQ(Z_BlockTag(m->content), PU_STATIC);
 
-      // The console player's text reaches the console as plain text (kept
-      // escaped for the console's markup); every message is printed as stored.
-      std::string console = C_PendingText().substr(console_before);
-      if (pn == consoleplayer) {
-        EXPECT_EQ(console, "a&lt;b" + std::string(v.newline ? "\n" : "")) << v.name;
-        EXPECT_EQ(out, plain + stored) << v.name;
-      } else {
-        EXPECT_EQ(console, "") << v.name;
-        EXPECT_EQ(out, stored) << v.name;
+        EXPECT_EQ(out, "it's a<b" + nl);
+        std::string console = C_PendingText().substr(console_before);
+        EXPECT_EQ(console, pn == consoleplayer && drawing ? "it&apos;s a&lt;b" + nl : "");
       }
     }
   }
+  nodrawers = vtrue;
 }
 
 TEST_F(Messages, EmptyFormatQueuesNothing)
@@ -162,7 +167,7 @@ TEST_F(Messages, NamesAndChat)
 {
   P_SetName(0, nullptr);
   std::string out = CaptureStdout([] { P_SendMessage("hello <all>"); });
-  EXPECT_EQ(out, "<Player 0>: hello <all>\n&lt;Player 0&gt;: hello &lt;all&gt;\n");
+  EXPECT_EQ(out, "<Player 0>: hello <all>\n");
 
   P_SetName(0, Z_Strdup("Player 0", PU_STATIC, NULL));
   P_ClearMessages(0);
@@ -187,4 +192,35 @@ TEST_F(Messages, NamesAndChat)
   ASSERT_EQ(Queue(0).size(), 1u);
   EXPECT_STREQ(Queue(0)[0]->content, "Player 2 is now Bo.\n");
   EXPECT_EQ(Queue(2).size(), 0u);
+}
+
+// The engine, drawn (through SDL's dummy video driver) and with "-nodraw",
+// prints each player message once and as plain text: a pickup in the first
+// title demo, and the failed load from an empty save folder.
+TEST(MessagesInTheEngine, EachIsPrintedOnceDrawnOrNot)
+{
+  const std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+  for (bool drawn : {true, false}) {
+    SCOPED_TRACE(drawn ? "drawn" : "-nodraw");
+    std::string dir = MakeTempDir();
+    // Translucency off: its table's cache file beside the program is shared.
+    WriteFileText(dir + "/x.cfg", "translucency 0\n");
+    std::vector<std::string> base = {OSTREL_BINARY, "-iwad", SampleWadPath(), "-nosound", "-config",
+                                     dir + "/x.cfg"};
+    if (!drawn)
+      base.push_back("-nodraw");
+
+    std::vector<std::string> demo = base;
+    demo.insert(demo.end(), {"-fastdemo", "demo1"});
+    RunResult r = RunProgram(demo, env);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(CountOf(r.out, "You got the shotgun!\n"), 1u) << r.out;
+
+    std::vector<std::string> load = base;
+    load.insert(load.end(), {"-save", dir, "-loadgame", "3"});
+    r = RunProgramUntil(load, "No such file or directory\n", env, "", 60, 200);
+    EXPECT_EQ(CountOf(r.out, "Couldn't read file " + dir + "/ostrel-savegame3.dsg: No such file or directory\n"), 1u)
+        << r.out;
+    EXPECT_EQ(r.out.find("&apos;"), std::string::npos) << r.out;
+  }
 }

@@ -349,6 +349,23 @@ TEST_F(CompositeTest, OverlappingPicturesWithANegativeOriginMergeTheirRuns)
   EXPECT_EQ(Z_BlockTag(t->data), PU_CACHE);
 }
 
+// A wall texture tiles by the largest power of two within its width: of one
+// 96 wide, columns 64 to 95 are never drawn, and a negative column is first
+// brought into the width.
+TEST_F(CompositeTest, WallColumnsAreMaskedNotWrappedByTheWidth)
+{
+  pictures = {{"P96", SolidPicture(96, 2, 0)}};
+  Define({{"WALL96", 96, 2, {{"P96", 0, 0}}}});
+  const rpatch_t *t = R_CacheTextureCompositePatchNum(0);
+  ASSERT_EQ(t->widthmask, 63u);
+  const struct {
+    int x, column;
+  } cases[] = {{0, 0}, {63, 63}, {64, 0}, {95, 31}, {96, 32}, {100, 36}, {-1, 31}, {-96, 0}, {-97, 31}, {-200, 24}};
+  for (auto c : cases)
+    EXPECT_EQ(R_GetTextureColumn(t, c.x), t->columns[c.column].pixels) << c.x;
+  R_UnlockTextureCompositePatchNum(0);
+}
+
 TEST_F(CompositeTest, RunsAreCutAtTheTextureAndPicturesLeftOfItSkipped)
 {
   pictures = {{"PA", PictureLump(3, 12, 0, 0, {{PostRun(0, 2, 1)}, {PostRun(0, 2, 2), PostRun(10, 2, 3)}, {PostRun(5, 6, 4)}})},

@@ -1,13 +1,20 @@
 // Sprites in a drawn room: which things are projected (the near plane, the
-// view's edges, the show-alive display), and the weapon sprite's place on
-// the screen whatever the pitch.
+// view's edges, the show-alive display), the weapon sprite's place on the
+// screen whatever the pitch, and every weapon of the weapon cheat drawn,
+// raised and fired on the sample's first map.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "d_player.h"
+#include "g_game.h"
+#include "g_state.h"
+#include "game_support.h"
 #include "gl_main.h"
 #include "info.h"
 #include "r_main.h"
@@ -181,3 +188,53 @@ TEST_F(Sprites, APostsFirstRowAboveThePostStaysInItsColumn)
 }
 
 }  // namespace
+
+// The weapon cheat, then each weapon key held for a tic: every weapon is
+// raised, drawn at the ready and fired for a second, drawn each tic with
+// its flash, its missiles and their bursts. Each weapon shows a picture of
+// its own.
+TEST_F(Sprites, EveryWeaponOfTheCheatIsDrawnRaisedAndFired)
+{
+  RS_StartLevel(1);
+  RS_SetWeapon(S_PISTOL, 0, 32);
+  std::string err;
+  ASSERT_TRUE(RS_PostKeys("u,x,l,o,m", &err)) << err;
+  ASSERT_TRUE(RS_PostKeys("u,x,w,a,r,n,e,k,s", &err)) << err;  // berserk: the fist is wanted again
+  RS_RunTics(1);
+  for (int w = 0; w < NUMWEAPONS; w++)
+    ASSERT_TRUE(players[0].weaponowned[w]) << w;
+
+  std::map<int, std::string> pictures;  // weapon: its frame at the ready
+  // 1 gives the chainsaw and, once that is up, the fist; 3 the
+  // double-barrelled shotgun and, once that is up, the single one.
+  for (int key : {key_weapon1, key_weapon1, key_weapon2, key_weapon3, key_weapon3, key_weapon4, key_weapon5,
+                  key_weapon6, key_weapon7, key_weapon8, key_weapon9}) {
+    PostKey(ev_keydown, key);
+    RS_RunTics(1);
+    PostKey(ev_keyup, key);
+    player_t *p = &players[0];
+    for (int t = 0; t < 70 && (p->pendingweapon != wp_nochange ||
+                               p->psprites[ps_weapon].state != &states[weaponinfo[p->readyweapon].readystate]);
+         t++) {
+      RS_RunTics(1);
+      RS_Render();
+    }
+    SCOPED_TRACE(p->readyweapon);
+    ASSERT_EQ(p->psprites[ps_weapon].state, &states[weaponinfo[p->readyweapon].readystate]);
+    RS_Render();
+    pictures.emplace(p->readyweapon, RS_MD5());
+
+    PostKey(ev_keydown, key_fire);
+    for (int t = 0; t < 35; t++) {
+      RS_RunTics(1);
+      RS_Render();
+    }
+    PostKey(ev_keyup, key_fire);
+    RS_RunTics(1);
+  }
+  ASSERT_EQ(pictures.size(), (size_t)NUMWEAPONS);
+  std::set<std::string> distinct;
+  for (const auto &w : pictures)
+    distinct.insert(w.second);
+  EXPECT_EQ(distinct.size(), (size_t)NUMWEAPONS);
+}

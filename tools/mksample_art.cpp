@@ -9,10 +9,13 @@
 //   6. Composite textures
 //   7. Shapes and text
 //   8. Screen pictures
-//   9. Sprites
-//   10. Lumps
+//   9. Lumps
+// The drawing helpers the sprites share are in mksample_draw.h, the sprites
+// in mksample_sprites.cpp.
 
 #include "mksample_art.h"
+
+#include "mksample_draw.h"
 
 #include <algorithm>
 #include <cassert>
@@ -30,51 +33,12 @@
 // The art is drawn in the reference palette (palettegen.h): sixteen ramps of
 // sixteen shades from full colour to an eighth of it. Index 0 is black where
 // the gray ramp would start, and 255 (the last cyan) is the picture cache's
-// missing-pixel mark, so neither is ever drawn.
-
-enum {
-  GRAY = 0,
-  BRICK = 1,
-  TAN = 2,
-  BROWN = 3,
-  GOLD = 4,
-  ORANGE = 5,
-  YELLOW = 6,
-  GREEN = 7,
-  LIGHTGRAY = 8,
-  LIGHTBLUE = 9,
-  DARKGREEN = 10,
-  RED = 11,
-  BLUE = 12,
-  PURPLE = 13,
-  SKIN = 14,
-  CYAN = 15,
-};
-
-// A shade of a ramp: t = 0 the brightest, 1 the darkest.
-static int Shade(int ramp, double t)
-{
-  int s = (int)std::lround(std::clamp(t, 0.0, 1.0) * (PG_RAMP_SHADES - 1));
-  int c = ramp * PG_RAMP_SHADES + s;
-  if (c == 0)
-    c = 1;
-  if (c == SA_UNUSED_COLOR)
-    c--;
-  return c;
-}
+// missing-pixel mark, so neither is ever drawn. The ramps and Shade are in
+// mksample_draw.h.
 
 // ---------------------------------------------------------------------------
 // 2. Noise and drawing helpers
 // ---------------------------------------------------------------------------
-
-static uint32_t Hash(int x, int y, int seed)
-{
-  uint32_t h = (uint32_t)x * 0x8DA6B343u ^ (uint32_t)y * 0xD8163841u ^ (uint32_t)seed * 0xCB1AB31Fu;
-  h ^= h >> 13;
-  h *= 0x5BD1E995u;
-  h ^= h >> 15;
-  return h;
-}
 
 static double Noise(int x, int y, int seed) { return (Hash(x, y, seed) & 0xFFFF) / 65535.0; }
 
@@ -88,28 +52,6 @@ static double SmoothNoise(int x, int y, int cell, int periodx, int periody, int 
   double top = at(gx, gy) * (1 - fx) + at(gx + 1, gy) * fx;
   double bot = at(gx, gy + 1) * (1 - fx) + at(gx + 1, gy + 1) * fx;
   return top * (1 - fy) + bot * fy;
-}
-
-static sa_picture_t Blank(int w, int h)
-{
-  sa_picture_t p;
-  p.width = w;
-  p.height = h;
-  p.pixels.assign((size_t)w * h, -1);
-  return p;
-}
-
-static void Put(sa_picture_t *p, int x, int y, int color)
-{
-  if (x >= 0 && y >= 0 && x < p->width && y < p->height)
-    p->pixels[(size_t)y * p->width + x] = (int16_t)color;
-}
-
-static void FillRect(sa_picture_t *p, int x0, int y0, int x1, int y1, int color)
-{
-  for (int y = y0; y < y1; y++)
-    for (int x = x0; x < x1; x++)
-      Put(p, x, y, color);
 }
 
 // ---------------------------------------------------------------------------
@@ -302,7 +244,7 @@ static void MakeWalls(sa_art_t *art)
   AddWall(art, "SW1EXIT", "PSW1EXIT", Switch(false, true));
   AddWall(art, "SW2EXIT", "PSW2EXIT", Switch(true, true));
   AddWall(art, "MIDBARS", "PMIDBARS", Bars());
-  for (int f = 1; f <= 3; f++)
+  for (int f = 1; f <= 4; f++)
     AddWall(art, "WFALL" + std::to_string(f), "PWFALL" + std::to_string(f), Waterfall(f));
   // The level sky textures of the second game's map ranges, and of the
   // first game's episodes (the fourth has its own).
@@ -333,7 +275,7 @@ static sa_flat_t Flat(const std::string &name, int ramp, double light, double sp
 static sa_flat_t Slime(int frame)
 {
   sa_flat_t f;
-  f.name = "SLIME" + std::to_string(frame);
+  f.name = "NUKAGE" + std::to_string(frame);
   for (int y = 0; y < 64; y++)
     for (int x = 0; x < 64; x++) {
       double t = SmoothNoise((x + frame * 8) % 64, (y + frame * 4) % 64, 16, 64, 64, 41);
@@ -363,17 +305,12 @@ static void MakeFlats(sa_art_t *art)
       pad.pixels.push_back((uint8_t)(r % 8 < 4 ? Shade(RED, 0.1 + r / 64.0) : Shade(PURPLE, 0.6)));
     }
   art->flats.push_back(pad);
+  // The cycle keeps the standard name, so that the engine's default list
+  // animates it in a file without its own.
   for (int f = 1; f <= 3; f++)
     art->flats.push_back(Slime(f));
   // The flat that marks sky; the engine draws the sky texture instead.
   art->flats.push_back(Flat("F_SKY1", LIGHTBLUE, 0.3, 0.1, 0, 58));
-  // What a missing flat name is drawn with.
-  sa_flat_t missing;
-  missing.name = "-N0_TEX-";
-  for (int y = 0; y < 64; y++)
-    for (int x = 0; x < 64; x++)
-      missing.pixels.push_back((uint8_t)(((x / 8) ^ (y / 8)) & 1 ? Shade(PURPLE, 0.0) : Shade(GRAY, 1.0)));
-  art->flats.push_back(missing);
   // The screens' backgrounds: the full-screen menus, the credits page and
   // the first episode's credits page.
   art->flats.push_back(Flat("FLOOR4_6", BROWN, 0.25, 0.25, 16, 59));
@@ -403,8 +340,8 @@ static void MakeSwitchesAndAnims(sa_art_t *art)
 {
   art->switches.push_back({"SW1METAL", "SW2METAL", 1});
   art->switches.push_back({"SW1EXIT", "SW2EXIT", 1});
-  art->anims.push_back({false, "SLIME1", "SLIME3", 8});
-  art->anims.push_back({true, "WFALL1", "WFALL3", 8});
+  art->anims.push_back({false, "NUKAGE1", "NUKAGE3", 8});
+  art->anims.push_back({true, "WFALL1", "WFALL4", 8});
 }
 
 // ---------------------------------------------------------------------------
@@ -426,27 +363,6 @@ static void MakeComposites(sa_art_t *art)
 // ---------------------------------------------------------------------------
 // 7. Shapes and text
 // ---------------------------------------------------------------------------
-
-// A disc, each pixel shaded by its distance from the centre (0 centre, 1 rim).
-static void Disc(sa_picture_t *p, double cx, double cy, double rx, double ry, int ramp, double t0, double t1)
-{
-  for (int y = (int)(cy - ry); y <= (int)(cy + ry) + 1; y++)
-    for (int x = (int)(cx - rx); x <= (int)(cx + rx) + 1; x++) {
-      double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry, d = dx * dx + dy * dy;
-      if (d <= 1.0)
-        Put(p, x, y, Shade(ramp, t0 + (t1 - t0) * d));
-    }
-}
-
-static void Line(sa_picture_t *p, double x0, double y0, double x1, double y1, double width, int color)
-{
-  int steps = (int)std::max(std::fabs(x1 - x0), std::fabs(y1 - y0)) * 2 + 1;
-  for (int i = 0; i <= steps; i++) {
-    double x = x0 + (x1 - x0) * i / steps, y = y0 + (y1 - y0) * i / steps;
-    FillRect(p, (int)(x - width / 2), (int)(y - width / 2), (int)(x + width / 2) + 1, (int)(y + width / 2) + 1,
-             color);
-  }
-}
 
 // A 5x7 font of our own for the codes 33..96 and 123..127: seven rows top
 // to bottom, each a base-32 digit whose five bits are the pixels, the high
@@ -563,6 +479,26 @@ static sa_picture_t Face(int pain, int look, int mood)
   return p;
 }
 
+// Key k of the status bar: blue, yellow, red cards (0..2), then the skulls
+// (3..5), then card and skull of a colour together (6..8).
+static sa_picture_t KeyPicture(int k)
+{
+  static const int keyramps[3] = {BLUE, YELLOW, RED};
+  sa_picture_t key = Blank(7, 7);
+  int ramp = keyramps[k % 3];
+  if (k < 3) {
+    FillRect(&key, 1, 0, 6, 7, Shade(ramp, 0.2));
+  } else if (k < 6) {
+    Disc(&key, 3.5, 3.5, 3.5, 3.5, ramp, 0.1, 0.5);
+  } else {
+    FillRect(&key, 0, 0, 3, 7, Shade(ramp, 0.2));
+    Disc(&key, 5, 3.5, 2, 3.5, ramp, 0.1, 0.5);
+  }
+  Put(&key, 2, 2, Shade(GRAY, 0.95));
+  Put(&key, 4, 2, Shade(GRAY, 0.95));
+  return key;
+}
+
 static void MakeStatusBar(sa_art_t *art)
 {
   sa_picture_t bar = Panels(320, 32, GRAY, 0.55, 61);
@@ -589,24 +525,9 @@ static void MakeStatusBar(sa_art_t *art)
   AddGraphic(art, "STTPRCNT", TextPicture("%", 2, RED));
   AddGraphic(art, "STTMINUS", TextPicture("-", 2, RED));
 
-  // Keys: blue, yellow, red cards, then the skulls, then card and skull of
-  // a colour together.
-  const int keyramps[3] = {BLUE, YELLOW, RED};
-  for (int k = 0; k < 9; k++) {
-    sa_picture_t key = Blank(7, 7);
-    int ramp = keyramps[k % 3];
-    if (k < 3) {
-      FillRect(&key, 1, 0, 6, 7, Shade(ramp, 0.2));
-    } else if (k < 6) {
-      Disc(&key, 3.5, 3.5, 3.5, 3.5, ramp, 0.1, 0.5);
-    } else {
-      FillRect(&key, 0, 0, 3, 7, Shade(ramp, 0.2));
-      Disc(&key, 5, 3.5, 2, 3.5, ramp, 0.1, 0.5);
-    }
-    Put(&key, 2, 2, Shade(GRAY, 0.95));
-    Put(&key, 4, 2, Shade(GRAY, 0.95));
-    AddGraphic(art, "STKEYS" + std::to_string(k), key);
-  }
+  // The six classic keys; the pairs of card and skull are the engine's own.
+  for (int k = 0; k < 6; k++)
+    AddGraphic(art, "STKEYS" + std::to_string(k), KeyPicture(k));
 
   // Face backgrounds by player colour.
   const int playerramps[4] = {GREEN, GRAY, BROWN, RED};
@@ -652,18 +573,9 @@ static void MakeStatusBar(sa_art_t *art)
 
 static void MakeFonts(sa_art_t *art)
 {
-  // The small font in the red ramp (the colour ranges recolour it), and the
-  // digit font of the alternative HUD in gold.
+  // The small font in the red ramp (the colour ranges recolour it).
   for (int c = 33; c <= 96; c++)
     AddGraphic(art, Num("STCFN%.3d", c), TextPicture(std::string(1, (char)c), 1, RED));
-  for (int c = 123; c <= 127; c++)
-    AddGraphic(art, Num("STBR%.3d", c), TextPicture(std::string(1, (char)c), 1, RED));
-  for (int d = 0; d <= 9; d++)
-    AddGraphic(art, Num("DIG%.1d", d), TextPicture(std::to_string(d), 1, GOLD));
-  for (char c = 'A'; c <= 'Z'; c++)
-    AddGraphic(art, std::string("DIG") + c, TextPicture(std::string(1, c), 1, GOLD));
-  for (int c : {45, 47, 58, 91, 93})
-    AddGraphic(art, "DIG" + std::to_string(c), TextPicture(std::string(1, (char)c), 1, GOLD));
 }
 
 static void MakeMenuPictures(sa_art_t *art)
@@ -680,7 +592,7 @@ static void MakeMenuPictures(sa_art_t *art)
     {"M_KEYBND", "KEY BINDINGS"}, {"M_WEAP", "WEAPONS"}, {"M_STAT", "STATUS BAR / HUD"}, {"M_AUTO", "AUTOMAP"},
     {"M_ENEM", "ENEMIES"}, {"M_MESS", "MESSAGES"}, {"M_CHAT", "CHAT STRINGS"}, {"M_GENERL", "GENERAL"},
     {"M_COMPAT", "COMPATIBILITY"}, {"M_HORSEN", "HORIZONTAL"}, {"M_VERSEN", "VERTICAL"}, {"M_LOKSEN", "MOUSE LOOK"},
-    {"M_ACCEL", "ACCELERATION"}, {"M_PALNO", "?"}, {"M_HEALTH", "HEALTH"},
+    {"M_ACCEL", "ACCELERATION"}, {"M_HEALTH", "HEALTH"},
     {"M_ARMOUR", "ARMOR"}, {"M_AMMO", "AMMO"}, {"M_KEY", "KEYS"}, {"M_POWER", "POWER"}, {"M_SHADOW", "SHADOW"},
     {"M_NORMAL", "NORMAL"}, {"M_MARK", "MARK"},
   };
@@ -697,7 +609,7 @@ static void MakeMenuPictures(sa_art_t *art)
     AddGraphic(art, "M_SKULL" + std::to_string(f + 1), skull);
   }
   // The slider: left end, a middle piece, right end, knob; the save slot's
-  // border pieces; the settings screens' arrow, question panel, buttons and cells.
+  // border pieces; an arrow and the cells beside entries.
   sa_picture_t piece = Blank(8, 13);
   FillRect(&piece, 0, 2, 8, 11, Shade(GRAY, 0.6));
   FillRect(&piece, 0, 3, 8, 10, Shade(RED, 0.6));
@@ -720,74 +632,11 @@ static void MakeMenuPictures(sa_art_t *art)
   for (int y = 0; y < 9; y++)
     FillRect(&arrow, 0, y, 8 - 2 * std::abs(y - 4), y + 1, Shade(YELLOW, 0.1));
   AddGraphic(art, "M_ARROW", arrow);
-  // The reset question's panel: its text stands 8 pixels in from the corner.
-  sa_picture_t box = Blank(196, 24);
-  FillRect(&box, 0, 0, 196, 24, Shade(GRAY, 0.4));
-  FillRect(&box, 2, 2, 194, 22, Shade(GRAY, 0.9));
-  AddGraphic(art, "M_VBOX", box);
   for (int b = 0; b < 2; b++) {
-    sa_picture_t button = Blank(16, 9);
-    FillRect(&button, 0, 0, 16, 9, Shade(b ? GREEN : RED, 0.3));
-    AddGraphic(art, "M_BUTT" + std::to_string(b + 1), button);
     sa_picture_t cell = Blank(8, 8);
     FillRect(&cell, 0, 0, 8, 8, Shade(GRAY, b ? 0.1 : 0.7));
     AddGraphic(art, "M_CELL" + std::to_string(b + 1), cell);
   }
-  // The palette picker: the 256 colours as 16 rows of 7-pixel chips 8
-  // apart inside a 5-pixel frame, and the frame around the chosen chip.
-  sa_picture_t colours = Blank(138, 138);
-  FillRect(&colours, 0, 0, 138, 138, Shade(GRAY, 0.5));
-  FillRect(&colours, 3, 3, 135, 135, Shade(GRAY, 0.95));
-  for (int c = 0; c < 256; c++) {
-    int x = 5 + 8 * (c % 16), y = 5 + 8 * (c / 16);
-    FillRect(&colours, x, y, x + 7, y + 7, c == SA_UNUSED_COLOR ? Shade(GRAY, 0.95) : c);
-  }
-  AddGraphic(art, "M_COLORS", colours);
-  sa_picture_t frame = Blank(9, 9);
-  FillRect(&frame, 0, 0, 9, 9, Shade(LIGHTGRAY, 0.0));
-  for (int y = 1; y < 8; y++)
-    for (int x = 1; x < 8; x++)
-      frame.pixels[y * 9 + x] = -1;
-  AddGraphic(art, "M_PALSEL", frame);
-}
-
-static void MakeHudPictures(sa_art_t *art)
-{
-  sa_picture_t med = Blank(12, 10);
-  FillRect(&med, 0, 0, 12, 10, Shade(LIGHTGRAY, 0.0));
-  FillRect(&med, 5, 1, 7, 9, Shade(RED, 0.1));
-  FillRect(&med, 2, 4, 10, 6, Shade(RED, 0.1));
-  AddGraphic(art, "HUDMED", med);
-  for (int a = 1; a <= 2; a++) {
-    sa_picture_t vest = Blank(12, 10);
-    FillRect(&vest, 1, 0, 11, 10, Shade(a == 1 ? GREEN : BLUE, 0.3));
-    FillRect(&vest, 4, 0, 8, 3, Shade(GRAY, 0.9));
-    AddGraphic(art, "HUDARM" + std::to_string(a), vest);
-  }
-  // Crosshairs: a cross, an angle, a dot. The display centres them by their
-  // size, so they carry no offsets.
-  sa_picture_t cross = Blank(9, 9);
-  FillRect(&cross, 4, 0, 5, 9, Shade(RED, 0.0));
-  FillRect(&cross, 0, 4, 9, 5, Shade(RED, 0.0));
-  AddGraphic(art, "CROSS1", cross);
-  sa_picture_t angle = Blank(9, 9);
-  for (int i = 0; i < 5; i++)
-    Put(&angle, i, 4 + i, Shade(RED, 0.0)), Put(&angle, 8 - i, 4 + i, Shade(RED, 0.0));
-  AddGraphic(art, "CROSS2", angle);
-  sa_picture_t dot = Blank(3, 3);
-  FillRect(&dot, 0, 0, 3, 3, Shade(RED, 0.0));
-  AddGraphic(art, "CROSS3", dot);
-  // The message box: nine pieces by row (upper, centre, lower) and column.
-  for (int r = 0; r < 3; r++)
-    for (int c = 0; c < 3; c++) {
-      sa_picture_t piece = Blank(8, 8);
-      FillRect(&piece, 0, 0, 8, 8, Shade(GRAY, 0.75));
-      if (r != 1)
-        FillRect(&piece, 0, r == 0 ? 0 : 6, 8, r == 0 ? 2 : 8, Shade(GRAY, 0.4));
-      if (c != 1)
-        FillRect(&piece, c == 0 ? 0 : 6, 0, c == 0 ? 2 : 8, 8, Shade(GRAY, 0.4));
-      AddGraphic(art, std::string("BOX") + "UCL"[r] + "LCR"[c], piece);
-    }
 }
 
 // The automap's mark digits: small, each cut to its own width, so that a
@@ -869,10 +718,9 @@ static void MakeFullScreens(sa_art_t *art)
   AddGraphic(art, "HELP", Backdrop(GRAY, "HELP", "MOVE, FIRE, USE", 83));
   AddGraphic(art, "HELP1", Backdrop(GRAY, "HELP", "MOVE, FIRE, USE", 83));
   AddGraphic(art, "HELP2", Backdrop(GRAY, "KEYS", "ARROWS, CTRL, SPACE", 84));
-  // The extended help pages and the engine's title on the credits page.
+  // The extended help pages.
   AddGraphic(art, "HELP01", Backdrop(DARKGREEN, "HELP 1", "MENUS: ESCAPE, ARROWS, ENTER", 90));
   AddGraphic(art, "HELP02", Backdrop(DARKGREEN, "HELP 2", "SAVE F2, LOAD F3, QUIT F10", 91));
-  AddGraphic(art, "TURVEL", TextPicture("OSTREL", 3, RED));
   AddGraphic(art, "BOSSBACK", Backdrop(BROWN, "", "", 85));
   AddGraphic(art, "ENDPIC", Backdrop(PURPLE, "THE END", "", 86));
   AddGraphic(art, "VICTORY2", Backdrop(GOLD, "VICTORY", "", 87));
@@ -882,288 +730,122 @@ static void MakeFullScreens(sa_art_t *art)
     AddGraphic(art, Num("END%d", e), TextPicture(Num("THE END %d", e), 3, YELLOW));
 }
 
-// ---------------------------------------------------------------------------
-// 9. Sprites
-// ---------------------------------------------------------------------------
-//
-// A sprite's pictures are lumps named by the sprite, a frame letter and a
-// rotation: 0 for all angles, 1..8 around the thing with 1 facing the
-// viewer. Rotations 6..8 are the mirrors of 4..2, so each turning frame has
-// the five lumps "A1", "A2A8", "A3A7", "A4A6" and "A5". The frames are those
-// that the sample maps' things, the player, their missiles and effects use;
-// living frames turn, dying frames and all others are seen alike from every
-// side. The player is drawn in the green ramp, the one the player colour
-// tables recolour.
+// The engine's own pictures, which it draws and main data files do not carry:
+// the engine's resource file supplies them, and the sample carries copies of
+// them (which its bare twins leave out). Each has the size its screen expects.
 
-enum { BODY_HUMAN, BODY_DEMON, BODY_BALL, BODY_SKULL };
-static const double kPi = 3.14159265358979323846;
-
-struct sa_creature_t {
-  const char *name;
-  const char *living, *dying;
-  int body, ramp, width, height;
-};
-
-static const sa_creature_t kCreatures[] = {
-  {"PLAY", "ABCDEFG", "HIJKLMNOPQRSTUVW", BODY_HUMAN, GREEN, 34, 56},
-  {"POSS", "ABCDEFG", "HIJKLMNOPQRSTU", BODY_HUMAN, TAN, 34, 56},
-  {"SPOS", "ABCDEFG", "HIJKLMNOPQRSTU", BODY_HUMAN, LIGHTGRAY, 34, 56},
-  {"CPOS", "ABCDEFG", "HIJKLMNOPQRST", BODY_HUMAN, RED, 36, 58},
-  {"TROO", "ABCDEFGH", "IJKLMNOPQRSTU", BODY_HUMAN, BROWN, 40, 58},
-  {"BOS2", "ABCDEFGH", "IJKLMNO", BODY_HUMAN, TAN, 46, 72},
-  {"SARG", "ABCDEFGH", "IJKLMN", BODY_DEMON, PURPLE, 52, 54},
-  {"HEAD", "ABCDEF", "GHIJKL", BODY_BALL, RED, 60, 60},
-  {"SKUL", "ABCDE", "FGHIJK", BODY_SKULL, LIGHTGRAY, 30, 36},
-  // The rest of the cast call.
-  {"BOSS", "ABCDEFGH", "IJKLMNO", BODY_HUMAN, RED, 46, 72},
-  {"BSPI", "ABCDEFGHI", "JKLMNOP", BODY_DEMON, GRAY, 64, 56},
-  {"PAIN", "ABCDEFG", "HIJKLM", BODY_BALL, BROWN, 62, 62},
-  {"SKEL", "ABCDEFGHIJK", "LMNOPQ", BODY_HUMAN, LIGHTGRAY, 40, 72},
-  {"FATT", "ABCDEFGHIJ", "KLMNOPQRST", BODY_DEMON, TAN, 64, 64},
-  {"VILE", "ABCDEFGHIJKLMNOP[\\]", "QRSTUVWXYZ", BODY_HUMAN, YELLOW, 40, 72},
-  {"SPID", "ABCDEFGHI", "JKLMNOPQRS", BODY_DEMON, DARKGREEN, 96, 80},
-  {"CYBR", "ABCDEFG", "HIJKLMNOP", BODY_HUMAN, BROWN, 60, 100},
-};
-
-// One picture of a creature: frame index f among its living frames (walking
-// for the first four, then attacking, the last one pain), seen from angle
-// `view` (radians, 0 from the front); or dying step d of n.
-static sa_picture_t CreaturePicture(const sa_creature_t &c, int f, int nliving, double view, int d, int n)
+static void AddEngineGraphic(sa_art_t *art, const std::string &name, const sa_picture_t &pic)
 {
-  const int w = c.width, h = c.height;
-  sa_picture_t p = Blank(w, h);
-  const bool dying = d >= 0;
-  const double s = std::sin(view), front = std::cos(view);
-  const bool pain = !dying && f == nliving - 1 && nliving > 4;
-  const bool attack = !dying && f >= 4 && !pain;
-  const double light = pain ? -0.15 : 0.0;
-
-  if (dying) {
-    // Falling and spreading out into a heap.
-    double k = (d + 1.0) / n;
-    double bh = h * (0.8 - 0.6 * k);
-    Disc(&p, w / 2.0, h - bh / 2 - 1, w / 2.0 - 1, bh / 2, c.ramp, 0.3, 0.7);
-    for (int i = 0; i < 8 + 4 * d; i++)
-      Put(&p, (int)(Hash(i, d, 3) % w), h - 1 - (int)(Hash(i, d, 4) % (int)(bh + 2)), Shade(RED, 0.2 + 0.3 * k));
-    return p;
-  }
-
-  const double cx = w / 2.0;
-  switch (c.body) {
-  case BODY_HUMAN: {
-    const int phase = f % 4;
-    const double stride = (phase == 1 ? 4 : phase == 3 ? -4 : 0) * std::fabs(front);
-    const double leg = h * 0.42, top = h - leg;
-    Line(&p, cx - 4, top, cx - 4 + stride, h - 2, 5, Shade(c.ramp, 0.55 + light));
-    Line(&p, cx + 4, top, cx + 4 - stride, h - 2, 5, Shade(c.ramp, 0.55 + light));
-    Disc(&p, cx, top - h * 0.16, w * 0.3, h * 0.22, c.ramp, 0.15 + light, 0.45 + light);
-    Disc(&p, cx, h * 0.13, h * 0.1, h * 0.11, SKIN, 0.2, 0.5);
-    // Arms: raised to the front when attacking.
-    double ay = attack ? top - h * 0.3 : top - h * 0.05;
-    Line(&p, cx - w * 0.3, top - h * 0.28, cx - w * 0.3 + 3 * s, ay, 4, Shade(c.ramp, 0.4 + light));
-    Line(&p, cx + w * 0.3, top - h * 0.28, cx + w * 0.3 + 3 * s, ay, 4, Shade(c.ramp, 0.4 + light));
-    if (attack && f % 2)
-      Disc(&p, cx + s * w * 0.3, ay - 3, 4, 4, YELLOW, 0.0, 0.3);  // muzzle flash or fire
-    break;
-  }
-  case BODY_DEMON: {
-    const int phase = f % 4;
-    for (int i = 0; i < 4; i++) {
-      double lx = cx + (i - 1.5) * w * 0.2, off = ((phase + i) % 2 ? 3 : -3) * std::fabs(front);
-      Line(&p, lx, h * 0.6, lx + off, h - 2, 5, Shade(c.ramp, 0.5 + light));
-    }
-    Disc(&p, cx, h * 0.45, w * 0.45, h * 0.3, c.ramp, 0.15 + light, 0.5 + light);
-    if (attack)
-      FillRect(&p, (int)(cx - 8 + 8 * s), (int)(h * 0.45), (int)(cx + 8 + 8 * s), (int)(h * 0.6), Shade(RED, 0.6));
-    break;
-  }
-  case BODY_BALL:
-    Disc(&p, cx, h / 2.0, w / 2.0 - 1, h / 2.0 - 1, c.ramp, 0.1 + light, 0.6 + light);
-    if (attack)
-      Disc(&p, cx + s * w * 0.25, h * 0.7, 8, 5, GRAY, 0.9, 0.9);  // the mouth open
-    break;
-  case BODY_SKULL:
-    Disc(&p, cx, h * 0.6, w / 2.0 - 2, h * 0.38, c.ramp, 0.0 + light, 0.4 + light);
-    for (int i = 0; i < 12; i++)  // flames above
-      Line(&p, cx - 10 + 2 * i, h * 0.35, cx - 10 + 2 * i + (Hash(i, f, 5) % 5) - 2.0, 2 + (Hash(i, f, 6) % 8), 1,
-           Shade(ORANGE, 0.1 + 0.3 * (i % 3) / 2.0));
-    break;
-  }
-  // The face toward the viewer: eyes slide with the angle and are gone
-  // from behind.
-  if (front > -0.2) {
-    double ex = cx + s * w * 0.22, ey = c.body == BODY_HUMAN ? h * 0.12 : h * 0.4;
-    int eye = c.body == BODY_HUMAN ? Shade(GRAY, 0.9) : Shade(YELLOW, 0.0);
-    FillRect(&p, (int)(ex - 4), (int)ey, (int)(ex - 2), (int)ey + 2, eye);
-    FillRect(&p, (int)(ex + 2), (int)ey, (int)(ex + 4), (int)ey + 2, eye);
-  }
-  return p;
+  art->engine_graphics.push_back({name, pic});
 }
 
-static void AddSprite(sa_art_t *art, const std::string &name, sa_picture_t pic, bool centred)
+static void MakeEngineFonts(sa_art_t *art)
 {
-  pic.leftoffset = pic.width / 2;
-  pic.topoffset = centred ? pic.height / 2 : pic.height;
-  art->sprites.push_back({name, pic});
+  // The bar glyphs of the small font, in its red ramp, and the digit font of
+  // the alternative HUD in gold, its digits as high as the status bar's
+  // small ones.
+  for (int c = 123; c <= 127; c++)
+    AddEngineGraphic(art, Num("STBR%.3d", c), TextPicture(std::string(1, (char)c), 1, RED));
+  for (int d = 0; d <= 9; d++)
+    AddEngineGraphic(art, Num("DIG%.1d", d), TextPicture(std::to_string(d), 1, GOLD));
+  for (char c = 'A'; c <= 'Z'; c++)
+    AddEngineGraphic(art, std::string("DIG") + c, TextPicture(std::string(1, c), 1, GOLD));
+  for (int c : {45, 47, 58, 91, 93})
+    AddEngineGraphic(art, "DIG" + std::to_string(c), TextPicture(std::string(1, (char)c), 1, GOLD));
 }
 
-static void MakeCreatures(sa_art_t *art)
+static void MakeSetupPictures(sa_art_t *art)
 {
-  for (const sa_creature_t &c : kCreatures) {
-    const std::string base = c.name;
-    const int nliving = (int)strlen(c.living), ndying = (int)strlen(c.dying);
-    for (int f = 0; f < nliving; f++) {
-      const char fr = c.living[f];
-      // Rotations 1..5; 6..8 mirror 4..2.
-      static const char *const rot[5] = {"1", "2%c8", "3%c7", "4%c6", "5"};
-      for (int r = 0; r < 5; r++) {
-        char suffix[8];
-        snprintf(suffix, sizeof(suffix), rot[r], fr);
-        AddSprite(art, base + fr + suffix, CreaturePicture(c, f, nliving, r * kPi / 4, -1, 0), false);
-      }
-    }
-    for (int d = 0; d < ndying; d++)
-      AddSprite(art, base + c.dying[d] + "0", CreaturePicture(c, 0, nliving, 0, d, ndying), false);
+  // The reset question's panel: its text stands 8 pixels in from the corner.
+  sa_picture_t box = Blank(196, 24);
+  FillRect(&box, 0, 0, 196, 24, Shade(GRAY, 0.4));
+  FillRect(&box, 2, 2, 194, 22, Shade(GRAY, 0.9));
+  AddEngineGraphic(art, "M_VBOX", box);
+  // The reset button, in the 19 pixels right of its column at 301.
+  for (int b = 0; b < 2; b++) {
+    sa_picture_t button = Blank(16, 9);
+    FillRect(&button, 0, 0, 16, 9, Shade(b ? GREEN : RED, 0.3));
+    AddEngineGraphic(art, "M_BUTT" + std::to_string(b + 1), button);
   }
+  // The palette picker: the 256 colours as 16 rows of 7-pixel chips 8
+  // apart inside a 5-pixel frame, and the frame around the chosen chip.
+  sa_picture_t colours = Blank(138, 138);
+  FillRect(&colours, 0, 0, 138, 138, Shade(GRAY, 0.5));
+  FillRect(&colours, 3, 3, 135, 135, Shade(GRAY, 0.95));
+  for (int c = 0; c < 256; c++) {
+    int x = 5 + 8 * (c % 16), y = 5 + 8 * (c / 16);
+    FillRect(&colours, x, y, x + 7, y + 7, c == SA_UNUSED_COLOR ? Shade(GRAY, 0.95) : c);
+  }
+  AddEngineGraphic(art, "M_COLORS", colours);
+  sa_picture_t frame = Blank(9, 9);
+  FillRect(&frame, 0, 0, 9, 9, Shade(LIGHTGRAY, 0.0));
+  for (int y = 1; y < 8; y++)
+    for (int x = 1; x < 8; x++)
+      frame.pixels[y * 9 + x] = -1;
+  AddEngineGraphic(art, "M_PALSEL", frame);
+  // "No colour" over the 6x6 box of a colour setting: a cross.
+  sa_picture_t none = Blank(6, 6);
+  for (int i = 0; i < 6; i++)
+    Put(&none, i, i, Shade(RED, 0.0)), Put(&none, 5 - i, i, Shade(RED, 0.0));
+  AddEngineGraphic(art, "M_PALNO", none);
 }
 
-// Things seen alike from every side: items, missiles, effects.
-enum { LOOK_BOX, LOOK_BOTTLE, LOOK_CARD, LOOK_VEST, LOOK_BARREL, LOOK_GUN, LOOK_PUFF, LOOK_BALL, LOOK_DROPS,
-       LOOK_SPARKS, LOOK_BLAST };
-
-struct sa_thing_t {
-  const char *name, *frames;
-  int look, ramp, width, height;
-  bool centred;
-};
-
-static const sa_thing_t kThings[] = {
-  {"AMMO", "A", LOOK_BOX, GOLD, 28, 16, false},   {"CLIP", "A", LOOK_BOX, GOLD, 8, 12, false},
-  {"SHEL", "A", LOOK_BOX, RED, 12, 8, false},     {"SBOX", "A", LOOK_BOX, RED, 28, 14, false},
-  {"CELL", "A", LOOK_BOX, GREEN, 16, 12, false},  {"ROCK", "A", LOOK_BOX, BROWN, 8, 24, false},
-  {"BPAK", "A", LOOK_BOX, BROWN, 22, 24, false},  {"MEDI", "A", LOOK_BOX, LIGHTGRAY, 28, 18, false},
-  {"STIM", "A", LOOK_BOX, LIGHTGRAY, 14, 14, false},
-  {"BON1", "ABCD", LOOK_BOTTLE, LIGHTBLUE, 14, 18, false}, {"BON2", "ABCD", LOOK_BOTTLE, GREEN, 16, 14, false},
-  {"BKEY", "AB", LOOK_CARD, BLUE, 14, 16, false},  {"RKEY", "AB", LOOK_CARD, RED, 14, 16, false},
-  {"YKEY", "AB", LOOK_CARD, YELLOW, 14, 16, false},
-  {"ARM1", "AB", LOOK_VEST, GREEN, 32, 22, false}, {"ARM2", "AB", LOOK_VEST, BLUE, 32, 22, false},
-  {"BAR1", "AB", LOOK_BARREL, DARKGREEN, 24, 32, false},
-  {"SHOT", "A", LOOK_GUN, BROWN, 54, 12, false},   {"MGUN", "A", LOOK_GUN, GRAY, 54, 16, false},
-  {"SGN2", "A", LOOK_GUN, BROWN, 54, 14, false},
-  {"PUFF", "ABCD", LOOK_PUFF, LIGHTGRAY, 16, 16, true}, {"TFOG", "ABCDEFGHIJ", LOOK_SPARKS, GREEN, 40, 56, false},
-  {"IFOG", "ABCDE", LOOK_SPARKS, YELLOW, 28, 28, false}, {"BLUD", "ABC", LOOK_DROPS, RED, 12, 16, true},
-  {"BAL1", "ABCDE", LOOK_BALL, ORANGE, 20, 20, true}, {"BAL2", "ABCDE", LOOK_BALL, PURPLE, 20, 20, true},
-  {"BAL7", "ABCDE", LOOK_BALL, GREEN, 20, 20, true}, {"BEXP", "ABCDE", LOOK_BLAST, ORANGE, 40, 40, true},
-};
-
-static sa_picture_t ThingPicture(const sa_thing_t &t, int f, int nframes)
+static void MakeHudPictures(sa_art_t *art)
 {
-  const int w = t.width, h = t.height;
-  sa_picture_t p = Blank(w, h);
-  const double k = nframes > 1 ? (double)f / (nframes - 1) : 0.0;
-  switch (t.look) {
-  case LOOK_BOX:
-    FillRect(&p, 0, 0, w, h, Shade(t.ramp, 0.3));
-    FillRect(&p, 1, 1, w - 1, 3, Shade(t.ramp, 0.1));
-    if (t.ramp == LIGHTGRAY) {  // the medical kits' cross
-      FillRect(&p, w / 2 - 2, 3, w / 2 + 2, h - 3, Shade(RED, 0.1));
-      FillRect(&p, w / 2 - 6, h / 2 - 2, w / 2 + 6, h / 2 + 2, Shade(RED, 0.1));
-    }
-    break;
-  case LOOK_BOTTLE:
-    Disc(&p, w / 2.0, h * 0.62, w / 2.0 - 1, h * 0.36, t.ramp, 0.1 + 0.2 * k, 0.5 + 0.2 * k);
-    FillRect(&p, w / 2 - 2, 0, w / 2 + 2, h / 3, Shade(GRAY, 0.5));
-    break;
-  case LOOK_CARD:
-    FillRect(&p, 2, 2, w - 2, h - 2, Shade(t.ramp, f ? 0.0 : 0.35));
-    FillRect(&p, 4, 4, w - 4, 7, Shade(GRAY, 0.95));
-    break;
-  case LOOK_VEST:
-    Disc(&p, w / 2.0, h / 2.0, w / 2.0 - 1, h / 2.0 - 1, t.ramp, 0.15 + 0.2 * f, 0.5 + 0.2 * f);
-    FillRect(&p, w / 2 - 4, 0, w / 2 + 4, h / 3, Shade(GRAY, 0.8));
-    break;
-  case LOOK_BARREL:
-    FillRect(&p, 0, 0, w, h, Shade(GRAY, 0.6));
-    FillRect(&p, 2, 0, w - 2, 4, Shade(t.ramp, 0.1 + 0.3 * f));
-    for (int y = 8; y < h; y += 8)
-      FillRect(&p, 0, y, w, y + 1, Shade(GRAY, 0.8));
-    break;
-  case LOOK_GUN:
-    FillRect(&p, 0, h / 3, w, 2 * h / 3, Shade(t.ramp, 0.5));
-    FillRect(&p, w / 3, 2 * h / 3, w / 3 + 8, h, Shade(BROWN, 0.4));
-    break;
-  case LOOK_PUFF:
-    Disc(&p, w / 2.0, h / 2.0, 2 + (w / 2.0 - 3) * k, 2 + (h / 2.0 - 3) * k, t.ramp, 0.1 + 0.4 * k, 0.5 + 0.4 * k);
-    break;
-  case LOOK_DROPS:
-    for (int i = 0; i < 3 + 2 * f; i++)
-      Disc(&p, 2 + Hash(i, f, 9) % (w - 4), 2 + Hash(i, f, 10) % (h - 4), 1.5, 1.5, t.ramp, 0.2, 0.5);
-    break;
-  case LOOK_SPARKS:
-    for (int i = 0; i < 20; i++) {
-      double a = i * 2.4 + f, r = (0.2 + 0.8 * k) * (w / 2.0 - 2) * (Hash(i, 0, 11) % 100) / 100.0;
-      Disc(&p, w / 2.0 + r * std::cos(a), h * (1 - 0.5 * k) - h * 0.3 + r * std::sin(a), 1.5, 1.5, t.ramp, 0.0, 0.4 * k);
-    }
-    break;
-  case LOOK_BALL:
-    // Flying (the first two frames), then bursting.
-    if (f < 2)
-      Disc(&p, w / 2.0, h / 2.0, w / 2.0 - 3 + f, h / 2.0 - 3 + f, t.ramp, 0.0, 0.4);
-    else
-      for (int i = 0; i < 10; i++)
-        Disc(&p, w / 2.0 + (f - 1) * 2.5 * std::cos(i * 0.63), h / 2.0 + (f - 1) * 2.5 * std::sin(i * 0.63), 2.5,
-             2.5, t.ramp, 0.2 + 0.15 * f, 0.6);
-    break;
-  case LOOK_BLAST:
-    Disc(&p, w / 2.0, h / 2.0, 6 + (w / 2.0 - 7) * k, 6 + (h / 2.0 - 7) * k, t.ramp, 0.0 + 0.5 * k, 0.4 + 0.5 * k);
-    break;
+  // The status bar's pairs of card and skull.
+  for (int k = 6; k < 9; k++)
+    AddEngineGraphic(art, "STKEYS" + std::to_string(k), KeyPicture(k));
+  sa_picture_t med = Blank(12, 10);
+  FillRect(&med, 0, 0, 12, 10, Shade(LIGHTGRAY, 0.0));
+  FillRect(&med, 5, 1, 7, 9, Shade(RED, 0.1));
+  FillRect(&med, 2, 4, 10, 6, Shade(RED, 0.1));
+  AddEngineGraphic(art, "HUDMED", med);
+  for (int a = 1; a <= 2; a++) {
+    sa_picture_t vest = Blank(12, 10);
+    FillRect(&vest, 1, 0, 11, 10, Shade(a == 1 ? GREEN : BLUE, 0.3));
+    FillRect(&vest, 4, 0, 8, 3, Shade(GRAY, 0.9));
+    AddEngineGraphic(art, "HUDARM" + std::to_string(a), vest);
   }
-  return p;
+  // Crosshairs: a cross, an angle, a dot. The display centres them by their
+  // size, so they carry no offsets.
+  sa_picture_t cross = Blank(9, 9);
+  FillRect(&cross, 4, 0, 5, 9, Shade(RED, 0.0));
+  FillRect(&cross, 0, 4, 9, 5, Shade(RED, 0.0));
+  AddEngineGraphic(art, "CROSS1", cross);
+  sa_picture_t angle = Blank(9, 9);
+  for (int i = 0; i < 5; i++)
+    Put(&angle, i, 4 + i, Shade(RED, 0.0)), Put(&angle, 8 - i, 4 + i, Shade(RED, 0.0));
+  AddEngineGraphic(art, "CROSS2", angle);
+  sa_picture_t dot = Blank(3, 3);
+  FillRect(&dot, 0, 0, 3, 3, Shade(RED, 0.0));
+  AddEngineGraphic(art, "CROSS3", dot);
+  // The message box: nine pieces by row (upper, centre, lower) and column.
+  for (int r = 0; r < 3; r++)
+    for (int c = 0; c < 3; c++) {
+      sa_picture_t piece = Blank(8, 8);
+      FillRect(&piece, 0, 0, 8, 8, Shade(GRAY, 0.75));
+      if (r != 1)
+        FillRect(&piece, 0, r == 0 ? 0 : 6, 8, r == 0 ? 2 : 8, Shade(GRAY, 0.4));
+      if (c != 1)
+        FillRect(&piece, c == 0 ? 0 : 6, 0, c == 0 ? 2 : 8, 8, Shade(GRAY, 0.4));
+      AddEngineGraphic(art, std::string("BOX") + "UCL"[r] + "LCR"[c], piece);
+    }
 }
 
-static void MakeThings(sa_art_t *art)
+void SA_MakeEngineArt(sa_art_t *art)
 {
-  for (const sa_thing_t &t : kThings) {
-    const int n = (int)strlen(t.frames);
-    for (int f = 0; f < n; f++)
-      AddSprite(art, std::string(t.name) + t.frames[f] + "0", ThingPicture(t, f, n), t.centred);
-  }
-}
-
-// The player's weapons seen from behind at the foot of the screen: the
-// fist, the pistol and the shotgun and chaingun with their flashes. Their
-// offsets put them in the middle, above the status bar.
-static void MakeWeapons(sa_art_t *art)
-{
-  struct weapon_t {
-    const char *name, *frames;
-    int width, height, ramp;
-    bool flash;
-  };
-  static const weapon_t weapons[] = {
-    {"PUNG", "ABCD", 60, 40, SKIN, false}, {"PISG", "ABCDE", 40, 60, GRAY, false}, {"PISF", "A", 24, 20, YELLOW, true},
-    {"SHTG", "ABCDE", 60, 70, BROWN, false}, {"SHTF", "AB", 40, 30, YELLOW, true},
-    {"CHGG", "AB", 70, 70, GRAY, false},   {"CHGF", "AB", 40, 30, YELLOW, true},
-  };
-  for (const weapon_t &wp : weapons) {
-    const int n = (int)strlen(wp.frames);
-    for (int f = 0; f < n; f++) {
-      sa_picture_t p = Blank(wp.width, wp.height);
-      if (wp.flash) {
-        Disc(&p, wp.width / 2.0, wp.height / 2.0, wp.width / 2.0 - 1 - 2 * f, wp.height / 2.0 - 1 - 2 * f, ORANGE,
-             0.0, 0.5);
-      } else {
-        double lift = f * 4.0;
-        FillRect(&p, wp.width / 2 - 5, (int)lift, wp.width / 2 + 5, wp.height, Shade(wp.ramp, 0.4 + 0.05 * f));
-        FillRect(&p, wp.width / 4, wp.height / 2, 3 * wp.width / 4, wp.height, Shade(SKIN, 0.4));
-      }
-      // At the ready the top row is drawn at 32 - topoffset of the 320x200
-      // screen: the weapon ends on the status bar, the flash above it.
-      p.leftoffset = -(160 - wp.width / 2);
-      p.topoffset = wp.height - (wp.flash ? 96 : 136);
-      art->sprites.push_back({std::string(wp.name) + wp.frames[f] + "0", p});
-    }
-  }
+  MakeEngineFonts(art);
+  MakeSetupPictures(art);
+  MakeHudPictures(art);
+  // The engine's title on the credits page.
+  AddEngineGraphic(art, "TURVEL", TextPicture("OSTREL", 3, RED));
+  // What a missing flat name is drawn with.
+  sa_flat_t missing;
+  missing.name = "-N0_TEX-";
+  for (int y = 0; y < 64; y++)
+    for (int x = 0; x < 64; x++)
+      missing.pixels.push_back((uint8_t)(((x / 8) ^ (y / 8)) & 1 ? Shade(PURPLE, 0.0) : Shade(GRAY, 1.0)));
+  art->engine_flats.push_back(missing);
 }
 
 void SA_MakeArt(sa_art_t *art)
@@ -1176,17 +858,15 @@ void SA_MakeArt(sa_art_t *art)
   MakeFonts(art);
   MakeStatusBar(art);
   MakeMenuPictures(art);
-  MakeHudPictures(art);
   MakeIntermission(art);
   MakeFullScreens(art);
   MakeAutomapDigits(art);
-  MakeCreatures(art);
-  MakeThings(art);
-  MakeWeapons(art);
+  SA_MakeSprites(art);
+  SA_MakeEngineArt(art);
 }
 
 // ---------------------------------------------------------------------------
-// 10. Lumps
+// 9. Lumps
 // ---------------------------------------------------------------------------
 
 // Columns of posts: a run of opaque pixels is one post, at most 128 long. A
@@ -1288,10 +968,10 @@ std::vector<uint8_t> SA_Texture1Lump(const sa_art_t *art)
   return head;
 }
 
-std::vector<uint8_t> SA_SwitchesLump(const sa_art_t *art)
+std::vector<uint8_t> SA_SwitchesLump(const std::vector<sa_switch_t> &switches)
 {
   std::vector<uint8_t> out;
-  for (const sa_switch_t &s : art->switches) {
+  for (const sa_switch_t &s : switches) {
     WW_PutName(&out, s.off, 9);
     WW_PutName(&out, s.on, 9);
     WW_PutLE16(&out, (uint16_t)s.episode);
@@ -1300,10 +980,10 @@ std::vector<uint8_t> SA_SwitchesLump(const sa_art_t *art)
   return out;
 }
 
-std::vector<uint8_t> SA_AnimatedLump(const sa_art_t *art)
+std::vector<uint8_t> SA_AnimatedLump(const std::vector<sa_anim_t> &anims)
 {
   std::vector<uint8_t> out;
-  for (const sa_anim_t &a : art->anims) {
+  for (const sa_anim_t &a : anims) {
     WW_PutU8(&out, a.istexture ? 1 : 0);
     WW_PutName(&out, a.last, 9);
     WW_PutName(&out, a.first, 9);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include <fcntl.h>
@@ -101,6 +102,16 @@ double ChildCpuSeconds(const ChildProcess &child)
     return -1;
   return (double)(utime + stime) / (double)sysconf(_SC_CLK_TCK);
 }
+
+static long StatusKB(const ChildProcess &child, const char *field)
+{
+  std::string status = ReadFileText("/proc/" + std::to_string(child.pid) + "/status");
+  size_t at = status.find(std::string("\n") + field + ":");
+  return at == std::string::npos ? -1 : atol(status.c_str() + at + strlen(field) + 2);
+}
+
+long ChildResidentKB(const ChildProcess &child) { return StatusKB(child, "VmRSS"); }
+long ChildPeakResidentKB(const ChildProcess &child) { return StatusKB(child, "VmHWM"); }
 
 size_t CountOf(const std::string &in, const std::string &text)
 {

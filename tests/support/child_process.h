@@ -30,6 +30,9 @@ void SignalChild(const ChildProcess &child, int signum);
 void StopChild(ChildProcess &child);
 // Processor time (user and system) the child has used so far, in seconds.
 double ChildCpuSeconds(const ChildProcess &child);
+// The child's resident memory now and at its peak, in kB; -1 when unknown.
+long ChildResidentKB(const ChildProcess &child);
+long ChildPeakResidentKB(const ChildProcess &child);
 
 // How many times `text` occurs in `in`.
 size_t CountOf(const std::string &in, const std::string &text);

@@ -139,7 +139,8 @@ uint32_t RS_FlatColourPixel(int colour)
   return VID_PAL32(RS_FlatColourIndex(colour)) & 0xFFFFFF;
 }
 
-std::string RS_WriteFixtureWad(const std::vector<std::pair<std::string, std::string>> &maps)
+std::string RS_WriteFixtureWad(const std::vector<std::pair<std::string, std::string>> &maps,
+                               const std::vector<ww_lump_t> &extra)
 {
   ww_wad_t wad;
   WW_Init(&wad, "PWAD");
@@ -159,6 +160,8 @@ std::string RS_WriteFixtureWad(const std::vector<std::pair<std::string, std::str
         !MB_WriteLevel(&level, m.first, MB_NODES_CLASSIC, MB_GL_NONE, &wad, nullptr, &err))
       ADD_FAILURE() << "fixture map " << m.first << ": " << err;
   }
+  for (const ww_lump_t &l : extra)
+    WW_AddLump(&wad, l.name, l.data);
   return WriteWad(MakeTempDir() + "/fixture.wad", wad);
 }
 
@@ -172,10 +175,11 @@ void RS_LoadFixtureData(void)
   RS_LoadData(pwads);
 }
 
-void RS_LoadData(const std::vector<std::string> &pwads, const std::string &iwad)
+void RS_LoadData(const std::vector<std::string> &pwads, const std::string &iwad, const std::string &resource)
 {
   std::vector<std::string> files = pwads;
   files.push_back(iwad);
+  files.push_back(resource);
   if (data_loaded) {
     if (files != loaded_files) {
       fprintf(stderr, "RS_LoadData: the data files of a process cannot change\n");
@@ -194,7 +198,7 @@ void RS_LoadData(const std::vector<std::string> &pwads, const std::string &iwad)
   vboolean secret;
   CheckIWAD(main_file.c_str(), &mode, &secret);
   D_AddFile(main_file.c_str(), source_iwad);
-  D_AddFile(OSTREL_WAD_PATH, source_auto_load);
+  D_AddFile(resource.empty() ? OSTREL_WAD_PATH : resource.c_str(), source_auto_load);
   for (const std::string &p : pwads)
     D_AddFile(p.c_str(), source_pwad);
   W_Init();

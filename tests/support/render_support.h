@@ -13,22 +13,26 @@
 #include <utility>
 #include <vector>
 
+#include "wadwriter.h"
+
 // A PWAD for views of drawn maps: the flats "RSRED", "RSBLUE" and "RSGREEN",
 // each of one palette colour (RS_RED, RS_BLUE, RS_GREEN below), "RSSHORT" and
 // "RSSHORT2", flats of 100 bytes of RS_GREEN and of RS_RED (shorter than a
-// flat), and the maps
-// (marker name, text form). Fails the test when a map does not build.
-std::string RS_WriteFixtureWad(const std::vector<std::pair<std::string, std::string>> &maps);
+// flat), the maps (marker name, text form), then the `extra` lumps. Fails
+// the test when a map does not build.
+std::string RS_WriteFixtureWad(const std::vector<std::pair<std::string, std::string>> &maps,
+                               const std::vector<ww_lump_t> &extra = {});
 enum { RS_RED, RS_BLUE, RS_GREEN };
 // The palette index of a fixture flat's colour, and its pixel at full light.
 int RS_FlatColourIndex(int colour);
 uint32_t RS_FlatColourPixel(int colour);
 
 // Loads the data files once per process: the sample main data file (or
-// `iwad`, whose lumps say the game mode), ostrel.wad and the PWADs, then the
-// renderer's, the menus' and the heads-up display's start-up. A later call
-// with other files is a test error.
-void RS_LoadData(const std::vector<std::string> &pwads = {}, const std::string &iwad = "");
+// `iwad`, whose lumps say the game mode), ostrel.wad (or `resource`, a file
+// named "ostrel.wad") and the PWADs, then the renderer's, the menus' and the
+// heads-up display's start-up. A later call with other files is a test error.
+void RS_LoadData(const std::vector<std::string> &pwads = {}, const std::string &iwad = "",
+                 const std::string &resource = "");
 
 // RS_LoadData at 320x200 with the fixture PWAD of no maps: the data of the
 // window tests that draw their own scenes.

@@ -55,10 +55,7 @@ std::string StartWindowTestDisplay(std::string *why)
       *why = std::string(tool) + " is not installed";
       return "";
     }
-  std::string display = StartXvfb(1024, 768);
-  if (display.empty())
-    *why = "Xvfb is not available";
-  return display;
+  return StartXvfb(1024, 768, why);
 }
 
 // The process id a server wrote into its lock file; 0 while there is none.
@@ -71,10 +68,16 @@ static pid_t LockHolder(const std::string &lock)
   return (pid_t)holder;
 }
 
-std::string StartXvfb(int width, int height)
+std::string StartXvfb(int width, int height, std::string *why)
 {
-  if (!HaveProgram("Xvfb"))
+  std::string unused;
+  if (!why)
+    why = &unused;
+  if (!HaveProgram("Xvfb")) {
+    *why = "Xvfb is not installed";
     return "";
+  }
+  *why = "Xvfb did not come up on any of 20 free displays";
   // A display number of our own: the process id keeps parallel tests apart.
   for (int attempt = 0; attempt < 20; attempt++) {
     int n = 100 + (int)((getpid() * 7 + (int)xvfb_pids.size() * 13 + attempt) % 800);
@@ -109,8 +112,11 @@ std::string StartXvfb(int width, int height)
         return display;
       }
       int status;
-      if (waitpid(pid, &status, WNOHANG) == pid)
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        *why = "Xvfb " + display + " ended at start-up with status " +
+               std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
         break;  // it failed to start on this display; try another
+      }
       usleep(50000);
     }
     kill(pid, SIGTERM);

@@ -8,8 +8,9 @@
 
 // Starts Xvfb on a free display with one 24-bit screen of the given size and
 // returns its name (":N"), or "" when Xvfb is not installed or did not come
-// up. Each call starts a server of its own; all are stopped at process exit.
-std::string StartXvfb(int width = 1024, int height = 768);
+// up, with the reason in *why when given. Each call starts a server of its
+// own; all are stopped at process exit.
+std::string StartXvfb(int width = 1024, int height = 768, std::string *why = nullptr);
 
 // Whether a program is found on PATH.
 bool HaveProgram(const std::string &name);
