@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -19,6 +18,7 @@
 #include "level_support.h"
 #include "render_support.h"
 #include "run_until.h"
+#include "screen_support.h"
 #include "test_support.h"
 #include "wad_fixtures.h"
 
@@ -40,20 +40,6 @@ struct EngineRun {
     return n;
   }
 };
-
-double RawRms(const std::string &path)
-{
-  std::string raw = ReadFileText(path);
-  size_t n = raw.size() / 2;
-  if (!n)
-    return 0;
-  std::vector<int16_t> s(n);
-  memcpy(s.data(), raw.data(), n * 2);
-  double sum = 0;
-  for (int16_t v : s)
-    sum += (double)v * v;
-  return std::sqrt(sum / (double)n);
-}
 
 // The engine on a main data file with `args`, until its output shows
 // `marker` and `linger_ms` more have passed (or, with no marker, to its
@@ -77,7 +63,7 @@ EngineRun RunEngine(const std::string &iwad, const std::vector<std::string> &arg
   }
   run.result = marker.empty() ? RunProgram(argv, env, run.dir, 120)
                               : RunProgramUntil(argv, marker, env, run.dir, 120, linger_ms);
-  run.rms = RawRms(run.dir + "/out.raw");
+  run.rms = SS_FileRms(run.dir + "/out.raw");
   return run;
 }
 
