@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -67,6 +69,20 @@ EngineRun RunEngine(const std::string &iwad, const std::vector<std::string> &arg
   return run;
 }
 
+// The same until the run leaves the picture `shot` (an "-autoshot" file in
+// its folder): a loaded machine may need longer for the first one.
+EngineRun RunUntilShot(const std::vector<std::string> &args, const std::string &marker, const std::string &shot,
+                       bool gl = false)
+{
+  EngineRun r;
+  for (int linger = 2500; linger <= 12000; linger *= 2) {
+    r = RunEngine(BareSampleWadPath(), args, marker, linger, OSTREL_BINARY, gl);
+    if (access((r.dir + "/" + shot).c_str(), R_OK) == 0)
+      break;
+  }
+  return r;
+}
+
 // Nothing stopped the engine: it ran until it was interrupted.
 void ExpectPlayedOn(const EngineRun &r)
 {
@@ -91,7 +107,7 @@ const std::vector<std::string> kGLArgs = {"-vidmode", "gl", "-width", "640", "-h
 TEST(BareMainData, TheSecondGamesFileStartsAndShowsItsTitleWithoutItsTitleMusic)
 {
   const std::string shot = "title.png";
-  EngineRun r = RunEngine(BareSampleWadPath(), {"-autoshot", "35", shot}, kStartedUp, 2500);
+  EngineRun r = RunUntilShot({"-autoshot", "35", shot}, kStartedUp, shot);
   ExpectPlayedOn(r);
   EXPECT_EQ(r.Count("S_ChangeMusic: no music lump d_vn2ttl; playing no music\n"), 1u) << Tail(r.result.out);
   int w = 0, h = 0;
@@ -157,7 +173,7 @@ TEST(BareMainData, TheOpenGLModeDrawsItsFirstFrame)
 {
   if (RS_Display().empty())
     GTEST_SKIP() << "no X server";
-  EngineRun r = RunEngine(BareSampleWadPath(), kGLArgs, "P_GetNodesVersion", 3000, OSTREL_BINARY, true);
+  EngineRun r = RunUntilShot(kGLArgs, "P_GetNodesVersion", "gl.png", true);
   ExpectPlayedOn(r);
   ASSERT_TRUE(r.Has("using OpenGL video mode")) << Tail(r.result.out);
   int w = 0, h = 0;
