@@ -961,10 +961,13 @@ vboolean G_CheckDemoStatus(void)
   }
 
   if (timingdemo) {
-    // A short demo can end inside the first real tic.
+    // A short demo can end inside the first real tic. The rate is timed in
+    // milliseconds: counted in tics, a demo that ends within a tic or two of
+    // the clock would report its tic count times 35.
     int realtics = std::max(1, I_GetTime_RealTime() - starttime);
+    unsigned ms = std::max(1u, I_GetTicks() - starttime_ms);
     lprintf(LO_ALWAYS, "Timed %u gametics in %u realtics = %-.1f frames per second\n",
-            (unsigned)gametic, (unsigned)realtics, (double)gametic * 35.0 / realtics);
+            (unsigned)gametic, (unsigned)realtics, (double)gametic * 1000.0 / ms);
     // A timed demo ends like any single demo: the exit handlers run and the
     // configuration is saved once, by them.
     I_SafeExit(0);

@@ -660,7 +660,9 @@ vboolean M_WriteFile(const char *path, const void *contents, size_t size)
   struct stat old;
   bool exists = stat(target.c_str(), &old) == 0;
   if (exists && !S_ISREG(old.st_mode)) {
-    M_SetPathError("Not a regular file", path, EINVAL);
+    char msg[1024];
+    vorn_snprintf(msg, sizeof(msg), "Failed to write file '%s': %s", path, M_NotARegularFile(old.st_mode));
+    set_file_error(m_file_error_quark(), EINVAL, msg);
     return vfalse;
   }
   I_BeginRead();

@@ -30,9 +30,11 @@
 #include "g_compat.h"
 #include "g_demo.h"
 #include "g_game.h"
+#include "g_level.h"
 #include "g_state.h"
 #include "game_support.h"
 #include "hu_stuff.h"
+#include "i_timer.h"
 #include "level_support.h"
 #include "m_configvars.h"
 #include "m_random.h"
@@ -488,6 +490,40 @@ TEST_F(DemoTest, LevelsTenAndTwelveCannotBeRecorded)
   demofp = nullptr;
 }
 
+// The rate after "Timed" is the tic count over the milliseconds the demo
+// took, not its tic count times 35 over the tic clock's ticks: 1,415 tics
+// in 50 ms (two ticks of the tic clock at most) are 28,300 a second, and
+// 140 tics in 2,010 ms are 69.7.
+uint32_t timed_ms;
+uint32_t TimedClock(void)
+{
+  return timed_ms;
+}
+
+TEST_F(DemoTest, TheTimedRateIsMeasuredInMilliseconds)
+{
+  struct Case {
+    int tics;
+    uint32_t ms;
+    const char *rate;
+  } cases[] = {{1415, 50, "= 28300.0 frames per second"}, {140, 2010, "= 69.7 frames per second"}};
+  uint32_t (*saved)(void) = I_MillisecondCounter;
+  I_MillisecondCounter = TimedClock;
+  for (const Case &c : cases) {
+    timed_ms = 100000;
+    starttime = I_GetTime_RealTime();
+    starttime_ms = I_GetTicks();
+    timed_ms += c.ms;
+    gametic = c.tics;
+    timingdemo = vtrue;
+    EXPECT_EXIT((StdoutToStderr(), G_CheckDemoStatus()), testing::ExitedWithCode(0),
+                std::string("Timed ") + std::to_string(c.tics) + " gametics in [0-9]+ realtics " + c.rate);
+  }
+  timingdemo = vfalse;
+  gametic = 0;
+  I_MillisecondCounter = saved;
+}
+
 // ---------------------------------------------------------------------------
 // Turn smoothing and the progress bar
 
@@ -852,7 +888,11 @@ TEST(DemoBinary, AContinuationEndedBySignalOrFaultLeavesANewDemoThatPlaysBack)
   std::string dir = MakeTempDir();
   std::string a = WriteDemoScript(dir + "/a.lmp", "complevel 17\noption rngseed 9\n"
                                                   "tic 50 0 0 0 x35\ntic 25 24 512 0 x315\n");
-  for (int sig : {SIGINT, SIGTERM, SIGSEGV}) {
+  std::vector<int> sigs = {SIGINT, SIGTERM};
+#ifndef OSTREL_SANITIZER_BUILD
+  sigs.push_back(SIGSEGV);  // a sanitizer build leaves faults to the sanitizer
+#endif
+  for (int sig : sigs) {
     SCOPED_TRACE(strsignal(sig));
     std::string b = dir + "/b" + std::to_string(sig);
     SignalledRun rec = RunProgramSignalled(Engine(dir, {"-recordfromto", a, b, "-checksum", "-"}), {},

@@ -393,6 +393,8 @@ TEST_F(FooterBinary, TheTemporaryWadGoesOnEveryExit)
   EXPECT_NE(r.out.find("map99 not found"), std::string::npos) << r.out;
   EXPECT_TRUE(TempWads(tmp).empty()) << "left after a fatal error";
 
+#ifndef OSTREL_SANITIZER_BUILD
+  // A sanitizer build leaves faults to the sanitizer.
   std::string demo = WriteDemoScript(dir + "/long.lmp", "complevel 17\ntic 25 0 0 0 x350\nfooter\n"
                                                         "footer.cmdline -fast\n");
   SignalledRun fault = RunProgramSignalled(Engine(dir, {"-iwad", SampleWadPath(), "-playdemo", demo}), env,
@@ -400,6 +402,7 @@ TEST_F(FooterBinary, TheTemporaryWadGoesOnEveryExit)
   EXPECT_TRUE(fault.signalled) << fault.result.out;
   EXPECT_NE(fault.result.out.find("Exiting on signal 11"), std::string::npos) << fault.result.out;
   EXPECT_TRUE(TempWads(tmp).empty()) << "left after a fault";
+#endif
 }
 
 TEST_F(FooterBinary, AutoPatternsPickTheDataFilesByTheDemosName)

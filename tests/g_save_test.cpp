@@ -852,15 +852,17 @@ TEST(SaveFile, AFailedSaveKeepsTheOldFile)
   SimTics(10, SimCmd(20));
 
   // The log gives the system's reason, and no line of a save made.
-  auto expect_failed = [&](const char *how, const char *reason) {
+  auto expect_failed = [&](const char *how, const std::string &reason) {
     SCOPED_TRACE(how);
     P_ClearMessages(consoleplayer);
     testing::internal::CaptureStdout();
     G_DoSaveGame(vtrue);
     std::string log = testing::internal::GetCapturedStdout();
     EXPECT_EQ(Messages(), std::vector<std::string>{"Game save failed!"});
-    EXPECT_TRUE(ReadBytes(SlotPath(dir, 2)) == old);
-    EXPECT_NE(log.find("G_DoSaveGame: Failed to write file '" + SlotPath(dir, 2) + "': " + reason + "\n"),
+    if (savegameslot == 2) {
+      EXPECT_TRUE(ReadBytes(SlotPath(dir, 2)) == old);
+    }
+    EXPECT_NE(log.find("G_DoSaveGame: Failed to write file '" + SlotPath(dir, savegameslot) + "': " + reason + "\n"),
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("G_DoSaveGame: ["), std::string::npos) << log;
@@ -880,6 +882,11 @@ TEST(SaveFile, AFailedSaveKeepsTheOldFile)
   expect_failed("a full disk", strerror(EFBIG));
   setrlimit(RLIMIT_FSIZE, &limit);
   signal(SIGXFSZ, was);
+  // A slot that is a folder stays one.
+  savegameslot = 6;
+  ASSERT_EQ(mkdir(SlotPath(dir, 6).c_str(), 0755), 0);
+  expect_failed("a folder", "it is a folder");
+  savegameslot = 2;
 
   P_ClearMessages(consoleplayer);
   G_DoSaveGame(vtrue);

@@ -376,7 +376,8 @@ TEST_F(ConfigTest, SaveWritesThroughLinksAndNeverReplacesWhatIsNotAFile)
   EXPECT_TRUE(std::filesystem::is_symlink(dir + "/tofolder"));
   // M_WriteFile refuses them for every caller.
   EXPECT_FALSE(M_WriteFile((dir + "/fifo").c_str(), "x", 1));
-  EXPECT_NE(std::string(M_GetFileError()).find("Not a regular file"), std::string::npos);
+  EXPECT_NE(std::string(M_GetFileError()).find("fifo': it is a FIFO, not a regular file"), std::string::npos)
+      << M_GetFileError();
 }
 
 // A configuration that is a FIFO, an endless device, a folder or a file far

@@ -188,6 +188,17 @@ void ServerLeaves(Server &server, ChildProcess &client, int timeout_ms)
   EXPECT_EQ(ChildOutput(client).find("Timed out"), std::string::npos);
 }
 
+// A client writing its "-checksum" lines to *checksums, once it has its setup.
+ChildProcess StartCheckedClient(int port, std::string *checksums)
+{
+  *checksums = Log("client-checksums");
+  ChildProcess c = StartChild(
+      Engine({"-net", "127.0.0.1:" + std::to_string(port), "-checksum", *checksums}), Log("client"));
+  EXPECT_TRUE(WaitForOutput(c, "N_InitNetGame: Setup information received!", 60000))
+      << ChildOutput(c);
+  return c;
+}
+
 // A command server never sends a setup, so its client waits: it leaves when
 // the server says goodbye, and also when the server is killed without a
 // word (the transport's time-out, well within the minute).
@@ -249,16 +260,10 @@ TEST(Loopback, ClientsFindTheServersPatchLumpInTheirOwnDataFiles)
   Server server = StartServer(port);
   EXPECT_NE(ChildOutput(server.process).find("D_AddDEH: Adding DEHACKED.\n"), std::string::npos);
   std::vector<ChildProcess> clients;
-  std::vector<std::string> checksums;
-  for (int i = 0; i < 2; i++) {
-    checksums.push_back(Log("client-checksums"));
-    clients.push_back(StartChild(
-        Engine({"-net", "127.0.0.1:" + std::to_string(port), "-checksum", checksums.back()}),
-        Log("client")));
-  }
+  std::vector<std::string> checksums(2);
+  for (int i = 0; i < 2; i++)
+    clients.push_back(StartCheckedClient(port, &checksums[i]));
   for (size_t i = 0; i < clients.size(); i++) {
-    EXPECT_TRUE(WaitForOutput(clients[i], "N_InitNetGame: Setup information received!", 60000))
-        << ChildOutput(clients[i]);
     EXPECT_TRUE(LinesGrow(checksums[i], 35, 60000)) << ChildOutput(clients[i]);
     std::string out = ChildOutput(clients[i]);
     EXPECT_NE(out.find("D_AddDEH: Adding DEHACKED.\n"), std::string::npos) << out;
@@ -307,15 +312,9 @@ TEST(Loopback, ThreeClientsPlayAFourthIsTurnedAwayAndALeavingOnesSlotIsFreed)
   int port = FreeUdpPort();
   Server server = StartServer(port);
   std::vector<ChildProcess> clients;
-  std::vector<std::string> checksums;
-  for (int i = 0; i < 3; i++) {
-    checksums.push_back(Log("client-checksums"));
-    clients.push_back(StartChild(
-        Engine({"-net", "127.0.0.1:" + std::to_string(port), "-checksum", checksums.back()}),
-        Log("client")));
-    EXPECT_TRUE(WaitForOutput(clients.back(), "N_InitNetGame: Setup information received!", 60000))
-        << ChildOutput(clients.back());
-  }
+  std::vector<std::string> checksums(3);
+  for (int i = 0; i < 3; i++)
+    clients.push_back(StartCheckedClient(port, &checksums[i]));
   for (size_t i = 0; i < clients.size(); i++)
     EXPECT_TRUE(LinesGrow(checksums[i], 35, 60000)) << ChildOutput(clients[i]);
 
@@ -388,11 +387,8 @@ TEST(Loopback, HalfOpenConnectionsLockNobodyOut)
     }
   };
   auto plays = [&]() {
-    std::string checksums = Log("client-checksums");
-    ChildProcess c = StartChild(
-        Engine({"-net", "127.0.0.1:" + std::to_string(port), "-checksum", checksums}), Log("client"));
-    EXPECT_TRUE(WaitForOutput(c, "N_InitNetGame: Setup information received!", 60000))
-        << ChildOutput(c);
+    std::string checksums;
+    ChildProcess c = StartCheckedClient(port, &checksums);
     EXPECT_TRUE(LinesGrow(checksums, 35, 60000)) << ChildOutput(c);
     return c;
   };

@@ -203,41 +203,31 @@ static void I_KeepFilesOnAbruptExit(void)
   I_DemoExRemoveTempFile();
 }
 
-// How long the main loop has to act on a termination request, and then the
-// exit handlers to finish, before the process ends at once. A loop stuck in
-// a call that never returns (a driver waiting for a frame) would otherwise
-// ignore the request for ever. A thread of its own keeps the time, woken by
-// the handler through a semaphore: no timer signal of ours can then meet
-// one that a caller left pending.
+// How long the main loop has to act on a termination request before the
+// process ends at once. A loop stuck in a call that never returns (a driver
+// waiting for a frame) would otherwise ignore the request for ever. Once the
+// loop has acted, the exit handlers take what they need (an encoder may
+// still be finishing a video); a second request then ends the process. A
+// thread of its own keeps the time, woken by the handler through a
+// semaphore: no timer signal of ours can then meet one that a caller left
+// pending.
 #define TERMINATION_GRACE_S 3
-#define EXIT_GRACE_S 10
 static sem_t termination_posted;
 static volatile sig_atomic_t termination_acted;
-
-static void I_WaitMs(int ms)
-{
-  struct timespec t = {ms / 1000, (long)(ms % 1000) * 1000000L};
-  while (nanosleep(&t, &t) != 0 && errno == EINTR) {
-  }
-}
 
 static void *I_TerminationWatch(void *)
 {
   while (sem_wait(&termination_posted) != 0) {
   }
-  int waited = 0;
-  while (!termination_acted && waited < TERMINATION_GRACE_S * 1000) {
-    I_WaitMs(50);
-    waited += 50;
+  for (int waited = 0; waited < TERMINATION_GRACE_S * 1000; waited += 50) {
+    struct timespec t = {0, 50 * 1000000L};
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+    if (termination_acted)
+      return NULL;
   }
-  if (termination_acted) {
-    I_WaitMs(EXIT_GRACE_S * 1000);
-    I_WriteSignalMessage(termination_signal,
-                         ": the exit did not finish in " STR(EXIT_GRACE_S) " seconds; ending at once\n");
-  } else {
-    I_WriteSignalMessage(termination_signal,
-                         ": the engine did not stop in " STR(TERMINATION_GRACE_S) " seconds; ending at once\n");
-  }
+  I_WriteSignalMessage(termination_signal,
+                       ": the engine did not stop in " STR(TERMINATION_GRACE_S) " seconds; ending at once\n");
   I_KeepFilesOnAbruptExit();
   _exit(255);
   return NULL;

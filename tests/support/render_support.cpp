@@ -354,6 +354,7 @@ static void ClearFrame(void)
     return;
   for (int y = 0; y < SCREENHEIGHT; y++)
     memset(screens[0].data + (size_t)y * screens[0].byte_pitch, 0, (size_t)SCREENWIDTH * 4);
+  V_MarkDrawn(0, 0, 0, SCREENWIDTH, SCREENHEIGHT);
 }
 
 static bool ReadPresentedFrame(void)
@@ -512,6 +513,11 @@ bool RS_LeaveIntermission(void)
 void RS_RenderFrame(void)
 {
   ClearFrame();
+  RS_RenderFrameOver();
+}
+
+void RS_RenderFrameOver(void)
+{
   if (setsizeneeded)
     R_ExecuteSetViewSize();
   // Nothing of a level is drawn before its first tic.

@@ -84,6 +84,9 @@ bool RS_LeaveIntermission(void);
 // Draws one whole frame into screen 0 (cleared first) through the frame
 // composer: the view, the status bar, the heads-up display and the menus.
 void RS_RenderFrame(void);
+// The same over the last frame, as the engine draws frame after frame: what
+// draws only what changed (the status bar) finds its pixels there.
+void RS_RenderFrameOver(void);
 // The second drawing thread ("render_smp") on or off for the next frames.
 // False when it was asked for and did not start.
 bool RS_SetDrawingThread(bool on);
