@@ -42,7 +42,7 @@ const char *Expected(const std::string &variant)
       {"texture1-cut", "Textures \nR_InitTextures: Bad texture directory\n"},
       {"no-f-end", "W_CoalesceMarkedResource: [^\n]* has F_START but no F_END; the block ends with the file\n"},
       {"map-sectors-flat-missing",
-       "P_LoadSectors: MAP01: SECTORS: sector 0: flat NOSUCHFL not found, nor -N0_TEX- to stand in for it\n"},
+       "R_FlatNumForName: NOSUCHFL not found\n(.|\n)*R_FlatNumForName: -N0_TEX- not found\n"},
   };
   for (const auto &t : texts)
     if (variant == t.variant)
