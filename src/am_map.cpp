@@ -576,11 +576,11 @@ void M_ChangeMapTextured(void)
     glq_ProcessTexturedMap();
 }
 
-void M_ChangeMapMultisamling(void)
-{
-  if (map_use_multisamling && V_GetMode() != VID_MODEGL)
-    V_InitFlexTranTable();
-}
+// The smoothed lines' colour tables cost a search of the palette for every
+// 15-bit colour: they are built by the first software frame that draws
+// smoothed lines (AM_Drawer), not when the setting is read at start-up,
+// which also runs with drawing switched off.
+void M_ChangeMapMultisamling(void) {}
 
 // ---------------------------------------------------------------------------
 // 8. Drawing: frame variables, placement and clipping
@@ -1450,6 +1450,8 @@ void AM_Drawer(void)
   AM_setFrameVariables();
   if (gl)
     glq_MultisamplingSet();
+  else if (map_use_multisamling)
+    V_InitFlexTranTable();
   if (!(automapmode & am_overlay))
     V_FillRect(0, f_x, f_y, f_w, f_h, (byte)mapcolor_back);
   if (map_textured && gl)

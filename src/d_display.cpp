@@ -285,6 +285,7 @@ void D_Display(void)
   static vboolean borderwillneedredraw = vfalse;
   vboolean isborder = vfalse;
 
+  I_TestHangPoint();
   vboolean skip_with_use = vfalse;
   if (doSkip) {
     if (HU_DrawDemoProgress(vfalse))
@@ -388,10 +389,18 @@ void D_Display(void)
     D_Wipe();
   }
 
-  if ((paused && !walkcamera.type) || !window_focused)
-    I_Sleep(5);
+  int rest = D_FrameRestMs();
+  if (rest > 0)
+    I_Sleep(rest);
 
   I_EndDisplay();
+}
+
+int D_FrameRestMs(void)
+{
+  if (timingdemo)
+    return 0;
+  return (paused && !walkcamera.type) || !window_focused ? 5 : 0;
 }
 
 void D_Wipe(void)

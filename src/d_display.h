@@ -14,6 +14,10 @@ extern vboolean wasWiped;
 void D_RespondToEvent(event_t *ev);
 vboolean D_Responder(event_t *ev);
 void D_Display(void);
+// The milliseconds the frame composer rests after a frame: a paused game
+// without the walk camera, or a window without the focus, does not need to
+// be drawn as fast as the machine goes; a timed demo always does.
+int D_FrameRestMs(void);
 void D_Wipe(void);
 
 #endif

@@ -78,11 +78,18 @@ void FindResponseFile(void)
   char *fname = M_AddDefaultExtension(myargv[at] + 1, "rsp");
   char *data = NULL;
   size_t size = 0;
-  if (!M_ReadFile(fname, &data, &size)) {
+  const char *why;
+  // Only a regular file is read: a FIFO or a device would block the
+  // start-up or fill the memory. One that is there but refused says why.
+  if (!M_ReadDataFile(fname, MAX_RESPONSE_FILE_BYTES, &data, &size, &why)) {
+    if (M_PathExists(fname))
+      I_Error("FindResponseFile: %s: %s", fname, why);
     char *beside = M_PathJoin(I_VornExeDir(), fname);
     if (!beside)
       I_Error("FindResponseFile: Error joining %s and %s: %s", I_VornExeDir(), fname, M_GetFileError());
-    vboolean ok = M_ReadFile(beside, &data, &size);
+    vboolean ok = M_ReadDataFile(beside, MAX_RESPONSE_FILE_BYTES, &data, &size, &why);
+    if (!ok && M_PathExists(beside))
+      I_Error("FindResponseFile: %s: %s", beside, why);
     Z_Free(beside);
     if (!ok)
       I_Error("No such response file: %s", fname);
@@ -473,7 +480,10 @@ void D_AddDEH(const char *filename, int lumpnum)
       Z_Free(name);
       return;
     }
+  // Nothing at start-up reads the queue but the network set-up, which sends
+  // the names: say so, lest the line be taken for the patch's effect.
   lprintf(LO_INFO, "D_AddDEH: Adding %s.\n", name);
+  lprintf(LO_INFO, " queued, not applied: patches are not applied at start-up\n");
   deh_file_t *d = (deh_file_t *)Z_Calloc(1, sizeof(*d), PU_STATIC, NULL);
   d->filename = name;
   const char *out = D_dehout();

@@ -5,6 +5,7 @@
 #include "d_main.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -275,6 +276,17 @@ static void D_AddAddOns(void)
   }
 }
 
+// A savegame slot named on the command line: slot numbers travel in three
+// bits, so anything but 0 to 7 would load some other slot.
+static void D_CheckSlot(const char *option, const char *value)
+{
+  char *end;
+  errno = 0;
+  long n = strtol(value, &end, 10);
+  if (end == value || *end || errno || n < 0 || n > 7)
+    I_Error("D_VornMainSetup: %s takes a savegame slot from 0 to 7, not \"%s\"", option, value);
+}
+
 // The demo to play, given as a file, is loaded as a lump of its own.
 static void D_AddDemoFile(void)
 {
@@ -534,9 +546,12 @@ void D_VornMainSetup(void)
 
   int slot;
   if ((slot = D_ParmWithValue("-recordfrom", 2))) {
+    D_CheckSlot("-recordfrom", myargv[slot + 1]);
     G_RecordDemo(myargv[slot + 2]);
   } else {
     slot = M_CheckParm("-loadgame");
+    if (slot && slot < myargc - 1)
+      D_CheckSlot("-loadgame", myargv[slot + 1]);
     if ((p = D_ParmWithValue("-record"))) {
       autostart = vtrue;
       G_RecordDemo(myargv[p + 1]);

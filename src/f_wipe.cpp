@@ -204,6 +204,8 @@ int wipe_ScreenWipe(int ticks)
     wipe_scr = screens[0];
     wipe_initMelt();
   }
+  if (V_GetMode() != VID_MODEGL)
+    V_MarkDrawn(0, 0, 0, SCREENWIDTH, SCREENHEIGHT);
   if (wipe_doMelt(ticks)) {
     wipe_exitMelt();
     go = vfalse;

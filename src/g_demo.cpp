@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -222,6 +223,51 @@ static void G_StartRecordingHeader(byte *header, size_t *len, const byte *signat
   *len = (size_t)(p - header);
 }
 
+// What is on disk of the demo being recorded. Every write is flushed at
+// once, so the file always ends after the header or a whole record; when
+// the process cannot finish the demo itself (a fault, a fatal error, a
+// stuck exit) G_DemoAbandon ends it there with the marker, or removes a
+// file that never got its header. It runs inside signal handlers: only
+// plain stores here, and only async-signal-safe calls there.
+enum { DEMO_DISK_NONE, DEMO_DISK_EMPTY, DEMO_DISK_RECORDS };
+static volatile sig_atomic_t demo_disk_state = DEMO_DISK_NONE;
+static int demo_disk_fd = -1;
+static volatile off_t demo_disk_length;
+static char demo_disk_path[PATH_MAX];
+
+static void G_DemoOnDisk(int state, off_t length, const char *path)
+{
+  demo_disk_state = DEMO_DISK_NONE;
+  demo_disk_fd = demofp ? fileno(demofp) : -1;
+  demo_disk_length = length;
+  snprintf(demo_disk_path, sizeof(demo_disk_path), "%s", path);
+  demo_disk_state = demo_disk_fd >= 0 ? state : DEMO_DISK_NONE;
+}
+
+// Writes and flushes; false when the bytes did not all reach the file.
+static vboolean G_DemoWrite(const void *bytes, size_t len)
+{
+  if (fwrite(bytes, 1, len, demofp) != len || fflush(demofp) != 0)
+    return vfalse;
+  demo_disk_length = demo_disk_length + (off_t)len;
+  demo_disk_state = DEMO_DISK_RECORDS;
+  return vtrue;
+}
+
+void G_DemoAbandon(void)
+{
+  int state = demo_disk_state;
+  demo_disk_state = DEMO_DISK_NONE;
+  if (state == DEMO_DISK_EMPTY) {
+    unlink(demo_disk_path);
+  } else if (state == DEMO_DISK_RECORDS) {
+    const byte marker = DEMOMARKER;
+    off_t at = demo_disk_length;
+    if (pwrite(demo_disk_fd, &marker, 1, at) == 1)
+      (void)!ftruncate(demo_disk_fd, at + 1);
+  }
+}
+
 void G_BeginRecording(void)
 {
   byte header[HEADER_BLOCK];
@@ -297,7 +343,7 @@ void G_BeginRecording(void)
 
   bytes_per_tic = longtics ? 5 : 4;
   R_DemoEx_ResetMLook();
-  if (fwrite(header, 1, len, demofp) != len)
+  if (!G_DemoWrite(header, len))
     I_Error("G_BeginRecording: Error writing demo header");
 }
 
@@ -590,7 +636,7 @@ void G_WriteDemoTiccmd(ticcmd_t *cmd)
   }
 
   size_t len = (size_t)(p - buf);
-  if (fwrite(buf, 1, len, demofp) != len)
+  if (!G_DemoWrite(buf, len))
     I_Error("G_WriteDemoTiccmd: error writing demo");
 
   const byte *saved = demo_p;
@@ -734,6 +780,7 @@ static vboolean G_ContinueFromLastSave(void)
   long at = ftell(demofp) - (long)rc;
   if (at < 0 || fseek(demofp, at, SEEK_SET) || ftruncate(fileno(demofp), at))
     I_Error("G_RecordDemo: failed to open %s", "the demo to continue");
+  G_DemoOnDisk(DEMO_DISK_RECORDS, at, "");
   G_LoadGame(slot, vfalse);
   autostart = vfalse;
   return vtrue;
@@ -753,6 +800,7 @@ void G_RecordDemo(const char *name)
       I_Error("G_RecordDemo: Cowardly refusing to record over what appears to be a WAD. (%s)",
               demoname);
     demofp = M_OpenFile(demoname, "wb");
+    G_DemoOnDisk(DEMO_DISK_EMPTY, 0, demoname);
   } else {
     if (compatibility_level <= wirplan_compatibility)
       I_Error("G_RecordDemo: file %s already exists", name);
@@ -769,6 +817,7 @@ void G_RecordDemo(const char *name)
         I_Error("G_RecordDemo: No save in demo, can't continue");
       G_SaveRestoreGameOptions(vfalse);
       demofp = M_OpenFile(demoname, "wb");
+      G_DemoOnDisk(DEMO_DISK_EMPTY, 0, demoname);
     }
   }
 
@@ -879,6 +928,10 @@ void G_DoPlayDemo(void)
     demoplayback = vtrue;
     R_SmoothPlaying_Reset(NULL);
   } else {
+    // Timing the title loop's demo instead would report another demo's
+    // rate as this one's.
+    if (timingdemo)
+      I_Error("G_DoPlayDemo: no demo to time: %s is neither a file nor a lump holding one", defdemoname);
     usergame = vfalse;
     D_StartTitle();
     gamestate = GS_DEMOSCREEN;
@@ -894,8 +947,11 @@ vboolean G_CheckDemoStatus(void)
 
   if (demorecording) {
     demorecording = vfalse;
-    if (fputc(DEMOMARKER, demofp) == EOF)
+    const byte marker = DEMOMARKER;
+    if (!G_DemoWrite(&marker, 1))
       lprintf(LO_ERROR, "G_CheckDemoStatus: error writing the end of the demo\n");
+    // The marker is on disk: a footer cut short is only a missing footer.
+    demo_disk_state = DEMO_DISK_NONE;
     G_WriteDemoFooter(demofp);
     // The file stays open until the process ends; what was written is kept
     // even if the process dies before then.
@@ -905,10 +961,13 @@ vboolean G_CheckDemoStatus(void)
   }
 
   if (timingdemo) {
-    // A short demo can end inside the first real tic.
+    // A short demo can end inside the first real tic. The rate is timed in
+    // milliseconds: counted in tics, a demo that ends within a tic or two of
+    // the clock would report its tic count times 35.
     int realtics = std::max(1, I_GetTime_RealTime() - starttime);
+    unsigned ms = std::max(1u, I_GetTicks() - starttime_ms);
     lprintf(LO_ALWAYS, "Timed %u gametics in %u realtics = %-.1f frames per second\n",
-            (unsigned)gametic, (unsigned)realtics, (double)gametic * 35.0 / realtics);
+            (unsigned)gametic, (unsigned)realtics, (double)gametic * 1000.0 / ms);
     // A timed demo ends like any single demo: the exit handlers run and the
     // configuration is saved once, by them.
     I_SafeExit(0);

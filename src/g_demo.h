@@ -90,6 +90,11 @@ void G_RecordDemo(const char *name);
 void G_SaveRestoreGameOptions(vboolean save);
 // Ends recording or playback; true when playback handed back to the title loop.
 vboolean G_CheckDemoStatus(void);
+// For an exit that cannot finish the demo being recorded (a fault, a fatal
+// error, a stuck exit): ends the file after its last whole record with the
+// marker, without a footer, or removes a file that holds no header yet.
+// Safe inside a signal handler.
+void G_DemoAbandon(void);
 void G_CheckDemoContinue(void);
 void G_ReadDemoContinueTiccmd(ticcmd_t *cmd);
 

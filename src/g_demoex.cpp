@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -144,15 +145,26 @@ static std::vector<byte> W_PWADTableBytes(const wadtbl_t *wadtbl)
 // ---------------------------------------------------------------------------
 // 2. The view pitch of every tic
 
+// A continued demo is read and recorded at once, so the track played and
+// the track recorded are kept apart: sharing one index and one block, the
+// reads advanced the recording's index over a block that had never been
+// allocated, and the footer written at exit read it.
 typedef struct {
   const char *name;
   short *data;
   int lump;     // -2 not yet looked up, -1 none
-  int maxtick;  // capacity while recording, values while playing
+  int maxtick;  // the values read
   int tick;
 } mlooklump_t;
 
 static mlooklump_t mlook_lump = {"MLOOK", NULL, -2, 0, 0};
+
+// The pitches of the demo being recorded, one a tic.
+static struct {
+  short *data;
+  int capacity;
+  int tick;
+} mlook_rec;
 
 int R_DemoEx_GetVersion(void)
 {
@@ -174,22 +186,22 @@ int R_DemoEx_GetVersion(void)
 
 void R_DemoEx_ResetMLook(void)
 {
-  mlook_lump.tick = 0;
+  mlook_rec.tick = 0;
 }
 
 void R_DemoEx_WriteMLook(angle_t pitch)
 {
   if (!use_demoex_info || !demorecording)
     return;
-  if (mlook_lump.tick >= mlook_lump.maxtick) {
-    int cap = mlook_lump.maxtick ? mlook_lump.maxtick * 2 : 8192;
-    if (cap <= mlook_lump.tick)
-      cap = mlook_lump.tick * 2;
-    mlook_lump.data = (short *)Z_Realloc(mlook_lump.data, sizeof(short) * (size_t)cap, PU_STATIC, NULL);
-    memset(mlook_lump.data + mlook_lump.maxtick, 0, sizeof(short) * (size_t)(cap - mlook_lump.maxtick));
-    mlook_lump.maxtick = cap;
+  if (mlook_rec.tick >= mlook_rec.capacity) {
+    int cap = mlook_rec.capacity ? mlook_rec.capacity * 2 : 8192;
+    if (cap <= mlook_rec.tick)
+      cap = mlook_rec.tick * 2;
+    mlook_rec.data = (short *)Z_Realloc(mlook_rec.data, sizeof(short) * (size_t)cap, PU_STATIC, NULL);
+    memset(mlook_rec.data + mlook_rec.capacity, 0, sizeof(short) * (size_t)(cap - mlook_rec.capacity));
+    mlook_rec.capacity = cap;
   }
-  mlook_lump.data[mlook_lump.tick++] = (short)(pitch >> 16);
+  mlook_rec.data[mlook_rec.tick++] = (short)(pitch >> 16);
 }
 
 angle_t R_DemoEx_ReadMLook(void)
@@ -226,14 +238,14 @@ angle_t R_DemoEx_ReadMLook(void)
 void R_DemoEx_AddMouseLookData(wadtbl_t *wadtbl)
 {
   vboolean any = vfalse;
-  for (int i = 0; i < mlook_lump.tick && !any; i++)
-    any = mlook_lump.data[i] != 0;
+  for (int i = 0; i < mlook_rec.tick && !any; i++)
+    any = mlook_rec.data[i] != 0;
   if (!any)
     return;
-  std::vector<char> bytes((size_t)mlook_lump.tick * 2);
-  for (int i = 0; i < mlook_lump.tick; i++) {
-    bytes[2 * (size_t)i] = (char)(mlook_lump.data[i] & 0xff);
-    bytes[2 * (size_t)i + 1] = (char)((mlook_lump.data[i] >> 8) & 0xff);
+  std::vector<char> bytes((size_t)mlook_rec.tick * 2);
+  for (int i = 0; i < mlook_rec.tick; i++) {
+    bytes[2 * (size_t)i] = (char)(mlook_rec.data[i] & 0xff);
+    bytes[2 * (size_t)i + 1] = (char)((mlook_rec.data[i] >> 8) & 0xff);
   }
   W_AddLump(wadtbl, mlook_lump.name, bytes.data(), bytes.size());
 }
@@ -591,6 +603,18 @@ void G_SetDemoFooter(const char *filename, wadtbl_t *wadtbl)
 // ---------------------------------------------------------------------------
 // 5. Reading the footer back
 
+// Whether demoex_filename names a temporary file this run made (not the
+// setting's fixed path), which every exit removes.
+static volatile sig_atomic_t demoex_temp_made;
+
+void I_DemoExRemoveTempFile(void)
+{
+  if (demoex_temp_made) {
+    demoex_temp_made = 0;
+    unlink(demoex_filename);
+  }
+}
+
 // The footer becomes a WAD of its own: at the fixed path of the setting, or
 // a fresh file of the temporary folder that nobody else can have made.
 static vboolean G_WriteDemoExWad(const byte *footer, size_t size)
@@ -621,6 +645,7 @@ static vboolean G_WriteDemoExWad(const byte *footer, size_t size)
     return vfalse;
   }
   strcpy(demoex_filename, name);
+  demoex_temp_made = 1;
   size_t done = 0;
   while (done < size) {
     ssize_t n = write(fd, footer + done, size - done);
@@ -632,7 +657,7 @@ static vboolean G_WriteDemoExWad(const byte *footer, size_t size)
   }
   if (close(fd) != 0 || done != size) {
     lprintf(LO_ERROR, "G_ReadDemoFooter: failed to create demoex temp file %s\n", demoex_filename);
-    unlink(demoex_filename);
+    I_DemoExRemoveTempFile();
     demoex_filename[0] = 0;
     return vfalse;
   }
@@ -645,6 +670,7 @@ vboolean G_ReadDemoFooter(const char *filename)
   if (!use_demoex_info)
     return vfalse;
 
+  I_DemoExRemoveTempFile();
   demoex_filename[0] = 0;
   const byte *footer;
   size_t size;
@@ -687,7 +713,8 @@ vboolean G_ReadDemoFooter(const char *filename)
 void I_DemoExShutdown(void)
 {
   W_ReleaseAllWads();
-  if (demoex_filename[0] && !(demo_demoex_filename && *demo_demoex_filename)) {
+  if (demoex_temp_made) {
+    demoex_temp_made = 0;
     lprintf(LO_DEBUG, "I_DemoExShutdown: removing %s\n", demoex_filename);
     if (unlink(demoex_filename) != 0)
       lprintf(LO_ERROR, "I_DemoExShutdown: %s\n", strerror(errno));

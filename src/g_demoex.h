@@ -82,6 +82,9 @@ void R_DemoEx_WriteMLook(angle_t pitch);
 void R_DemoEx_ShowComment(void);
 // Releases the data files and removes the footer's temporary WAD.
 void I_DemoExShutdown(void);
+// Removes the footer's temporary WAD, if this run made one; for the exits
+// that skip I_DemoExShutdown. Safe inside a signal handler.
+void I_DemoExRemoveTempFile(void);
 
 // A demo named on the command line with a footer, else (only with "-auto")
 // the data files its name's pattern asks for; either may replace the

@@ -54,6 +54,7 @@ skill_t d_skill;
 int d_episode, d_map;
 int levelstarttic;
 int starttime;
+unsigned starttime_ms;
 int skyflatnum;
 
 std::deque<mobj_t *> *corpse_queue;
@@ -237,6 +238,7 @@ void G_DoLoadLevel(void)
   if (timingdemo && first_timed_level) {
     first_timed_level = vfalse;
     starttime = I_GetTime_RealTime();
+    starttime_ms = I_GetTicks();
   }
 
   if (netserver && netsync == NET_SYNC_TYPE_DELTA)

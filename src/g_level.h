@@ -19,6 +19,7 @@ extern skill_t d_skill;         // the deferred new game
 extern int d_episode, d_map;
 extern int levelstarttic;       // gametic when the level was loaded
 extern int starttime;           // the real-time clock at the first level of a timed demo
+extern unsigned starttime_ms;   // the millisecond clock at the same moment
 
 // Par times in seconds: [episode][map], and by map - 1 for the second game.
 extern int pars[5][10];

@@ -571,9 +571,24 @@ void G_DoSaveGame(vboolean menu)
   P_Echo(consoleplayer, saved ? s_GGSAVED : "Game save failed!");
   M_PBufFree(&savebuffer);
 
-  G_LogGame("G_DoSaveGame");
+  // The line of a save is only for one that was made.
+  if (saved)
+    G_LogGame("G_DoSaveGame");
+  else
+    lprintf(LO_ERROR, "G_DoSaveGame: %s\n", M_GetFileError());
   savedescription[0] = 0;
   Z_Free(name);
+}
+
+vboolean G_ReadSaveFile(pbuf_t *savebuffer, const char *name, const char **why)
+{
+  char *data;
+  size_t size;
+  if (!M_ReadDataFile(name, SAVEGAME_MAX_SIZE, &data, &size, why))
+    return vfalse;
+  M_PBufSetData(savebuffer, data, size);
+  Z_Free(data);
+  return vtrue;
 }
 
 void G_DoLoadGame(void)
@@ -584,9 +599,8 @@ void G_DoLoadGame(void)
   pbuf_t savebuffer;
   M_PBufInitWithCapacity(&savebuffer, SaveBufferCapacity());
   const char *problem = NULL;
-  if (!M_PBufSetFile(&savebuffer, name))
-    problem = IP_ErrorText(errno ? errno : EIO);
-  else if (!M_PBufSeek(&savebuffer, 0) || !G_SaveDataIsWhole(&savebuffer))
+  if (G_ReadSaveFile(&savebuffer, name, &problem) &&
+      (!M_PBufSeek(&savebuffer, 0) || !G_SaveDataIsWhole(&savebuffer)))
     problem = "not a whole savegame";
   if (problem) {
     P_Printf(consoleplayer, "Couldn't read file %s: %s\n", name, problem);

@@ -31,6 +31,11 @@ void G_ForcedLoadGame(void);
 // into name (at most size bytes); returns the length of the whole path. A
 // null name with size 0 only measures.
 int G_SaveGameName(char *name, size_t size, int slot, vboolean demoplayback);
+// Reads a slot's file into the buffer, only from a regular file no longer
+// than a stream can be (its sizes are kept as ints); false with the reason
+// for a user in *why.
+#define SAVEGAME_MAX_SIZE ((size_t)INT32_MAX)
+vboolean G_ReadSaveFile(pbuf_t *savebuffer, const char *name, const char **why);
 // The actions of the game-action state machine; menu false for a save that
 // arrived in a tic command.
 void G_DoLoadGame(void);

@@ -412,7 +412,9 @@ void HU_init_crosshair(void)
   const char *name = HU_CrosshairName();
   if (!name)
     return;
-  crosshair.lump = W_CheckNumForName(name, ns_global);
+  // The crosshairs are the engine's own pictures: a data file's lump of the
+  // same name does not replace them.
+  crosshair.lump = W_CheckNumForNameInternal(name);
   if (crosshair.lump < 0)
     return;
   crosshair.w = R_NumPatchWidth(crosshair.lump);

@@ -35,6 +35,8 @@ void M_ParseCmdLine(const char *cmdstart, char **argv, char *args, int *numargs,
 // the whole list: beyond them the expansion is fatal too.
 #define MAX_RESPONSE_ARGS 4096
 #define MAX_RESPONSE_BYTES (1 << 20)
+// The longest response file read (its blanks are not arguments).
+#define MAX_RESPONSE_FILE_BYTES ((size_t)4 << 20)
 
 // Whether any argument after the program name begins with "@".
 int M_HasResponseFileArg(void);

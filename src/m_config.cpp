@@ -22,6 +22,12 @@ const char *defaultfile;
 
 // Lines longer than this are read as several lines.
 enum { CFG_LINE_BUFFER = 32000, CFG_NAME_MAX = 79 };
+// Far more than every row and a long list of demo patterns take.
+#define CFG_FILE_MAX ((size_t)16 << 20)
+
+// The file was there but refused (a FIFO, a device, a folder, too long): it
+// holds nothing of ours to replace.
+static vboolean defaultfile_unread;
 
 static bool M_IsNumericRow(const default_t *d)
 {
@@ -245,11 +251,23 @@ void M_LoadDefaults(void)
 {
   M_ApplyDefaults();
   M_ChooseDefaultFile();
-  FILE *f = fopen(defaultfile, "r");
-  if (!f)
+  defaultfile_unread = vfalse;
+  if (!M_PathExists(defaultfile))
     return;
-  M_ReadDefaultFile(f);
-  fclose(f);
+  char *text;
+  size_t size;
+  const char *why;
+  if (!M_ReadDataFile(defaultfile, CFG_FILE_MAX, &text, &size, &why)) {
+    lprintf(LO_WARN, "M_LoadDefaults: %s is not read: %s; the defaults stay\n", defaultfile, why);
+    defaultfile_unread = vtrue;
+    return;
+  }
+  FILE *f = size ? fmemopen(text, size, "r") : NULL;
+  if (f) {
+    M_ReadDefaultFile(f);
+    fclose(f);
+  }
+  Z_Free(text);
 }
 
 static void M_AppendLine(std::string *out, const char *fmt, ...) VORN_PRINTF(2, 3);
@@ -279,6 +297,10 @@ void M_SaveDefaults(void)
   if (M_PathExists(defaultfile) && !M_IsFile(defaultfile)) {
     lprintf(LO_WARN, "M_SaveDefaults: %s is not a regular file; the settings are not written\n",
             defaultfile);
+    return;
+  }
+  if (defaultfile_unread && M_PathExists(defaultfile)) {
+    lprintf(LO_WARN, "M_SaveDefaults: %s was not read; the settings are not written over it\n", defaultfile);
     return;
   }
   std::string out = "# Vorn config file\n# Format:\n# variable   value\n";

@@ -495,6 +495,34 @@ vboolean M_CloseFile(FILE *f) { return M_Check(fclose(f)); }
 // Whole files
 //
 
+// Reads an open descriptor to its end into a new zone block with a NUL
+// after the data; 0, else the error (EFBIG when more than `limit` bytes
+// come), with nothing allocated.
+static int M_ReadToEnd(int fd, size_t limit, char **data, size_t *size)
+{
+  std::vector<char> bytes;
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = read(fd, chunk, sizeof(chunk));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      return errno;
+    if (n == 0)
+      break;
+    if ((size_t)n > limit - bytes.size())
+      return EFBIG;
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+  char *block = (char *)Z_Malloc(bytes.size() + 1, PU_STATIC, NULL);
+  if (!bytes.empty())
+    memcpy(block, bytes.data(), bytes.size());
+  block[bytes.size()] = '\0';
+  *data = block;
+  *size = bytes.size();
+  return 0;
+}
+
 vboolean M_ReadFile(const char *path, char **data, size_t *size)
 {
   clear_file_error();
@@ -513,31 +541,67 @@ vboolean M_ReadFile(const char *path, char **data, size_t *size)
     return vfalse;
   }
   // Read to the end rather than trust the size: pipes and files that grow.
-  std::vector<char> bytes;
-  char chunk[65536];
-  for (;;) {
-    ssize_t n = read(fd, chunk, sizeof(chunk));
-    if (n < 0) {
-      if (errno == EINTR)
-        continue;
-      int err = errno;
-      close(fd);
-      M_SetPathError("Failed to read from file", path, err);
-      I_EndRead();
-      return vfalse;
-    }
-    if (n == 0)
-      break;
-    bytes.insert(bytes.end(), chunk, chunk + n);
-  }
+  int err = M_ReadToEnd(fd, SIZE_MAX, data, size);
   close(fd);
-  char *block = (char *)Z_Malloc(bytes.size() + 1, PU_STATIC, NULL);
-  if (!bytes.empty())
-    memcpy(block, bytes.data(), bytes.size());
-  block[bytes.size()] = '\0';
-  *data = block;
-  *size = bytes.size();
+  if (err)
+    M_SetPathError("Failed to read from file", path, err);
   I_EndRead();
+  return err == 0;
+}
+
+// What a path that is no regular file holds, said for a user.
+static const char *M_NotARegularFile(mode_t mode)
+{
+  if (S_ISDIR(mode))
+    return "it is a folder";
+  if (S_ISFIFO(mode))
+    return "it is a FIFO, not a regular file";
+  if (S_ISCHR(mode))
+    return "it is a character device, not a regular file";
+  if (S_ISBLK(mode))
+    return "it is a block device, not a regular file";
+  if (S_ISSOCK(mode))
+    return "it is a socket, not a regular file";
+  return "it is not a regular file";
+}
+
+static vboolean M_DataFileRefused(const char *path, const char *reason, int err, const char **why)
+{
+  char msg[1024];
+  vorn_snprintf(msg, sizeof(msg), "Failed to read from file '%s': %s", path, reason);
+  set_file_error(m_file_error_quark(), err, msg);
+  *why = reason;
+  return vfalse;
+}
+
+vboolean M_ReadDataFile(const char *path, size_t limit, char **data, size_t *size, const char **why)
+{
+  static char too_long[80];
+  clear_file_error();
+  // The type is known before the file is opened: opening a FIFO waits for
+  // a writer, and some devices act on an open.
+  struct stat st;
+  if (stat(path, &st) != 0)
+    return M_DataFileRefused(path, strerror(errno), errno, why);
+  if (!S_ISREG(st.st_mode))
+    return M_DataFileRefused(path, M_NotARegularFile(st.st_mode), EINVAL, why);
+  vorn_snprintf(too_long, sizeof(too_long), "it is longer than %zu bytes", limit);
+  if ((uint64_t)st.st_size > limit)
+    return M_DataFileRefused(path, too_long, EFBIG, why);
+
+  // Whatever the path names by now is checked again on the open file.
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0)
+    return M_DataFileRefused(path, strerror(errno), errno, why);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return M_DataFileRefused(path, M_NotARegularFile(st.st_mode), EINVAL, why);
+  }
+  // A file that grows while it is read is still bounded.
+  int err = M_ReadToEnd(fd, limit, data, size);
+  close(fd);
+  if (err)
+    return M_DataFileRefused(path, err == EFBIG ? too_long : strerror(err), err, why);
   return vtrue;
 }
 
@@ -596,14 +660,16 @@ vboolean M_WriteFile(const char *path, const void *contents, size_t size)
   struct stat old;
   bool exists = stat(target.c_str(), &old) == 0;
   if (exists && !S_ISREG(old.st_mode)) {
-    M_SetPathError("Not a regular file", path, EINVAL);
+    char msg[1024];
+    vorn_snprintf(msg, sizeof(msg), "Failed to write file '%s': %s", path, M_NotARegularFile(old.st_mode));
+    set_file_error(m_file_error_quark(), EINVAL, msg);
     return vfalse;
   }
   I_BeginRead();
   std::string tmp = target + ".XXXXXX";
   int fd = mkstemp(tmp.data());
   if (fd < 0) {
-    M_SetPathError("Failed to create file", tmp.c_str(), errno);
+    M_SetPathError("Failed to write file", path, errno);
     I_EndRead();
     return vfalse;
   }

@@ -115,6 +115,13 @@ vboolean M_CloseFile(FILE *f);
 vboolean M_ReadFile(const char *path, char **data, size_t *size);
 // Writes the whole file's bytes at the buffer's cursor; false on failure.
 vboolean M_ReadFileBuf(struct buf_s *buf, const char *path);
+// The whole of a data file a user names (a savegame, the configuration, a
+// response file), as M_ReadFile gives it, but only from a regular file of at
+// most `limit` bytes: a FIFO, a device or a folder at the path never blocks
+// the engine nor fills its memory. False otherwise, with the reason for a
+// user in *why ("it is a folder", "it is longer than N bytes", the system's
+// error text), valid until the next call.
+vboolean M_ReadDataFile(const char *path, size_t limit, char **data, size_t *size, const char **why);
 // Replaces the file at once: a temporary file beside it, then a rename, so a
 // crash leaves either the old or the new contents.
 vboolean M_WriteFile(const char *path, const void *contents, size_t size);

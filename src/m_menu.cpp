@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "d_files.h"
+#include "d_main.h"
 #include "d_strings.h"
 #include "d_title.h"
 #include "g_compat.h"
@@ -833,7 +834,8 @@ void M_ReadSaveStrings(void)
 
     pbuf_t file;
     M_PBufInit(&file);
-    if (M_PBufSetFile(&file, name.data())) {
+    const char *why;
+    if (G_ReadSaveFile(&file, name.data(), &why)) {
       // A first item that is not a binary leaves the description empty; the
       // slot can still be chosen. A long one is cut to what a slot holds.
       buf_t description;
@@ -1144,7 +1146,12 @@ void M_QuitVORN(int)
 // 11. Page drawers
 // ---------------------------------------------------------------------------
 
-static void M_DrawMainMenu(void) { M_DrawPatch(94, 2, "M_VORN"); }
+// Main data files may carry their title picture under another name: the
+// game's title in text then stands in for it.
+static void M_DrawMainMenu(void)
+{
+  M_DrawTitle(94, 2, "M_VORN", CR_RED, *vornverstr ? vornverstr : "VORN", CR_GOLD);
+}
 
 static void M_DrawEpisode(void) { M_DrawPatch(54, 38, "M_EPISOD"); }
 

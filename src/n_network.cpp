@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "cl_main.h"
 #include "d_player.h"
@@ -220,7 +221,7 @@ vboolean N_Listen(const char *host, unsigned short port)
     return vfalse;
   }
 
-  net_host = enet_host_create(&address, 4, 2, 0, 0);
+  net_host = enet_host_create(&address, N_TRANSPORT_SLOTS, 2, 0, 0);
   if (!net_host) {
     P_Printf(consoleplayer, "N_Listen: Error creating host on %s:%u\n", host ? host : "0.0.0.0",
              address.port);
@@ -331,6 +332,10 @@ static void handle_disconnect(const ENetEvent *event)
   if (!peernum)
     return;
   if (N_IsNetClient()) {
+    if (event->data == N_DISCONNECT_SERVER_FULL) {
+      N_Disconnect();
+      I_Error("N_ServiceNetwork: The server is full");
+    }
     P_Echo(consoleplayer, "N_ServiceNetwork: Lost the connection to the server");
     N_Disconnect();
     I_SafeExit(0);
@@ -365,10 +370,64 @@ static void handle_receive(const ENetEvent *event)
   N_HandlePacket(peernum, packet->data, packet->dataLength);
 }
 
-void N_ServiceNetworkTimeout(int timeout_ms)
+// Drops the transport's connections whose handshake has waited too long for
+// the connecting side's answer. The transport keeps such a half-open slot
+// for half a minute, and it never reaches the peer table.
+static void reset_half_open_connections(void)
 {
-  if (!net_host)
+  struct half_open_s {
+    enet_uint32 connect_id, since;
+  };
+  static std::vector<half_open_s> seen;
+  seen.resize(net_host->peerCount);
+  enet_uint32 now = enet_time_get();
+  for (size_t i = 0; i < net_host->peerCount; i++) {
+    ENetPeer *peer = &net_host->peers[i];
+    if (peer->state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT) {
+      seen[i].since = 0;
+      continue;
+    }
+    if (!seen[i].since || seen[i].connect_id != peer->connectID) {
+      seen[i] = {peer->connectID, now ? now : 1};
+    } else if ((enet_uint32)(now - seen[i].since) > N_HALF_OPEN_TIMEOUT_MS) {
+      D_Log(LOG_NET, "N_ServiceNetwork: Dropping a half-open connection from %s:%u.\n",
+            N_IPToConstString(ntohl(peer->address.host)), peer->address.port);
+      enet_peer_reset(peer);
+      seen[i].since = 0;
+    }
+  }
+}
+
+// Every datagram the transport cannot take (one larger than its buffer, for
+// one) fails a service call. The first of a second is reported at once; the
+// rest are counted and told in one line once the second is over, so that a
+// flood cannot fill the log.
+static unsigned int service_errors;        // not yet reported
+static time_t service_error_second = -1;   // when the last line was printed
+
+static void report_service_errors(vboolean new_error)
+{
+  if (new_error)
+    service_errors++;
+  if (!service_errors)
     return;
+  time_t now = N_Clock();
+  if (now == service_error_second)
+    return;
+  if (service_errors == 1)
+    P_Echo(consoleplayer, "N_ServiceNetwork: Unknown error occurred while servicing host");
+  else
+    P_Printf(consoleplayer,
+             "N_ServiceNetwork: Unknown error occurred while servicing host (%u times)\n",
+             service_errors);
+  service_errors = 0;
+  service_error_second = now;
+}
+
+// Sends what the peers' channels hold, then handles the events.
+static void service_host(int timeout_ms)
+{
+  report_service_errors(vfalse);
 
   netpeer_iter_t *it = NULL;
   netpeer_t *np;
@@ -389,7 +448,7 @@ void N_ServiceNetworkTimeout(int timeout_ms)
     if (result == 0)
       return;
     if (result < 0) {
-      P_Echo(consoleplayer, "N_ServiceNetwork: Unknown error occurred while servicing host");
+      report_service_errors(vtrue);
       return;
     }
     switch (event.type) {
@@ -414,6 +473,17 @@ void N_ServiceNetworkTimeout(int timeout_ms)
   }
 }
 
+void N_ServiceNetworkTimeout(int timeout_ms)
+{
+  if (!net_host)
+    return;
+  service_host(timeout_ms);
+  // After the events: an answer that came in while the process was held up
+  // completes its handshake first.
+  if (net_host && N_IsNetServer())
+    reset_half_open_connections();
+}
+
 void N_ServiceNetwork(void)
 {
   N_ServiceNetworkTimeout(0);
@@ -428,12 +498,12 @@ void N_WaitForPacket(int ms)
     enet_packet_destroy(event.packet);
 }
 
-void N_DisconnectPeer(unsigned int peernum)
+void N_DisconnectPeer(unsigned int peernum, unsigned int reason)
 {
   P_Printf(consoleplayer, "N_DisconnectPeer: Disconnecting peer %d\n", (int)peernum);
   if (!N_PeerGet(peernum))
     I_Error("N_DisconnectPeer: Invalid peer %d.\n", (int)peernum);
-  N_PeerSetDisconnected(peernum);
+  N_PeerSetDisconnected(peernum, reason);
 }
 
 void N_DisconnectPlayer(unsigned int playernum)

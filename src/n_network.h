@@ -25,6 +25,14 @@ typedef struct _ENetHost ENetHost;
 // least the minimum, or anything unanswered past the maximum.
 #define N_SERVER_TIMEOUT_MIN_MS 5000
 #define N_SERVER_TIMEOUT_MAX_MS 10000
+// A server's transport slots: far more than players, since every connect
+// datagram takes one until its handshake completes or is given up.
+#define N_TRANSPORT_SLOTS 64
+// A connection whose handshake has not completed by then is dropped, so that
+// a few datagrams that never complete it cannot keep the slots.
+#define N_HALF_OPEN_TIMEOUT_MS 3000
+// The data of the disconnect by which a full server refuses a newcomer.
+#define N_DISCONNECT_SERVER_FULL 1
 
 // The roles as the rest of the engine tests them.
 static inline vboolean N_IsNetClient(void)
@@ -63,7 +71,8 @@ void N_Disconnect(void);
 void N_ServiceNetwork(void);
 void N_ServiceNetworkTimeout(int timeout_ms);
 void N_WaitForPacket(int ms);
-void N_DisconnectPeer(unsigned int peernum);
+// `reason` travels with the disconnect (0, or N_DISCONNECT_SERVER_FULL).
+void N_DisconnectPeer(unsigned int peernum, unsigned int reason = 0);
 void N_DisconnectPlayer(unsigned int playernum);
 void N_PrintAddress(FILE *fp, unsigned int peernum);
 // Bytes per millisecond since the previous call; 0 on the first.

@@ -156,14 +156,14 @@ void N_PeerSetConnected(unsigned int peernum, ENetPeer *peer)
     enet_peer_throttle_configure(peer, 5000, 1, 2);
 }
 
-void N_PeerSetDisconnected(unsigned int peernum)
+void N_PeerSetDisconnected(unsigned int peernum, unsigned int reason)
 {
   netpeer_t *np = N_PeerGet(peernum);
   if (!np)
     I_Error("N_PeerSetDisconnected: Invalid peer %d.\n", (int)peernum);
   np->disconnect_time = N_Clock();
   if (np->peer)
-    enet_peer_disconnect(np->peer, 0);
+    enet_peer_disconnect(np->peer, reason);
 }
 
 void N_PeerRemove(netpeer_t *np)

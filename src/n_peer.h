@@ -89,7 +89,7 @@ typedef struct netpeer_iter_s netpeer_iter_t;
 void N_InitPeers(void);
 unsigned int N_PeerAdd(void);
 void N_PeerSetConnected(unsigned int peernum, ENetPeer *peer);
-void N_PeerSetDisconnected(unsigned int peernum);
+void N_PeerSetDisconnected(unsigned int peernum, unsigned int reason = 0);
 void N_PeerRemove(netpeer_t *np);
 void N_PeerIterRemove(netpeer_iter_t *it);
 unsigned int N_PeerGetCount(void);

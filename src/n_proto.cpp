@@ -303,7 +303,9 @@ void SV_SetupNewPeer(unsigned int peernum)
     }
   }
   if (!slot) {
-    N_DisconnectPeer(peernum);
+    // Told why, the newcomer stops at once with a clear message.
+    P_Printf(consoleplayer, "SV_SetupNewPeer: The game is full; refusing peer %u.\n", peernum);
+    N_DisconnectPeer(peernum, N_DISCONNECT_SERVER_FULL);
     return;
   }
 

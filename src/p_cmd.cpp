@@ -171,6 +171,13 @@ static void run_player_command(player_t *player)
 {
   ticcmd_t *cmd = &player->cmd;
 
+  // A special event's byte is never buttons (a pause, 0x81, would fire). The
+  // game ticker carries events out before the commands run and clears them;
+  // under delta synchronisation nothing carries them out, and they are
+  // dropped here, on the server and in a client's predictions alike.
+  if (cmd->buttons & BT_SPECIAL)
+    cmd->buttons = 0;
+
   // The chainsaw's lunge: one forward step without turning.
   if (player->mo->flags & MF_JUSTATTACKED) {
     cmd->angleturn = 0;

@@ -204,6 +204,9 @@ void P_SetPitch(player_t *player)
   if (demoplayback || democontinue) {
     mo->pitch = R_DemoEx_ReadMLook();
     CheckPitch(&mo->pitch);
+    // A continued demo's tics go into the new recording with their view.
+    if (democontinue)
+      R_DemoEx_WriteMLook(mo->pitch);
     return;
   }
 

@@ -62,6 +62,15 @@ static void GrowSwitchList(int needed)
   switchlist = (int *)Z_Realloc(switchlist, (size_t)max_numswitches * sizeof(*switchlist), PU_STATIC, NULL);
 }
 
+// The engine's own default lists name the pictures of every standard main
+// data file, so that a file lacking some of them is expected: that is noted at
+// the debug level only. A data file's own list that names what it lacks is
+// warned of.
+static int P_ListNoteLevel(int lump)
+{
+  return W_GetLumpInfoByNum(lump)->flags & LUMP_INTERNAL ? LO_DEBUG : LO_WARN;
+}
+
 void P_InitSwitchList(void)
 {
   // The editions that have the textures: 1 the shareware game, 2 the
@@ -75,6 +84,7 @@ void P_InitSwitchList(void)
   int lump = W_GetNumForName("SWITCHES");
   const uint8_t *data = (const uint8_t *)W_CacheLumpNum(lump);
   size_t length = data ? (size_t)W_LumpLength(lump) : 0;
+  const int note = P_ListNoteLevel(lump);
 
   int index = 0;
   vboolean ended = vfalse;
@@ -94,9 +104,9 @@ void P_InitSwitchList(void)
     int off = R_CheckTextureNumForName(name1);
     int on = R_CheckTextureNumForName(name2);
     if (off == -1)
-      lprintf(LO_WARN, "P_InitSwitchList: unknown texture %s\n", name1);
+      lprintf(note, "P_InitSwitchList: unknown texture %s\n", name1);
     if (on == -1)
-      lprintf(LO_WARN, "P_InitSwitchList: unknown texture %s\n", name2);
+      lprintf(note, "P_InitSwitchList: unknown texture %s\n", name2);
     if (off != -1 && on != -1) {
       switchlist[index++] = off;
       switchlist[index++] = on;
@@ -232,6 +242,7 @@ void P_InitPicAnims(void)
   int lump = W_GetNumForName("ANIMATED");
   const uint8_t *data = (const uint8_t *)W_CacheLumpNum(lump);
   size_t length = data ? (size_t)W_LumpLength(lump) : 0;
+  const int note = P_ListNoteLevel(lump);
 
   lastanim = anims;
   vboolean ended = vfalse;
@@ -253,14 +264,25 @@ void P_InitPicAnims(void)
     RecordName(endname, rec + 1);
     RecordName(startname, rec + 10);
     vboolean istexture = (int8_t)rec[0] != 0;
+    // A cycle whose last picture is missing is left out too: the flat lookup
+    // would put the stand-in flat there, and the cycle would then run over
+    // every flat between.
     if (istexture) {
       if (R_CheckTextureNumForName(startname) == -1)
         continue;
+      if (R_CheckTextureNumForName(endname) == -1) {
+        lprintf(note, "P_InitPicAnims: no texture %s to end the cycle from %s\n", endname, startname);
+        continue;
+      }
       lastanim->picnum = R_TextureNumForName(endname);
       lastanim->basepic = R_TextureNumForName(startname);
     } else {
       if (W_CheckNumForName(startname, ns_flats) == -1)
         continue;
+      if (W_CheckNumForName(endname, ns_flats) == -1) {
+        lprintf(note, "P_InitPicAnims: no flat %s to end the cycle from %s\n", endname, startname);
+        continue;
+      }
       lastanim->picnum = R_FlatNumForName(endname);
       lastanim->basepic = R_FlatNumForName(startname);
     }

@@ -34,8 +34,8 @@ extern int *switchlist;
 extern int numswitches;
 
 // Reads SWITCHES, the pairs of the game edition's episode and below; a
-// name that is no texture is left out with a warning. A missing lump is
-// fatal.
+// name that is no texture is left out with a warning (a debug line for the
+// engine's own default list). A missing lump is fatal.
 void P_InitSwitchList(void);
 // A used switch line: its front side's texture flips to the other of its
 // pair with a click; a repeatable one (useAgain) comes back after a second,
@@ -78,7 +78,9 @@ extern TAnimItemParam *anim_textures;
 extern TAnimItemParam *anim_flats;
 
 // Reads ANIMATED; a cycle whose first picture does not exist is left out,
-// one of fewer than two pictures is fatal, as is a missing lump.
+// one whose last does not is left out with a warning (a debug line for the
+// engine's own default list), one of fewer than two pictures is fatal, as is
+// a missing lump.
 void P_InitPicAnims(void);
 void MarkAnimatedTextures(void);
 // The per-tic animation step: every picture of a cycle is drawn as the one

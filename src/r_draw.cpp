@@ -886,6 +886,7 @@ void R_VideoErase(int x, int y, int count)
   const screeninfo_t &from = screens[1], &to = screens[0];
   if (count <= 0 || !from.data || !to.data)
     return;
+  V_MarkDrawn(0, x, y, count, 1);
   memcpy(to.data + (size_t)y * to.byte_pitch + (size_t)x * 4, from.data + (size_t)y * from.byte_pitch + (size_t)x * 4,
          (size_t)count * 4);
 }

@@ -665,6 +665,8 @@ void R_RenderPlayerView(player_t *player)
     glq_FrustrumSetup();
   }
 
+  if (!gl)
+    V_MarkDrawn(0, viewwindowx, viewwindowy, viewwidth, viewheight);
   SMP_WakeRenderer();
   R_RenderBSPNode(numnodes - 1);
   if (!gl) {

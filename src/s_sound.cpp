@@ -620,11 +620,17 @@ void S_ChangeMusic(int musicnum, int looping)
     return;
   S_StopMusic();
 
+  // Main data files name some tracks otherwise than the table does: a track
+  // that is not there plays no music, said once, and play goes on.
   if (!music->lumpnum) {
     char namebuf[16];
     vorn_snprintf(namebuf, sizeof(namebuf), "d_%s", music->name);
-    music->lumpnum = W_GetNumForName(namebuf);
+    music->lumpnum = W_CheckNumForName(namebuf);
+    if (music->lumpnum < 0)
+      lprintf(LO_WARN, "S_ChangeMusic: no music lump %s; playing no music\n", namebuf);
   }
+  if (music->lumpnum < 0)
+    return;
 
   // A track of the main data file may be replaced by a music file.
   int use_lump = 1;

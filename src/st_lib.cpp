@@ -1,7 +1,8 @@
 // Status-bar widgets. A widget erases what it drew by copying the same
 // rectangle back from the background screen, so the bar needs no other
 // bookkeeping; the copy goes through the video layer, which holds every
-// rectangle to the screen.
+// rectangle to the screen. A widget draws only when what it shows changed
+// (its value, or a number's colour) unless a refresh is asked for.
 
 #include "st_lib.h"
 
@@ -22,6 +23,7 @@ void STlib_initNum(st_number_t *n, int x, int y, const patchnum_t *digits, int *
   n->x = x;
   n->y = y;
   n->oldnum = 0;
+  n->oldcm = -1;
   n->width = width;
   n->num = value;
   n->on = on;
@@ -32,9 +34,10 @@ void STlib_initNum(st_number_t *n, int x, int y, const patchnum_t *digits, int *
 void STlib_drawNum(st_number_t *n, int cm, vboolean refresh)
 {
   int num = *n->num;
-  if (n->oldnum == num && !refresh)
+  if (n->oldnum == num && n->oldcm == cm && !refresh)
     return;
   n->oldnum = num;
+  n->oldcm = cm;
 
   int numdigits = n->width;
   const int w = n->p[0].width, h = n->p[0].height;
@@ -91,7 +94,7 @@ void STlib_initPercent(st_percent_t *per, int x, int y, const patchnum_t *digits
 
 void STlib_updatePercent(st_percent_t *per, int cm, vboolean refresh)
 {
-  if (*per->n.on && (refresh || per->n.oldnum != *per->n.num))
+  if (*per->n.on && (refresh || per->n.oldnum != *per->n.num || per->n.oldcm != cm))
     V_DrawNumPatch(per->n.x, per->n.y, ST_FG, per->p->lumpnum, sts_pct_always_gray ? CR_GRAY : cm,
                    sts_always_red ? (patch_translation_e)(VPT_NONE | VPT_ALIGN_BOTTOM)
                                   : (patch_translation_e)(VPT_TRANS | VPT_ALIGN_BOTTOM));

@@ -20,6 +20,7 @@ typedef struct {
   int x, y;
   int width;             // digit places
   int oldnum;            // the value last drawn
+  int oldcm;             // the colour it was drawn in (-1 before the first)
   int *num;
   vboolean *on;
   const patchnum_t *p;   // digits "0".."9"
@@ -53,8 +54,8 @@ void STlib_init(void);
 
 void STlib_initNum(st_number_t *n, int x, int y, const patchnum_t *digits, int *value, vboolean *on,
                    int width);
-// Redraws the number when it changed since the last draw, or always with
-// refresh; nothing at all while the widget is off.
+// Redraws the number when it or its colour changed since the last draw, or
+// always with refresh; nothing at all while the widget is off.
 void STlib_updateNum(st_number_t *n, int cm, vboolean refresh);
 void STlib_drawNum(st_number_t *n, int cm, vboolean refresh);
 

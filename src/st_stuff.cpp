@@ -17,6 +17,7 @@
 
 #include "st_stuff.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "am_map.h"
@@ -220,6 +221,7 @@ void ST_Start(void)
     ST_Stop();
   ST_initData();
   ST_createWidgets();
+  ST_ForgetPixels();
   st_stopped = vfalse;
 }
 
@@ -470,28 +472,171 @@ static int ST_ReadyAmmoColour(void)
   return CR_GREEN;
 }
 
-static void ST_drawWidgets(vboolean refresh)
+// The bar draws only what changed since its last frame. Its pixels on
+// screen 0 stay from frame to frame unless something else draws over them:
+// the video layer reports what was drawn over the bar and its widgets since
+// (the menus, the heads-up display, the demo's progress bar, the view when
+// it covers the bar, the melt), and those rectangles are restored from the
+// background screen, with every widget under them drawn again. A widget
+// that is drawn again is drawn over the widgets before it in the bar's
+// order, as in a whole bar; the widgets after it that it drew over (the
+// fields of a data file's digits may overlap) are drawn again after it. The
+// bar is drawn whole, as each frame drew it before, when its last pixels
+// cannot stand: at its first frame, after a frame without it, after a
+// palette or gamma change (every pixel is a palette word), a new layout (the
+// game's kind, the face background, the colour settings, the size and the
+// screens), and in the OpenGL renderer (whose frames start from nothing).
+
+enum {
+  SW_READY,
+  SW_AMMO,
+  SW_MAXAMMO = SW_AMMO + 4,
+  SW_HEALTH = SW_MAXAMMO + 4,
+  SW_ARMOR,
+  SW_ARMS,
+  SW_FACES = SW_ARMS + 6,
+  SW_KEYS,
+  SW_FRAGS = SW_KEYS + 3,
+  SW_COUNT
+};
+
+// What the bar's last frame left on screen 0.
+static struct {
+  vboolean intact;            // its pixels are there, unless drawn over since
+  v_rect_t widget[SW_COUNT];  // the rectangle each widget last drew (and erased)
+  // The layout the pixels were drawn for.
+  unsigned palette;
+  int deathmatch, netgame, displayplayer, armson, fragson, always_red, pct_gray;
+  int width, height, bar_x, bar_w, bar_h;
+  const byte *fg, *bg;
+} st_last;
+
+// This frame's rectangles drawn over the bar since its last frame (a copy:
+// the bar's own drawing is followed too), what the widgets drawn so far in
+// this frame drew, and whether every widget is drawn.
+static v_rect_t st_over[V_MAXDRAWN];
+static int st_overcount;
+static v_rect_t st_redrawn[SW_COUNT];
+static int st_redrawncount;
+static vboolean st_whole;
+
+void ST_ForgetPixels(void)
+{
+  st_last.intact = vfalse;
+}
+
+static v_rect_t ST_BarRect(void)
+{
+  return {wide_offsetx, SCREENHEIGHT - ST_SCALED_HEIGHT, wide_offsetx + ST_SCALED_WIDTH, SCREENHEIGHT};
+}
+
+static void ST_SetLayout(void)
+{
+  st_last.palette = v_palette_serial;
+  st_last.deathmatch = deathmatch;
+  st_last.netgame = netgame;
+  st_last.displayplayer = displayplayer;
+  st_last.armson = st_armson;
+  st_last.fragson = st_fragson;
+  st_last.always_red = sts_always_red;
+  st_last.pct_gray = sts_pct_always_gray;
+  st_last.width = SCREENWIDTH;
+  st_last.height = SCREENHEIGHT;
+  st_last.bar_x = wide_offsetx;
+  st_last.bar_w = ST_SCALED_WIDTH;
+  st_last.bar_h = ST_SCALED_HEIGHT;
+  st_last.fg = screens[ST_FG].data;
+  st_last.bg = screens[ST_BG].data;
+}
+
+static vboolean ST_SameLayout(void)
+{
+  return st_last.palette == v_palette_serial && st_last.deathmatch == deathmatch && st_last.netgame == netgame &&
+         st_last.displayplayer == displayplayer && st_last.armson == st_armson && st_last.fragson == st_fragson &&
+         st_last.always_red == sts_always_red && st_last.pct_gray == sts_pct_always_gray &&
+         st_last.width == SCREENWIDTH && st_last.height == SCREENHEIGHT && st_last.bar_x == wide_offsetx &&
+         st_last.bar_w == ST_SCALED_WIDTH && st_last.bar_h == ST_SCALED_HEIGHT &&
+         st_last.fg == screens[ST_FG].data && st_last.bg == screens[ST_BG].data;
+}
+
+// A widget is drawn again, whatever its value, when the bar is drawn whole or
+// something was drawn over its pixels: another layer since the bar's last
+// frame, or a widget before it in this frame.
+static vboolean ST_WidgetRefresh(int slot)
+{
+  if (st_whole)
+    return vtrue;
+  const v_rect_t &mine = st_last.widget[slot];
+  for (int i = 0; i < st_overcount; i++)
+    if (V_RectsMeet(mine, st_over[i]))
+      return vtrue;
+  for (int i = 0; i < st_redrawncount; i++)
+    if (V_RectsMeet(mine, st_redrawn[i]))
+      return vtrue;
+  return vfalse;
+}
+
+static void ST_BeginWidget(void)
+{
+  V_BeginBounds();
+}
+
+// What the widget drew (with its erase) is where its pixels are now; a
+// widget that drew nothing keeps its rectangle, or none after a whole bar.
+static void ST_EndWidget(int slot)
+{
+  const v_rect_t drawn = V_EndBounds();
+  if (!V_RectEmpty(drawn))
+    st_redrawn[st_redrawncount++] = drawn;
+  if (st_whole || !V_RectEmpty(drawn))
+    st_last.widget[slot] = drawn;
+}
+
+static void ST_drawWidgets(void)
 {
   st_armson = st_statusbaron && !deathmatch;
   st_fragson = deathmatch && st_statusbaron;
+  st_redrawncount = 0;
 
-  STlib_updateNum(&w_ready, ST_ReadyAmmoColour(), refresh);
+  ST_BeginWidget();
+  STlib_updateNum(&w_ready, ST_ReadyAmmoColour(), ST_WidgetRefresh(SW_READY));
+  ST_EndWidget(SW_READY);
   for (int i = 0; i < 4; i++) {
-    STlib_updateNum(&w_ammo[i], CR_RED, refresh);
-    STlib_updateNum(&w_maxammo[i], CR_RED, refresh);
+    ST_BeginWidget();
+    STlib_updateNum(&w_ammo[i], CR_RED, ST_WidgetRefresh(SW_AMMO + i));
+    ST_EndWidget(SW_AMMO + i);
+    ST_BeginWidget();
+    STlib_updateNum(&w_maxammo[i], CR_RED, ST_WidgetRefresh(SW_MAXAMMO + i));
+    ST_EndWidget(SW_MAXAMMO + i);
   }
+  ST_BeginWidget();
   STlib_updatePercent(&w_health, ST_ThresholdColour(plyr->health, health_red, health_yellow, health_green),
-                      refresh);
-  STlib_updatePercent(&w_armor,
-                      ST_ThresholdColour(plyr->armorpoints, armor_red, armor_yellow, armor_green), refresh);
-  for (int i = 0; i < 6; i++)
-    STlib_updateMultIcon(&w_arms[i], refresh);
-  STlib_updateMultIcon(&w_faces, refresh);
-  for (int i = 0; i < 3; i++)
-    STlib_updateMultIcon(&w_keyboxes[i], refresh);
-  STlib_updateNum(&w_frags, CR_RED, refresh);
+                      ST_WidgetRefresh(SW_HEALTH));
+  ST_EndWidget(SW_HEALTH);
+  ST_BeginWidget();
+  STlib_updatePercent(&w_armor, ST_ThresholdColour(plyr->armorpoints, armor_red, armor_yellow, armor_green),
+                      ST_WidgetRefresh(SW_ARMOR));
+  ST_EndWidget(SW_ARMOR);
+  for (int i = 0; i < 6; i++) {
+    ST_BeginWidget();
+    STlib_updateMultIcon(&w_arms[i], ST_WidgetRefresh(SW_ARMS + i));
+    ST_EndWidget(SW_ARMS + i);
+  }
+  ST_BeginWidget();
+  STlib_updateMultIcon(&w_faces, ST_WidgetRefresh(SW_FACES));
+  ST_EndWidget(SW_FACES);
+  for (int i = 0; i < 3; i++) {
+    ST_BeginWidget();
+    STlib_updateMultIcon(&w_keyboxes[i], ST_WidgetRefresh(SW_KEYS + i));
+    ST_EndWidget(SW_KEYS + i);
+  }
+  ST_BeginWidget();
+  STlib_updateNum(&w_frags, CR_RED, ST_WidgetRefresh(SW_FRAGS));
+  ST_EndWidget(SW_FRAGS);
 }
 
+// The background screen holds the bar's pictures; the whole bar starts as
+// a copy of it.
 static void ST_refreshBackground(void)
 {
   if (!st_statusbaron)
@@ -508,17 +653,60 @@ static void ST_refreshBackground(void)
              VPT_NONE);
 }
 
+static void ST_drawWhole(void)
+{
+  st_whole = vtrue;
+  st_overcount = 0;
+  ST_refreshBackground();
+  ST_drawWidgets();
+  st_whole = vfalse;
+}
+
+// Puts back what was drawn over the bar: the background under each
+// rectangle, then the widgets under any of them.
+static void ST_drawChanged(void)
+{
+  const v_rect_t *drawn;
+  st_overcount = V_WatchedDrawn(&drawn);
+  std::copy(drawn, drawn + st_overcount, st_over);
+  const v_rect_t bar = ST_BarRect();
+  for (int i = 0; i < st_overcount; i++) {
+    const v_rect_t r = V_RectIntersect(st_over[i], bar);
+    if (!V_RectEmpty(r))
+      V_CopyRect(ST_BG, ST_FG, r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1, VPT_NONE);
+  }
+  ST_drawWidgets();
+  st_overcount = 0;
+}
+
 void ST_Drawer(vboolean statusbaron, vboolean refresh, vboolean fullmenu)
 {
-  (void)refresh;  // the bar is drawn whole in every frame
+  // Whether the frame composer repainted the border says nothing about the
+  // bar's pixels: what was drawn over them is known exactly.
+  (void)refresh;
   if (!plyr)
     return;
   st_statusbaron = statusbaron;
   ST_doPaletteStuff();
-  if (st_statusbaron && !fullmenu) {
-    ST_refreshBackground();
-    ST_drawWidgets(vtrue);
+  if (!st_statusbaron || fullmenu) {
+    st_last.intact = vfalse;
+    return;
   }
+
+  st_armson = st_statusbaron && !deathmatch;
+  st_fragson = deathmatch && st_statusbaron;
+  if (!st_last.intact || !ST_SameLayout() || V_GetMode() == VID_MODEGL)
+    ST_drawWhole();
+  else
+    ST_drawChanged();
+  st_last.intact = vtrue;
+  ST_SetLayout();
+
+  // From here on, what is drawn over the bar or a widget is followed.
+  v_rect_t area = ST_BarRect();
+  for (const v_rect_t &w : st_last.widget)
+    area = V_RectUnion(area, w);
+  V_WatchArea(area);
 }
 
 // ---------------------------------------------------------------------------
@@ -537,5 +725,6 @@ vboolean ST_Responder(event_t *ev)
 
 void ST_SetResolution(void)
 {
+  ST_ForgetPixels();
   R_FillBackScreen();
 }

@@ -53,6 +53,9 @@ void ST_Start(void);
 void ST_Stop(void);
 void ST_Ticker(void);
 void ST_Drawer(vboolean statusbaron, vboolean refresh, vboolean fullmenu);
+// The bar's pixels on screen 0 are not to be trusted: the next frame draws
+// it whole.
+void ST_ForgetPixels(void);
 // Key-downs go to the cheat matcher; true when a cheat took the key.
 vboolean ST_Responder(event_t *ev);
 // After a video mode change.

@@ -43,6 +43,7 @@ int usegamma = 3;
 
 uint32_t *Palettes32;
 uint32_t *V_Palette32;
+unsigned v_palette_serial;
 int currentPaletteIndex;
 int usegammaOnLastPaletteGeneration = -1;
 static int palettes32_count;  // palettes in Palettes32
@@ -157,6 +158,7 @@ void V_UpdateTrueColorPalette(video_mode_t mode)
     // The status bar asks for up to 13 flashes; an add-on's PLAYPAL may have fewer.
     int p = std::clamp(currentPaletteIndex, 0, palettes32_count - 1);
     V_Palette32 = Palettes32 + (size_t)p * 256 * VID_NUMCOLORWEIGHTS;
+    v_palette_serial++;
   }
 
   W_UnlockLumpNum(gamma_lump);
@@ -170,6 +172,7 @@ void V_DestroyTrueColorPalette(video_mode_t mode)
   Z_Free(Palettes32);
   Palettes32 = NULL;
   V_Palette32 = NULL;
+  v_palette_serial++;
   palettes32_count = 0;
 }
 

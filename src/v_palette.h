@@ -16,6 +16,9 @@ extern uint32_t *Palettes32;
 // The current palette's 16384 words; V_Palette32[c * 64 + 63] is colour c at
 // full brightness.
 extern uint32_t *V_Palette32;
+// Counts the selections and rebuilds of the 32-bit table: a picture drawn
+// under another count was drawn in other colours.
+extern unsigned v_palette_serial;
 extern int currentPaletteIndex;
 extern int usegammaOnLastPaletteGeneration;
 

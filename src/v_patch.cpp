@@ -372,6 +372,10 @@ void V_DrawMemPatch(int x, int y, int scrn, const rpatch_t *patch, int cm,
     bottom = y + h;
   }
 
+  // Every pixel drawn lies in these bounds (the scaled bottom is a last row,
+  // the unscaled one the row after).
+  V_MarkDrawn(scrn, left, top, right - left + 1, bottom - top + 1);
+
   dcvars.texheight = h;
   dcvars.iscale = ystep;
   dcvars.drawingmasked = std::max(w, h) > 8;

@@ -11,6 +11,7 @@
 #include "v_video.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -167,6 +168,88 @@ void V_ChangeScreenResolution(void)
 }
 
 //
+// What was drawn on screen 0
+//
+
+static v_rect_t watch_area;
+static v_rect_t watch_drawn[V_MAXDRAWN];
+static int watch_count;
+#define V_MAXBOUNDS 4
+static v_rect_t bounds[V_MAXBOUNDS];
+static int bounds_depth;
+
+v_rect_t V_RectUnion(const v_rect_t &a, const v_rect_t &b)
+{
+  if (V_RectEmpty(a))
+    return b;
+  if (V_RectEmpty(b))
+    return a;
+  return {std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
+}
+
+v_rect_t V_RectIntersect(const v_rect_t &a, const v_rect_t &b)
+{
+  v_rect_t r = {std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2), std::min(a.y2, b.y2)};
+  return V_RectEmpty(r) ? v_rect_t{0, 0, 0, 0} : r;
+}
+
+void V_MarkDrawn(int scrn, int x, int y, int width, int height)
+{
+  if (scrn != 0 || width <= 0 || height <= 0)
+    return;
+  // 64 bits: a rectangle placed from data may lie far off the screen.
+  const v_rect_t r = {(int)std::clamp<long long>(x, INT_MIN / 2, INT_MAX / 2),
+                      (int)std::clamp<long long>(y, INT_MIN / 2, INT_MAX / 2),
+                      (int)std::clamp<long long>((long long)x + width, INT_MIN / 2, INT_MAX / 2),
+                      (int)std::clamp<long long>((long long)y + height, INT_MIN / 2, INT_MAX / 2)};
+  for (int i = 0; i < bounds_depth; i++)
+    bounds[i] = V_RectUnion(bounds[i], r);
+  const v_rect_t in = V_RectIntersect(r, watch_area);
+  if (V_RectEmpty(in))
+    return;
+  // The same rectangle drawn again (a layer redrawn each frame) or one
+  // inside the last is already known.
+  if (watch_count > 0) {
+    const v_rect_t &last = watch_drawn[watch_count - 1];
+    if (in.x1 >= last.x1 && in.y1 >= last.y1 && in.x2 <= last.x2 && in.y2 <= last.y2)
+      return;
+  }
+  if (watch_count < V_MAXDRAWN) {
+    watch_drawn[watch_count++] = in;
+    return;
+  }
+  v_rect_t all = in;
+  for (int i = 0; i < watch_count; i++)
+    all = V_RectUnion(all, watch_drawn[i]);
+  watch_drawn[0] = all;
+  watch_count = 1;
+}
+
+void V_WatchArea(v_rect_t area)
+{
+  watch_area = V_RectEmpty(area) ? v_rect_t{0, 0, 0, 0} : area;
+  watch_count = 0;
+}
+
+int V_WatchedDrawn(const v_rect_t **rects)
+{
+  *rects = watch_drawn;
+  return watch_count;
+}
+
+void V_BeginBounds(void)
+{
+  if (bounds_depth == V_MAXBOUNDS)
+    I_Error("V_BeginBounds: more than %d bounds at once", V_MAXBOUNDS);
+  bounds[bounds_depth++] = {0, 0, 0, 0};
+}
+
+v_rect_t V_EndBounds(void)
+{
+  return bounds_depth > 0 ? bounds[--bounds_depth] : v_rect_t{0, 0, 0, 0};
+}
+
+//
 // Software entries
 //
 
@@ -208,6 +291,7 @@ static void FUNC_V_CopyRect(int srcscrn, int destscrn, int x, int y, int width, 
     V_GetWideRect(&x, &y, &width, &height, flags);
   if (!V_ClipRect(src, &x, &y, &width, &height) || !V_ClipRect(dest, &x, &y, &width, &height))
     return;
+  V_MarkDrawn(destscrn, x, y, width, height);
   size_t n = (size_t)width * (size_t)V_GetPixelDepth();
   const byte *s = src->data + (size_t)y * (size_t)src->byte_pitch + (size_t)x * 4;
   byte *d = dest->data + (size_t)y * (size_t)dest->byte_pitch + (size_t)x * 4;
@@ -220,6 +304,7 @@ static void V_FillRect32(int scrn, int x, int y, int width, int height, byte col
   screeninfo_t *s = V_DrawableScreen(scrn);
   if (!s || !V_Palette32 || !V_ClipRect(s, &x, &y, &width, &height))
     return;
+  V_MarkDrawn(scrn, x, y, width, height);
   uint32_t word = VID_PAL32(colour);
   for (int row = 0; row < height; row++) {
     uint32_t *d = V_Pixel(s, x, y + row);
@@ -241,6 +326,7 @@ static void FUNC_V_FillFlat(int flat, int scrn, int x, int y, int width, int hei
     // Tiles start at (x, y); clipping keeps each pixel's texel.
     int cx = x, cy = y, cw = width, ch = height;
     if (V_ClipRect(s, &cx, &cy, &cw, &ch)) {
+      V_MarkDrawn(scrn, cx, cy, cw, ch);
       for (int py = cy; py < cy + ch; py++) {
         const byte *trow = texels + ((py - y) & 63) * 64;
         uint32_t *d = V_Pixel(s, cx, py);
@@ -283,6 +369,8 @@ static void FUNC_V_DrawNumPatchPrecise(float x, float y, int scrn, int lump, int
   FUNC_V_DrawNumPatch((int)x, (int)y, scrn, lump, cm, flags);
 }
 
+// A plotted pixel is not reported as drawn: the lines, which plot all of
+// them, report their bounds once instead of every pixel.
 static void V_PlotPixel32(int scrn, int x, int y, byte colour)
 {
   screeninfo_t *s = V_DrawableScreen(scrn);
@@ -308,8 +396,17 @@ static void V_PlotPixelWu32(int scrn, int x, int y, byte colour, int weight)
 }
 
 // Bresenham's line on screen 0, both end points plotted.
+// The bounds of a line's pixels, one more on every side for Wu's pairs.
+static void V_MarkLine(const fline_t *fl)
+{
+  const int x1 = std::min(fl->a.x, fl->b.x), y1 = std::min(fl->a.y, fl->b.y);
+  const int x2 = std::max(fl->a.x, fl->b.x), y2 = std::max(fl->a.y, fl->b.y);
+  V_MarkDrawn(0, x1 - 1, y1 - 1, x2 - x1 + 3, y2 - y1 + 3);
+}
+
 static void WRAP_V_DrawLine(fline_t *fl, int colour)
 {
+  V_MarkLine(fl);
   int x = fl->a.x, y = fl->a.y;
   int dx = fl->b.x - fl->a.x, dy = fl->b.y - fl->a.y;
   int ax = 2 * abs(dx), ay = 2 * abs(dy);
@@ -351,6 +448,7 @@ static void WRAP_V_DrawLineWu(fline_t *fl, int colour)
 {
   if (fl->a.y > fl->b.y)
     std::swap(fl->a, fl->b);
+  V_MarkLine(fl);
 
   int x0 = fl->a.x, y0 = fl->a.y;
   int dx = fl->b.x - fl->a.x, dy = fl->b.y - fl->a.y;

@@ -114,6 +114,38 @@ void V_ChangeScreenResolution(void);
 // Paints the frame outside the 320x200 area; a negative flat fills with the colour.
 void V_FillBorder(int flat, byte colour);
 
+// What was drawn on screen 0, for a layer that draws only what changed (the
+// status bar) and must learn what others drew over it since its last frame.
+// Every software entry of the table reports the rectangle it wrote on
+// screen 0, and so does everything that writes it directly (the view, the
+// border's restore, the melt, a presented surface that flips).
+typedef struct {
+  int x1, y1, x2, y2;  // x1, y1 inclusive; x2, y2 exclusive; empty when x2 <= x1
+} v_rect_t;
+#define V_MAXDRAWN 32
+// A rectangle written on screen `scrn` (only screen 0 is followed).
+void V_MarkDrawn(int scrn, int x, int y, int width, int height);
+// Starts following the area: what is drawn in it from now on is kept, as up
+// to V_MAXDRAWN rectangles clipped to it (more are merged into one).
+void V_WatchArea(v_rect_t area);
+// The rectangles drawn in the watched area since V_WatchArea; their number.
+int V_WatchedDrawn(const v_rect_t **rects);
+// The bounds of everything drawn on screen 0 between the two calls (empty
+// when nothing was); they nest up to four deep.
+void V_BeginBounds(void);
+v_rect_t V_EndBounds(void);
+// Rectangle helpers.
+inline vboolean V_RectEmpty(const v_rect_t &r)
+{
+  return r.x2 <= r.x1 || r.y2 <= r.y1;
+}
+inline vboolean V_RectsMeet(const v_rect_t &a, const v_rect_t &b)
+{
+  return !V_RectEmpty(a) && !V_RectEmpty(b) && a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2;
+}
+v_rect_t V_RectUnion(const v_rect_t &a, const v_rect_t &b);
+v_rect_t V_RectIntersect(const v_rect_t &a, const v_rect_t &b);
+
 // The window surface's pixel format, as Wu's line packs its blended pixels:
 // per channel the bits lost and the shift. Set by the platform layer.
 typedef struct {

@@ -287,15 +287,23 @@ unsigned W_LumpNameHash(const char *s)
   return h;
 }
 
+// The engine's own resource file is loaded after the main data file, yet what
+// it carries are defaults: a lump of the same name in the main data file or
+// an add-on must win. Its lumps therefore go on the chains first, so that
+// every chain leads through all other files' lumps (newest first) before it
+// reaches the engine's own.
 void W_HashLumps(void)
 {
   for (int i = 0; i < numlumps; i++)
     lumpinfo[i].index = -1;
-  for (int i = 0; i < numlumps; i++) {
-    int b = (int)(W_LumpNameHash(lumpinfo[i].name) % (unsigned)numlumps);
-    lumpinfo[i].next = lumpinfo[b].index;
-    lumpinfo[b].index = i;
-  }
+  for (int internal_pass = 1; internal_pass >= 0; internal_pass--)
+    for (int i = 0; i < numlumps; i++) {
+      if ((lumpinfo[i].flags & LUMP_INTERNAL ? 1 : 0) != internal_pass)
+        continue;
+      int b = (int)(W_LumpNameHash(lumpinfo[i].name) % (unsigned)numlumps);
+      lumpinfo[i].next = lumpinfo[b].index;
+      lumpinfo[b].index = i;
+    }
 }
 
 int W_FindNumFromName(const char *name, int li_namespace, int i)

@@ -61,7 +61,9 @@ void W_HashLumps(void);
 
 // Lookups: names compare without regard to case, over at most 8 characters.
 // i = -1 gives the newest lump of the name in exactly that namespace; a lump
-// number gives the next older one; -1 when there is none.
+// number gives the next older one; -1 when there is none. The engine's own
+// resource file counts as older than every other file, whatever its place in
+// the load order: it only supplies what the data files lack.
 int W_FindNumFromName(const char *name, int li_namespace, int i);
 static inline int W_CheckNumForName(const char *name, int li_namespace = ns_global)
 {

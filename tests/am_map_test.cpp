@@ -309,6 +309,29 @@ TEST_F(AutomapTest, ExtentScaleLimitsAndStartScale)
   RS_SetScreenBlocks(11);
 }
 
+// The smoothed lines' colour tables are not built by the setting's applier
+// (start-up runs it, also without drawing) but by the first software frame
+// that draws smoothed lines, with the same contents.
+TEST_F(AutomapTest, SmoothedLineTablesAreBuiltByTheFirstSmoothedFrame)
+{
+  if (RGB32k[31][31][31] != 0 || Col2RGB8[64][255] != 0)
+    GTEST_SKIP() << "an earlier test of this process drew smoothed lines";
+  map_use_multisamling = 1;
+  M_ChangeMapMultisamling();
+  EXPECT_EQ(RGB32k[31][31][31], 0);
+  Open();
+  map_use_multisamling = 0;
+  Frame();
+  EXPECT_EQ(RGB32k[31][31][31], 0) << "plain lines need no table";
+  map_use_multisamling = 1;
+  Frame();
+  const byte *pal = V_GetPlaypal();
+  EXPECT_EQ(RGB32k[31][31][31], V_BestColor(pal, 255, 255, 255));
+  EXPECT_EQ(RGB32k[2][20][9], V_BestColor(pal, 2 << 3 | 2 >> 2, 20 << 3 | 20 >> 2, 9 << 3 | 9 >> 2));
+  const uint32_t red = pal[255 * 3], green = pal[255 * 3 + 1], blue = pal[255 * 3 + 2];
+  EXPECT_EQ(Col2RGB8[64][255], ((64 * red) >> 4) << 20 | ((64 * blue) >> 4) << 10 | ((64 * green) >> 4));
+}
+
 TEST_F(AutomapTest, DecreasingXGivesTheSameExtent)
 {
   Open();

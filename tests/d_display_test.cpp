@@ -26,6 +26,7 @@
 #include "g_game.h"
 #include "g_state.h"
 #include "game_support.h"
+#include "i_input.h"
 #include "i_timer.h"
 #include "m_menu.h"
 #include "m_settings.h"
@@ -243,6 +244,35 @@ TEST_F(DisplayTest, NetworkGameRunsTicsUnderTheWipe)
   netgame = vtrue;
   render_wipescreen = 0;
   EXPECT_EQ(TicsRunByAWipe(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The rest after a frame: a paused game (without the walk camera) and a
+// window without the focus rest 5 ms, but a timed demo never does, so that
+// its rate measures the machine and not the sleep.
+TEST(FrameRest, OnlyWhenNothingNeedsTheFrameSoon)
+{
+  struct Case {
+    bool paused, walkcam, focused, timed;
+    int ms;
+  } cases[] = {
+    {false, false, true, false, 0}, {true, false, true, false, 5}, {true, true, true, false, 0},
+    {false, false, false, false, 5}, {false, false, false, true, 0}, {true, false, false, true, 0},
+  };
+  for (const Case &c : cases) {
+    paused = c.paused;
+    walkcamera.type = c.walkcam ? 1 : 0;
+    window_focused = c.focused;
+    timingdemo = c.timed;
+    EXPECT_EQ(D_FrameRestMs(), c.ms) << c.paused << c.walkcam << c.focused << c.timed;
+  }
+  paused = 0;
+  walkcamera.type = 0;
+  window_focused = vtrue;
+  timingdemo = vfalse;
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
-// The main data file and the resource file list: response files, loose file
-// arguments, the census of the main data file for each game mode, the file
-// lists, and the whole road through the engine binary.
+// The main data file and the resource file list: response files (never
+// special files), loose file arguments, the census of the main data file for
+// each game mode, the file lists, and the whole road through the engine
+// binary.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "g_state.h"
 #include "m_argv.h"
 #include "run_until.h"
+#include "special_files.h"
 #include "test_support.h"
 #include "w_wad.h"
 #include "wad_fixtures.h"
@@ -138,6 +141,24 @@ TEST_F(FilesDeathTest, BadResponseFiles)
         FindResponseFile();
       },
       testing::ExitedWithCode(255), "or 1048576 bytes");
+
+  // A FIFO, an endless device, a folder or a file too long is refused at
+  // once, with its reason, neither waited on nor read to the end.
+  const uint64_t limit = MAX_RESPONSE_FILE_BYTES;
+  for (int k = 0; k < SPECIAL_KINDS; k++) {
+    SpecialFile f = SpecialFileKind((special_file_e)k, limit);
+    SCOPED_TRACE(f.name);
+    std::string path = Path("special" + std::to_string(k) + ".rsp");
+    ASSERT_TRUE(MakeSpecialFile(f.kind, path, limit));
+    EXPECT_EXIT(
+        {
+          alarm(5);
+          StdoutToStderr();
+          SetCommandLine({"ostrel", "@" + path});
+          FindResponseFile();
+        },
+        testing::ExitedWithCode(255), "FindResponseFile: " + path + ": " + f.reason);
+  }
 }
 
 TEST_F(FilesTest, LooseFilesBecomeOptions)
@@ -377,7 +398,7 @@ TEST_F(FilesTest, PatchList)
   EXPECT_EQ(Path("fix.deh"), deh_files[0]->filename);
   EXPECT_EQ(Path("report.txt"), deh_files[0]->outfilename);
   EXPECT_EQ(0, deh_files[0]->lumpnum);
-  Find(out, "D_AddDEH: Adding " + Path("fix.deh") + ".\n");
+  Find(out, "D_AddDEH: Adding " + Path("fix.deh") + ".\n queued, not applied: patches are not applied at start-up\n");
   Find(out, "D_AddDEH: Skipping " + Path("fix.deh") + " (already added).\n");
 
   // A patch lump may be the first lump of all.

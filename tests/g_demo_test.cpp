@@ -2,9 +2,11 @@
 // demo writer's bytes for the same game; every version read back at the
 // level of its table; recordings replayed tic by tic to the same world;
 // continuing a demo into a new recording; skipping; recording over an
-// existing file; turn smoothing and its reset by a teleport; the progress
-// bar. Then the engine itself: "-record", damaged demos, "-timedemo",
-// "-recordfromto" played back with the same checksum lines, recording over
+// existing file; a recording abandoned by an exit that cannot finish it;
+// turn smoothing and its reset by a teleport; the progress bar. Then the
+// engine itself: "-record", damaged demos, "-timedemo", "-recordfromto"
+// played back with the same checksum lines, also when an interrupt, a
+// termination or a fault ends it during the continuation; recording over
 // a demo from its last save, continuing a demo recorded from a save, and
 // keys under a private X server.
 
@@ -28,9 +30,11 @@
 #include "g_compat.h"
 #include "g_demo.h"
 #include "g_game.h"
+#include "g_level.h"
 #include "g_state.h"
 #include "game_support.h"
 #include "hu_stuff.h"
+#include "i_timer.h"
 #include "level_support.h"
 #include "m_configvars.h"
 #include "m_random.h"
@@ -335,6 +339,40 @@ TEST_F(ContinueTest, TheJoinKeyKeepsTheFirstTicsThenLivePlay)
     EXPECT_EQ((int8_t)Record(b, i)[0], forwardmove[autorun]) << "live tic " << i;
 }
 
+TEST_F(DemoTest, AnAbandonedRecordingEndsAfterItsLastRecordOrLeavesNoFile)
+{
+  // Before its header the file goes; after it the demo ends with the
+  // marker after its last record and plays back those tics.
+  std::string path = dir + "/cut.lmp";
+  SimStart(kSimHall, 17);
+  G_RecordDemo(path.c_str());
+  ASSERT_EQ(access(path.c_str(), F_OK), 0);
+  G_DemoAbandon();
+  EXPECT_NE(access(path.c_str(), F_OK), 0) << "a file without a header stays behind";
+  fclose(demofp);
+
+  G_RecordDemo(path.c_str());
+  G_BeginRecording();
+  std::vector<std::string> recorded;
+  for (const ticcmd_t &cmd : WalkCommands(40)) {
+    SimTic(cmd);
+    recorded.push_back(SimDump());
+  }
+  G_DemoAbandon();
+  G_DemoAbandon();  // once is all it does
+  fclose(demofp);
+  demofp = nullptr;
+  demorecording = vfalse;
+  std::vector<uint8_t> d = ReadBytes(path);
+  ASSERT_EQ(d.size(), 109u + 40 * 5 + 1);
+  EXPECT_EQ(d.back(), DEMOMARKER);
+  rngseed = 1993;
+  gametic = 0;
+  std::string log;
+  EXPECT_EQ(PlayDemo(path, &log), recorded);
+  EXPECT_EQ(log.find("missing DEMOMARKER"), std::string::npos) << log;
+}
+
 // ---------------------------------------------------------------------------
 // Skipping
 
@@ -450,6 +488,40 @@ TEST_F(DemoTest, LevelsTenAndTwelveCannotBeRecorded)
               "G_BeginRecording: Turvel compatibility level unrecognised");
   fclose(demofp);
   demofp = nullptr;
+}
+
+// The rate after "Timed" is the tic count over the milliseconds the demo
+// took, not its tic count times 35 over the tic clock's ticks: 1,415 tics
+// in 50 ms (two ticks of the tic clock at most) are 28,300 a second, and
+// 140 tics in 2,010 ms are 69.7.
+uint32_t timed_ms;
+uint32_t TimedClock(void)
+{
+  return timed_ms;
+}
+
+TEST_F(DemoTest, TheTimedRateIsMeasuredInMilliseconds)
+{
+  struct Case {
+    int tics;
+    uint32_t ms;
+    const char *rate;
+  } cases[] = {{1415, 50, "= 28300.0 frames per second"}, {140, 2010, "= 69.7 frames per second"}};
+  uint32_t (*saved)(void) = I_MillisecondCounter;
+  I_MillisecondCounter = TimedClock;
+  for (const Case &c : cases) {
+    timed_ms = 100000;
+    starttime = I_GetTime_RealTime();
+    starttime_ms = I_GetTicks();
+    timed_ms += c.ms;
+    gametic = c.tics;
+    timingdemo = vtrue;
+    EXPECT_EXIT((StdoutToStderr(), G_CheckDemoStatus()), testing::ExitedWithCode(0),
+                std::string("Timed ") + std::to_string(c.tics) + " gametics in [0-9]+ realtics " + c.rate);
+  }
+  timingdemo = vfalse;
+  gametic = 0;
+  I_MillisecondCounter = saved;
 }
 
 // ---------------------------------------------------------------------------
@@ -764,6 +836,17 @@ TEST(DemoBinary, TimedemoReportsItsTimingAndExitsCleanly)
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("Timed 2 gametics in "), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("inf frames"), std::string::npos) << r.out;
+
+  // A demo that is neither a file nor a lump is not timed as the title
+  // loop's first demo.
+  for (const char *option : {"-timedemo", "-fastdemo"}) {
+    r = RunProgram(Engine(dir, {option, "nosuchdemo"}), {}, dir, 60);
+    EXPECT_EQ(r.status, 255) << r.out;
+    EXPECT_NE(r.out.find("G_DoPlayDemo: no demo to time: nosuchdemo is neither a file nor a lump holding one"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("Timed "), std::string::npos) << r.out;
+  }
 }
 
 // The tic records of a level-17 demo.
@@ -794,6 +877,60 @@ TEST(DemoBinary, AContinuedDemoPlaysBackWithTheRecordingsChecksums)
   ASSERT_EQ(played.size(), n) << play.out;
   for (size_t i = 0; i < n; i++)
     EXPECT_EQ(played[i], recorded[i]);
+}
+
+TEST(DemoBinary, AContinuationEndedBySignalOrFaultLeavesANewDemoThatPlaysBack)
+{
+  // The ends come while the continuation still reads the old demo's tics.
+  // An interrupt or a termination finishes the new demo (marker and
+  // footer); a fault cannot, and leaves it ending after its last whole
+  // record with the marker.
+  std::string dir = MakeTempDir();
+  std::string a = WriteDemoScript(dir + "/a.lmp", "complevel 17\noption rngseed 9\n"
+                                                  "tic 50 0 0 0 x35\ntic 25 24 512 0 x315\n");
+  std::vector<int> sigs = {SIGINT, SIGTERM};
+#ifndef OSTREL_SANITIZER_BUILD
+  sigs.push_back(SIGSEGV);  // a sanitizer build leaves faults to the sanitizer
+#endif
+  for (int sig : sigs) {
+    SCOPED_TRACE(strsignal(sig));
+    std::string b = dir + "/b" + std::to_string(sig);
+    SignalledRun rec = RunProgramSignalled(Engine(dir, {"-recordfromto", a, b, "-checksum", "-"}), {},
+                                           "    40, ", 0, sig, 60);
+    ASSERT_TRUE(rec.signalled) << rec.result.out;
+    EXPECT_EQ(rec.result.status, 255) << rec.result.out;
+    EXPECT_NE(rec.result.out.find("Exiting on signal " + std::to_string(sig) + "\n"), std::string::npos)
+        << rec.result.out;
+    if (sig != SIGSEGV) {
+      EXPECT_EQ(rec.result.out.find("signal 11"), std::string::npos) << "no fault at the exit";
+    }
+    std::vector<uint8_t> da = ReadBytes(a), db = ReadBytes(b + ".lmp");
+    const size_t n = Records(db);
+    ASSERT_GE(n, 40u) << rec.result.out;
+    ASSERT_LT(n, 350u);
+    EXPECT_TRUE(std::equal(da.begin(), da.begin() + 109 + 5 * (long)n, db.begin())) << "the header and tics of a";
+    ASSERT_GT(db.size(), 109 + 5 * n);
+    EXPECT_EQ(db[109 + 5 * n], DEMOMARKER);
+    if (sig == SIGSEGV) {
+      EXPECT_EQ(db.size(), 109 + 5 * n + 1) << "no footer after a fault";
+    } else {
+      EXPECT_NE(rec.result.out.find("G_CheckDemoStatus: Demo recorded"), std::string::npos) << rec.result.out;
+      EXPECT_EQ(Find(db, "PWAD", 109 + 5 * n), 109 + 5 * n + 1) << "the footer follows the marker";
+    }
+
+    RunResult play = RunProgram(Engine(dir, {"-fastdemo", b, "-checksum", "-"}), {}, dir, 60);
+    EXPECT_EQ(play.status, 0) << play.out;
+    EXPECT_EQ(play.out.find("missing DEMOMARKER"), std::string::npos) << play.out;
+    std::vector<std::string> recorded = ChecksumLines(rec.result.out), played = ChecksumLines(play.out);
+    // The tic whose record was written may have lost its line to the signal,
+    // or had it cut by the exit message.
+    if (!recorded.empty() && recorded.back().find("Exiting") != std::string::npos)
+      recorded.pop_back();
+    ASSERT_GE(recorded.size() + 1, n);
+    ASSERT_EQ(played.size(), n) << play.out;
+    for (size_t i = 0; i < std::min(n, recorded.size()); i++)
+      EXPECT_EQ(played[i], recorded[i]) << i;
+  }
 }
 
 // A demo in the folder whose player saved in slot 0 at tic 40 and walked on,
@@ -920,6 +1057,69 @@ void FightRoundTrip(int level, int version)
 TEST(DemoFight, ARecordedFightPlaysBackTicByTic) { FightRoundTrip(17, 214); }
 TEST(DemoFight, ARecordedFightWithShortTurnsPlaysBackTicByTic) { FightRoundTrip(16, 213); }
 
+// The engine continuing demo `a` into dir/b in a window on the display,
+// once its window is up (its id in *window, empty when it never came) and
+// the continuation has run 20 tics.
+Background StartContinuationInWindow(const std::string &display, const std::string &dir, const std::string &a,
+                                     std::string *window)
+{
+  WriteFileText(dir + "/x.cfg", "screen_resolution \"640x480\"\nuse_fullscreen 0\n");
+  Background run = StartInBackground({OSTREL_BINARY, "-iwad", SampleWadPath(), "-recordfromto", a, dir + "/b",
+                                      "-nosound", "-window", "-config", dir + "/x.cfg", "-checksum", "-"},
+                                     {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "HOME=" + dir}, dir);
+  window->clear();
+  for (int attempt = 0; attempt < 100 && window->empty(); attempt++) {
+    usleep(100000);
+    RunResult r = RunProgram({"/usr/bin/env", "xdotool", "search", "--name", "Ostrel v0"}, {"DISPLAY=" + display});
+    if (r.status == 0)
+      *window = r.out.substr(0, r.out.find('\n'));
+  }
+  for (int attempt = 0; attempt < 100 && !window->empty() && ChecksumLines(ReadFileText(run.log)).size() < 20;
+       attempt++)
+    usleep(100000);
+  return run;
+}
+
+TEST(DemoX11, QuittingFromTheMenuDuringAContinuationFinishesTheNewDemo)
+{
+  if (!HaveProgram("xdotool"))
+    GTEST_SKIP() << "xdotool is not installed";
+  std::string display = StartXvfb(1024, 768);
+  if (display.empty())
+    GTEST_SKIP() << "Xvfb is not available";
+
+  std::string dir = MakeTempDir();
+  std::string a = WriteDemoScript(dir + "/walk.lmp", "complevel 17\ntic 25 0 256 0 x350\n");
+  std::string window;
+  Background run = StartContinuationInWindow(display, dir, a, &window);
+  ASSERT_FALSE(window.empty()) << StopBackground(&run);
+  RunResult keys = RunProgram({"/usr/bin/env", "xdotool", "windowfocus", window, "keydown", "F10", "sleep", "0.1",
+                               "keyup", "F10", "sleep", "0.3", "keydown", "y", "sleep", "0.1", "keyup", "y"},
+                              {"DISPLAY=" + display});
+  ASSERT_EQ(keys.status, 0) << keys.out;
+  for (int i = 0; i < 200 && StillRunning(&run); i++)
+    usleep(50000);
+  std::string out = StopBackground(&run);
+  EXPECT_EQ(run.status, 0) << out;
+  EXPECT_NE(out.find("G_CheckDemoStatus: Demo recorded"), std::string::npos) << out;
+  std::vector<std::string> recorded = ChecksumLines(out);
+
+  std::vector<uint8_t> da = ReadBytes(a), b = ReadBytes(dir + "/b.lmp");
+  const size_t n = Records(b);
+  ASSERT_GE(n, 20u) << out;
+  ASSERT_LT(n, 350u) << "quit during the continuation";
+  EXPECT_TRUE(std::equal(da.begin(), da.begin() + 109 + 5 * (long)n, b.begin())) << "the header and tics of a";
+  EXPECT_EQ(Find(b, "PWAD", 109 + 5 * n), 109 + 5 * n + 1) << "marker, then the footer";
+
+  RunResult play = RunProgram(Engine(dir, {"-fastdemo", dir + "/b", "-checksum", "-"}), {}, dir, 60);
+  EXPECT_EQ(play.status, 0) << play.out;
+  std::vector<std::string> played = ChecksumLines(play.out);
+  ASSERT_EQ(played.size(), n) << play.out;
+  ASSERT_GE(recorded.size(), n);
+  for (size_t i = 0; i < n; i++)
+    EXPECT_EQ(played[i], recorded[i]) << i;
+}
+
 TEST(DemoX11, KeysTakeOverAContinuedDemoThatThenPlaysBack)
 {
   if (!HaveProgram("xdotool"))
@@ -931,22 +1131,10 @@ TEST(DemoX11, KeysTakeOverAContinuedDemoThatThenPlaysBack)
   // Ten seconds of standing still; the join key and the forward key take
   // over after the start.
   std::string dir = MakeTempDir();
-  WriteFileText(dir + "/x.cfg", "screen_resolution \"640x480\"\nuse_fullscreen 0\n");
   std::string a = WriteDemoScript(dir + "/still.lmp", "complevel 17\ntic 0 0 0 0 x350\n");
-  Background run = StartInBackground({OSTREL_BINARY, "-iwad", SampleWadPath(), "-recordfromto", a, dir + "/b",
-                                      "-nosound", "-window", "-config", dir + "/x.cfg", "-checksum", "-"},
-                                     {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", "HOME=" + dir}, dir);
   std::string window;
-  for (int attempt = 0; attempt < 100 && window.empty(); attempt++) {
-    usleep(100000);
-    RunResult r = RunProgram({"/usr/bin/env", "xdotool", "search", "--name", "Ostrel v0"}, {"DISPLAY=" + display});
-    if (r.status == 0)
-      window = r.out.substr(0, r.out.find('\n'));
-  }
+  Background run = StartContinuationInWindow(display, dir, a, &window);
   ASSERT_FALSE(window.empty()) << StopBackground(&run);
-  // The keys go down once the continuation runs its tics.
-  for (int attempt = 0; attempt < 100 && ChecksumLines(ReadFileText(run.log)).size() < 20; attempt++)
-    usleep(100000);
   RunResult keys = RunProgram({"/usr/bin/env", "xdotool", "windowfocus", window, "keydown", "q", "keydown", "w",
                                "sleep", "1.5", "keyup", "w", "keyup", "q", "sleep", "0.3"},
                               {"DISPLAY=" + display});

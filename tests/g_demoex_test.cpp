@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -379,6 +380,29 @@ TEST_F(FooterBinary, ACorruptFooterIsReportedAndTheDemoPlays)
   EXPECT_NE(r.out.find("G_ReadDemoFooter: demo footer is corrupted\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("-fast"), std::string::npos);
   EXPECT_TRUE(TempWads(tmp).empty());
+}
+
+TEST_F(FooterBinary, TheTemporaryWadGoesOnEveryExit)
+{
+  // A fatal error in the footer's game (a map that does not exist), and a
+  // fault while the demo plays: neither leaves the footer's WAD behind.
+  std::string bad = WriteDemoScript(dir + "/bad.lmp", "complevel 17\ntic 25 0 0 0 x10\nfooter\n"
+                                                      "footer.cmdline -fast\npoke 8 2 1 99\n");
+  RunResult r = RunProgram(Engine(dir, {"-iwad", SampleWadPath(), "-playdemo", bad}), env, dir, 60);
+  EXPECT_EQ(r.status, 255) << r.out;
+  EXPECT_NE(r.out.find("map99 not found"), std::string::npos) << r.out;
+  EXPECT_TRUE(TempWads(tmp).empty()) << "left after a fatal error";
+
+#ifndef OSTREL_SANITIZER_BUILD
+  // A sanitizer build leaves faults to the sanitizer.
+  std::string demo = WriteDemoScript(dir + "/long.lmp", "complevel 17\ntic 25 0 0 0 x350\nfooter\n"
+                                                        "footer.cmdline -fast\n");
+  SignalledRun fault = RunProgramSignalled(Engine(dir, {"-iwad", SampleWadPath(), "-playdemo", demo}), env,
+                                           "P_GetNodesVersion", 300, SIGSEGV);
+  EXPECT_TRUE(fault.signalled) << fault.result.out;
+  EXPECT_NE(fault.result.out.find("Exiting on signal 11"), std::string::npos) << fault.result.out;
+  EXPECT_TRUE(TempWads(tmp).empty()) << "left after a fault";
+#endif
 }
 
 TEST_F(FooterBinary, AutoPatternsPickTheDataFilesByTheDemosName)

@@ -7,12 +7,15 @@
 //     object, at level 17 with demo insurance; where the random numbers are
 //     shared, a demo recorded across a save and a load plays back the same;
 //   - the stream's header, the version rows and the signature; the slot files
-//     and their messages; the network road, which refuses instead of asking
-//     or stopping; bad streams of every kind.
+//     and their messages (a failed save's reason, slots that are no file to
+//     read, command-line slots outside 0 to 7); the network road, which
+//     refuses instead of asking or stopping; bad streams of every kind.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -38,6 +41,7 @@
 #include "g_state.h"
 #include "level_support.h"
 #include "run_until.h"
+#include "special_files.h"
 #include "m_menu.h"
 #include "m_pbuf.h"
 #include "m_random.h"
@@ -847,17 +851,26 @@ TEST(SaveFile, AFailedSaveKeepsTheOldFile)
   ASSERT_FALSE(old.empty());
   SimTics(10, SimCmd(20));
 
-  auto expect_failed = [&](const char *how) {
+  // The log gives the system's reason, and no line of a save made.
+  auto expect_failed = [&](const char *how, const std::string &reason) {
     SCOPED_TRACE(how);
     P_ClearMessages(consoleplayer);
+    testing::internal::CaptureStdout();
     G_DoSaveGame(vtrue);
+    std::string log = testing::internal::GetCapturedStdout();
     EXPECT_EQ(Messages(), std::vector<std::string>{"Game save failed!"});
-    EXPECT_TRUE(ReadBytes(SlotPath(dir, 2)) == old);
+    if (savegameslot == 2) {
+      EXPECT_TRUE(ReadBytes(SlotPath(dir, 2)) == old);
+    }
+    EXPECT_NE(log.find("G_DoSaveGame: Failed to write file '" + SlotPath(dir, savegameslot) + "': " + reason + "\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("G_DoSaveGame: ["), std::string::npos) << log;
   };
   // The superuser writes into any folder: there only a full disk fails.
   if (geteuid() != 0) {
     chmod(dir.c_str(), 0555);
-    expect_failed("an unwritable folder");
+    expect_failed("an unwritable folder", strerror(EACCES));
     chmod(dir.c_str(), 0755);
   }
   struct rlimit limit;
@@ -866,14 +879,48 @@ TEST(SaveFile, AFailedSaveKeepsTheOldFile)
   small.rlim_cur = 1000;
   void (*was)(int) = signal(SIGXFSZ, SIG_IGN);
   setrlimit(RLIMIT_FSIZE, &small);
-  expect_failed("a full disk");
+  expect_failed("a full disk", strerror(EFBIG));
   setrlimit(RLIMIT_FSIZE, &limit);
   signal(SIGXFSZ, was);
+  // A slot that is a folder stays one.
+  savegameslot = 6;
+  ASSERT_EQ(mkdir(SlotPath(dir, 6).c_str(), 0755), 0);
+  expect_failed("a folder", "it is a folder");
+  savegameslot = 2;
 
   P_ClearMessages(consoleplayer);
   G_DoSaveGame(vtrue);
   EXPECT_EQ(Messages(), std::vector<std::string>{"game saved."});
   EXPECT_FALSE(ReadBytes(SlotPath(dir, 2)) == old);
+}
+
+// A slot that is a FIFO, an endless device, a folder or a file longer than a
+// stream can be is refused at once with its reason, from the load action and
+// from the load page (an empty slot there): the running game goes on.
+TEST(SaveFile, ASlotThatIsNoSavegameFileIsRefusedAtOnceWithItsReason)
+{
+  std::string dir = MakeTempDir();
+  StartSaved(dir);
+  const std::string before = SimDump();
+  for (int k = 0; k < SPECIAL_KINDS; k++) {
+    SpecialFile f = SpecialFileKind((special_file_e)k, SAVEGAME_MAX_SIZE);
+    SCOPED_TRACE(f.name);
+    std::string path = SlotPath(dir, 5);
+    ASSERT_TRUE(MakeSpecialFile(f.kind, path, SAVEGAME_MAX_SIZE));
+    savegameslot = 5;
+    command_loadgame = vfalse;
+    P_ClearMessages(consoleplayer);
+    auto start = std::chrono::steady_clock::now();
+    G_DoLoadGame();
+    M_ReadSaveStrings();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+    std::vector<std::string> said = Messages();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("read file " + path + ": " + f.reason), std::string::npos) << said[0];
+    EXPECT_EQ(LoadMenu[5].status, 0);
+    EXPECT_EQ(SimDump(), before);
+    RemoveSpecialFile(f.kind, path);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -931,6 +978,37 @@ TEST(SaveBinary, ADemosSaveLoadsFromTheCommandLineAndARecordingFromItPlaysBack)
   ASSERT_LE(played.size(), recorded.size());
   for (size_t i = 0; i < played.size(); i++)
     ASSERT_EQ(played[i], recorded[i]) << i;
+}
+
+TEST(SaveBinary, ACommandLineSlotMustBeOneOf0To7AndAFileToRead)
+{
+  std::string dir = MakeTempDir();
+  WriteMapWad(dir + "/e.wad", {{"MAP01", kEverything}});
+  // Slots travel in three bits: 99, 8 and -1 would load other slots, and a
+  // word slot 0. Refused before a demo file is made.
+  for (const char *slot : {"99", "8", "-1", "abc"}) {
+    SCOPED_TRACE(slot);
+    RunResult r = RunProgram(Engine(dir, {"-loadgame", slot}), {}, dir, 60);
+    EXPECT_EQ(r.status, 255) << r.out;
+    EXPECT_NE(r.out.find(std::string("-loadgame takes a savegame slot from 0 to 7, not \"") + slot + "\""),
+              std::string::npos)
+        << r.out;
+  }
+  RunResult r = RunProgram(Engine(dir, {"-recordfrom", "9", dir + "/r"}), {}, dir, 60);
+  EXPECT_NE(r.out.find("-recordfrom takes a savegame slot from 0 to 7, not \"9\""), std::string::npos) << r.out;
+  EXPECT_NE(access((dir + "/r.lmp").c_str(), F_OK), 0);
+
+  // A slot that is a FIFO once waited for a writer for ever, deaf to
+  // termination requests; a folder was "Input/output error".
+  for (special_file_e kind : {SPECIAL_FIFO, SPECIAL_FOLDER}) {
+    SpecialFile f = SpecialFileKind(kind, SAVEGAME_MAX_SIZE);
+    SCOPED_TRACE(f.name);
+    ASSERT_TRUE(MakeSpecialFile(kind, SlotPath(dir, 0), SAVEGAME_MAX_SIZE));
+    RunResult load = RunProgramUntil(Engine(dir, {"-loadgame", "0"}), "read file", {}, dir, 60, 200);
+    EXPECT_EQ(load.status, 255) << load.out;
+    EXPECT_NE(load.out.find("read file " + SlotPath(dir, 0) + ": " + f.reason), std::string::npos) << load.out;
+    RemoveSpecialFile(kind, SlotPath(dir, 0));
+  }
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "v_palette.h"
 #include "v_patch.h"
 #include "v_video.h"
+#include "w_wad.h"
 
 namespace {
 
@@ -280,6 +281,21 @@ TEST_F(HudTest, WhatHidesTheCrosshair)
     gamemap = 1;
     map_level_stat = 1;
     EXPECT_GT(Crosshair().w, 0) << c.what;
+  }
+}
+
+// The sample carries crosshair pictures of its own, which the global lookup
+// finds first; the crosshair still takes the engine's.
+TEST_F(HudTest, TheCrosshairsAreTheEnginesOwnPictures)
+{
+  for (int c = 1; c < HU_CROSSHAIRS; c++) {
+    hudadd_crosshair = c;
+    HU_Start();
+    ASSERT_GE(crosshair.lump, 0) << c;
+    EXPECT_TRUE(lumpinfo[crosshair.lump].flags & LUMP_INTERNAL) << c;
+    const int found = W_CheckNumForName(crosshair_nam[c], ns_global);
+    EXPECT_NE(found, crosshair.lump) << c;
+    EXPECT_EQ(lumpinfo[found].source, source_iwad) << c;
   }
 }
 

@@ -41,8 +41,9 @@ const char *Expected(const std::string &variant)
       // A fatal message after the progress text of the start-up starts a line.
       {"texture1-cut", "Textures \nR_InitTextures: Bad texture directory\n"},
       {"no-f-end", "W_CoalesceMarkedResource: [^\n]* has F_START but no F_END; the block ends with the file\n"},
-      {"map-sectors-flat-missing",
-       "R_FlatNumForName: NOSUCHFL not found\n(.|\n)*R_FlatNumForName: -N0_TEX- not found\n"},
+      // The file's own stand-in flat is gone too: the engine's resource file's
+      // stands in, and the map plays.
+      {"map-sectors-flat-missing", "R_FlatNumForName: NOSUCHFL not found\n"},
   };
   for (const auto &t : texts)
     if (variant == t.variant)

@@ -310,6 +310,10 @@ TEST_F(DispatchTest, PlayersThatFailOrAreMissing)
             std::string::npos)
       << log;
   EXPECT_TRUE(fakes[0].offered.empty());
+  // The run is told once that a player failed, not before every song.
+  log = Register(MusSong());
+  EXPECT_EQ(log.find("failed to init"), std::string::npos) << log;
+  EXPECT_NE(log.find("Couldn't find preferred music player nonesuch"), std::string::npos) << log;
 }
 
 TEST_F(DispatchTest, MusicOffOffersNothing)

@@ -1,10 +1,11 @@
-// Process exit paths, fatal signals, the version line, the entry's order and
-// the end text screen.
+// Process exit paths, fatal signals, a stuck engine's end, the version line,
+// the entry's order and the end text screen.
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <regex>
@@ -380,6 +381,47 @@ TEST(System, TerminationDuringChecksumWritesEndsEveryRun)
       EXPECT_EQ(r.result.status, 255) << r.result.out;
       EXPECT_NE(r.result.out.find("Exiting on signal 15\n"), std::string::npos) << r.result.out;
     }
+  }
+}
+
+// An engine stuck inside a frame (the test hook never returns) cannot act on
+// a termination request: a few seconds later the process ends at once with
+// the message, without saving its settings, and the demo it records ends
+// after its last tic.
+TEST(System, AStuckEngineEndsWithinSecondsOfATerminationRequest)
+{
+  std::string dir = MakeTempDir();
+  const int sigs[] = {SIGTERM, SIGINT};
+  SignalledRun results[2];
+  std::vector<std::thread> runs;
+  for (int i = 0; i < 2; i++)
+    runs.emplace_back([&, i] {
+      std::string d = dir + "/" + std::to_string(i);
+      mkdir(d.c_str(), 0755);
+      results[i] = RunProgramSignalled({OSTREL_BINARY, "-iwad", SampleWadPath(), "-warp", "1", "-nodraw", "-nosound",
+                                        "-config", d + "/x.cfg", "-record", d + "/r"},
+                                       {"OSTREL_TEST_HANG_AT_TIC=20"}, "I_TestHangPoint: stuck at tic 20", 100,
+                                       sigs[i]);
+    });
+  for (auto &t : runs)
+    t.join();
+  for (int i = 0; i < 2; i++) {
+    SCOPED_TRACE(sigs[i]);
+    const SignalledRun &r = results[i];
+    std::string d = dir + "/" + std::to_string(i);
+    ASSERT_TRUE(r.signalled) << r.result.out;
+    EXPECT_LT(r.end_s, 5.0) << r.result.out;
+    EXPECT_EQ(r.result.status, 255) << r.result.out;
+    EXPECT_NE(r.result.out.find("Exiting on signal " + std::to_string(sigs[i]) +
+                                ": the engine did not stop in 3 seconds; ending at once\n"),
+              std::string::npos)
+        << r.result.out;
+    EXPECT_NE(access((d + "/x.cfg").c_str(), F_OK), 0) << "no settings are saved";
+    // The tics due when the frame began all ran first.
+    std::string demo = ReadFileText(d + "/r.lmp");
+    ASSERT_GE(demo.size(), 109u + 20 * 5 + 1);
+    EXPECT_EQ((demo.size() - 110) % 5, 0u);
+    EXPECT_EQ((uint8_t)demo.back(), 0x80);
   }
 }
 

@@ -1,8 +1,10 @@
 // The configuration table and file: the rows by type, the reading rules and
-// their edge cases, the file as written, and the save at a clean exit only.
+// their edge cases, the file as written, special files neither read nor
+// replaced, and the save at a clean exit only.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +28,7 @@
 #include "m_configvars.h"
 #include "m_file.h"
 #include "s_sound.h"
+#include "special_files.h"
 #include "test_support.h"
 #include "z_zone.h"
 
@@ -373,7 +376,41 @@ TEST_F(ConfigTest, SaveWritesThroughLinksAndNeverReplacesWhatIsNotAFile)
   EXPECT_TRUE(std::filesystem::is_symlink(dir + "/tofolder"));
   // M_WriteFile refuses them for every caller.
   EXPECT_FALSE(M_WriteFile((dir + "/fifo").c_str(), "x", 1));
-  EXPECT_NE(std::string(M_GetFileError()).find("Not a regular file"), std::string::npos);
+  EXPECT_NE(std::string(M_GetFileError()).find("fifo': it is a FIFO, not a regular file"), std::string::npos)
+      << M_GetFileError();
+}
+
+// A configuration that is a FIFO, an endless device, a folder or a file far
+// too long is not read (the defaults stay, with a message, at once) and not
+// written over at exit either.
+TEST_F(ConfigTest, ASpecialFileIsNeitherReadNorReplaced)
+{
+  const uint64_t limit = (uint64_t)16 << 20;
+  for (int k = 0; k < SPECIAL_KINDS; k++) {
+    SpecialFile f = SpecialFileKind((special_file_e)k, limit);
+    SCOPED_TRACE(f.name);
+    path = dir + "/special" + std::to_string(k);
+    args[2] = (char *)path.c_str();
+    ASSERT_TRUE(MakeSpecialFile(f.kind, path, limit));
+    snd_SfxVolume = 3;
+    testing::internal::CaptureStdout();
+    auto start = std::chrono::steady_clock::now();
+    M_LoadDefaults();
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    M_SaveDefaults();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_LT(took, 1.0);
+    EXPECT_NE(out.find("M_LoadDefaults: " + path + " is not read: " + f.reason + "; the defaults stay\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("M_SaveDefaults: " + path), std::string::npos) << out;
+    EXPECT_EQ(snd_SfxVolume, Row("sfx_volume")->defaultvalue.i);
+    if (f.kind == SPECIAL_LONG) {
+      EXPECT_EQ(std::filesystem::file_size(path), limit + 1) << "the long file was replaced";
+    }
+    RemoveSpecialFile(f.kind, path);
+  }
+  defaultfile = NULL;
 }
 
 TEST_F(ConfigTest, LookupDefault)

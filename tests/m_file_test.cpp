@@ -1,9 +1,12 @@
 // File and path helpers: names, joins, listings, exact reads, whole files,
-// wide-character paths and the last file error.
+// data files that must be regular files, wide-character paths and the last
+// file error.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -13,6 +16,7 @@
 
 #include "m_buf.h"
 #include "m_file.h"
+#include "special_files.h"
 #include "test_support.h"
 #include "zone_text.h"
 #include "z_zone.h"
@@ -217,6 +221,42 @@ TEST(File, WholeFiles)
   EXPECT_FALSE(M_ReadFile(dir.c_str(), &data, &size));
   EXPECT_FALSE(M_WriteFile((dir + "/no/such/folder").c_str(), bytes, 1));
   EXPECT_STRNE(M_GetFileError(), "");
+}
+
+// A data file is read only from a regular file up to its bound; a FIFO, an
+// endless device, a folder or a longer file is refused at once with its
+// reason, never waited on nor read to the end.
+TEST(File, DataFilesAreOnlyRegularFilesWithinTheirBound)
+{
+  std::string dir = MakeTempDir();
+  const uint64_t limit = 1000;
+  std::string path = dir + "/ok.txt";
+  WriteFileText(path, std::string(limit, 'x'));
+  char *data = NULL;
+  size_t size = 0;
+  const char *why = NULL;
+  ASSERT_TRUE(M_ReadDataFile(path.c_str(), limit, &data, &size, &why));
+  EXPECT_EQ(size, limit);
+  EXPECT_EQ(data[limit], '\0');
+  Z_Free(data);
+  // Through a link to a regular file.
+  ASSERT_EQ(symlink(path.c_str(), (dir + "/link").c_str()), 0);
+  ASSERT_TRUE(M_ReadDataFile((dir + "/link").c_str(), limit, &data, &size, &why));
+  Z_Free(data);
+
+  for (int k = 0; k < SPECIAL_KINDS; k++) {
+    SpecialFile f = SpecialFileKind((special_file_e)k, limit);
+    SCOPED_TRACE(f.name);
+    std::string bad = dir + "/bad" + std::to_string(k);
+    ASSERT_TRUE(MakeSpecialFile(f.kind, bad, limit));
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(M_ReadDataFile(bad.c_str(), limit, &data, &size, &why));
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+    EXPECT_EQ(why, f.reason);
+    EXPECT_NE(std::string(M_GetFileError()).find(bad + "': " + f.reason), std::string::npos) << M_GetFileError();
+  }
+  EXPECT_FALSE(M_ReadDataFile((dir + "/none").c_str(), limit, &data, &size, &why));
+  EXPECT_STREQ(why, strerror(ENOENT));
 }
 
 TEST(File, WidePaths)

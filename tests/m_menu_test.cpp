@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "d_files.h"
+#include "d_main.h"
 #include "d_strings.h"
 #include "g_compat.h"
 #include "g_game.h"
@@ -784,18 +785,23 @@ TEST_F(MenuTest, ThermometersPlaceTheirPieces)
 }
 
 // Renames a lump away for one test, and back after it.
+// Every lump of the name, the engine's own resource file's too.
 struct HiddenLump {
-  int lump;
+  std::vector<int> lumps;
   char name[9];
-  explicit HiddenLump(const char *n) : lump(W_CheckNumForName(n, ns_global))
+  explicit HiddenLump(const char *n)
   {
-    memcpy(name, lumpinfo[lump].name, 9);
-    memcpy(lumpinfo[lump].name, "HIDDEN", 7);
-    W_HashLumps();
+    for (int lump; (lump = W_CheckNumForName(n, ns_global)) >= 0;) {
+      memcpy(name, lumpinfo[lump].name, 9);
+      memcpy(lumpinfo[lump].name, "HIDDEN", 7);
+      lumps.push_back(lump);
+      W_HashLumps();
+    }
   }
   ~HiddenLump()
   {
-    memcpy(lumpinfo[lump].name, name, 9);
+    for (int lump : lumps)
+      memcpy(lumpinfo[lump].name, name, 9);
     W_HashLumps();
   }
 };
@@ -841,6 +847,27 @@ TEST_F(MenuTest, CreditsShowTheirTitleOrItsText)
     M_WriteText(160 - M_StringWidth("Ostrel v0") / 2 + d, 9 - M_StringHeight("Ostrel v0") / 2 + 8, "Ostrel v0",
                 CR_GOLD);
   }));
+}
+
+// Main data files carry their main page's title under another name: the
+// game's title stands in for it as text, in the place of the other pages'.
+TEST_F(MenuTest, TheMainPageShowsTheGamesTitleWithoutItsPicture)
+{
+  const char *saved = vornverstr;
+  vornverstr = "Vorn 2: The Outpost Falls";
+  ClearScreen();
+  MainDef.routine();
+  EXPECT_TRUE(PictureAt("M_VORN", 94, 2));
+  {
+    HiddenLump gone("M_VORN");
+    ClearScreen();
+    MainDef.routine();
+    EXPECT_TRUE(Shows([](int d) {
+      M_WriteText(160 - M_StringWidth(vornverstr) / 2 + d, 2 - M_StringHeight(vornverstr) / 2 + 8, vornverstr,
+                  CR_GOLD);
+    }));
+  }
+  vornverstr = saved;
 }
 
 TEST_F(MenuTest, TextHelpersMeasureAsTheyDraw)

@@ -13,6 +13,7 @@
 #include "map_lumps.h"
 #include "sounds.h"
 #include "test_support.h"
+#include "wad_fixtures.h"
 
 namespace {
 
@@ -402,6 +403,61 @@ TEST(SampleData, EpisodeFileHoldsThreeEpisodes)
   EXPECT_LT(ML_Find(lumps, "MAP01"), 0);
   for (const char *lump : {"M_EPI4", "TURVEL", "STCFN065", "FLOOR4_6", "PLAYPAL"})
     EXPECT_GE(ML_Find(lumps, lump), 0) << lump;
+}
+
+// The bare twins carry what main data files of their kind carry: every lump
+// of the sample but those the engine's resource file supplies, those named
+// in the engine's own vocabulary, and the tracks the kind lacks.
+TEST(SampleData, BareTwinsLackWhatTheResourceFileSupplies)
+{
+  auto read = [](const std::string &file, std::set<std::string> *names) {
+    std::string img = ReadFileText(std::string(OSTREL_BUILD_DIR) + "/" + file), ident;
+    std::vector<ml_lump_t> lumps;
+    EXPECT_TRUE(ML_ReadWad(std::vector<uint8_t>(img.begin(), img.end()), &ident, &lumps)) << file;
+    for (const ml_lump_t &l : lumps)
+      names->insert(l.name);
+  };
+  const std::vector<std::string> names = ResourceSuppliedNames();
+  const std::set<std::string> supplied(names.begin(), names.end());
+  EXPECT_GE(supplied.size(), 70u);
+  const std::set<std::string> vocabulary = {
+    "M_VORN",   "ENVORN",   "M_SETUP",  "M_GENERL", "M_KEYBND", "M_WEAP",   "M_STAT",   "M_AUTO",
+    "M_ENEM",   "M_MESS",   "M_CHAT",   "M_COMPAT", "M_HORSEN", "M_VERSEN", "M_LOKSEN", "M_ACCEL",
+    "M_HEALTH", "M_ARMOUR", "M_AMMO",   "M_KEY",    "M_POWER",  "M_SHADOW", "M_NORMAL", "M_MARK",
+    "M_ARROW",  "HELP01",   "HELP02",
+  };
+  const int thirteen[] = {mus_vn2ttl, mus_vn2int, mus_vorn,   mus_tibal,  mus_vmqblu, mus_vorn2, mus_vmqbl2,
+                          mus_kelmor, mus_tibal2, mus_vmqbl3, mus_pelurn, mus_kelmo2, mus_tibal3};
+  auto track = [](int n) {
+    std::string t = std::string("D_") + S_music[n].name;
+    for (char &c : t)
+      c = (char)toupper((unsigned char)c);
+    return t;
+  };
+  for (bool episodes : {false, true}) {
+    SCOPED_TRACE(episodes ? "episode kind" : "second game's kind");
+    std::set<std::string> full, bare;
+    read(episodes ? "ostrel-sample-ep.wad" : "ostrel-sample.wad", &full);
+    read(episodes ? "ostrel-sample-ep-bare.wad" : "ostrel-sample-bare.wad", &bare);
+    for (const std::string &n : supplied) {
+      EXPECT_TRUE(full.count(n)) << n;
+      EXPECT_FALSE(bare.count(n)) << n;
+    }
+    for (const std::string &n : full) {
+      if (bare.count(n))
+        continue;
+      bool kind_track = n.compare(0, 2, "D_") == 0;
+      EXPECT_TRUE(supplied.count(n) || vocabulary.count(n) || kind_track) << n << " is missing";
+    }
+    for (int t : thirteen)
+      EXPECT_FALSE(bare.count(track(t))) << track(t);
+    // What the kind's own levels, title, intermission and finale play.
+    for (int t : episodes ? std::vector<int>{mus_e1m1, mus_e3m9, mus_inter, mus_intro, mus_victor}
+                          : std::vector<int>{mus_runnin, mus_stalks, mus_read_m, mus_evil})
+      EXPECT_TRUE(bare.count(track(t))) << track(t);
+    for (const char *kept : {"PLAYPAL", "STCFN065", "STKEYS5", "M_NGAME", "M_SKULL1", "TITLEPIC", "STBAR"})
+      EXPECT_TRUE(bare.count(kept)) << kept;
+  }
 }
 
 // Every frame of the built-in state table (weapons, monsters, items,

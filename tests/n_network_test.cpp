@@ -10,6 +10,11 @@
 
 #include <enet/enet.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -403,6 +408,50 @@ TEST_F(Transport, ReceivedPacketsAreWalkedAndBadOnesDroppedUnread)
   EXPECT_EQ(NetLogCount("Handling [setup] message.\n"), 1u);
   EXPECT_EQ(NetLogCount("Handling [auth response] message.\n"), 0u);
   EXPECT_EQ(NetLogCount("N_ServiceNetwork: Dropping a packet of 71680 bytes from peer 1.\n"), 1u);
+  EXPECT_EQ(N_PeerGetCount(), 1u);
+}
+
+// A datagram larger than the transport's buffer fails the service call: a
+// flood of them in one second gives one line at once and one with the count
+// when the second is over.
+TEST_F(Transport, ServiceErrorsAreCountedAndReportedAtMostOnceASecond)
+{
+  static time_t now = 1000000;
+  N_Clock = [] { return now; };
+  int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in to = {};
+  to.sin_family = AF_INET;
+  to.sin_port = htons((uint16_t)port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const std::vector<uint8_t> huge(6000, 0x5A);
+  const int batches = 4, per_batch = 10;
+
+  const std::string line = "N_ServiceNetwork: Unknown error occurred while servicing host";
+  testing::internal::CaptureStdout();
+  // In batches the socket's buffer can hold; each pass ends at its error.
+  for (int b = 0; b < batches; b++) {
+    for (int i = 0; i < per_batch; i++)
+      ASSERT_EQ(sendto(fd, huge.data(), huge.size(), 0, (const sockaddr *)&to, sizeof(to)),
+                (ssize_t)huge.size());
+    for (int pass = 0; pass < 2 * per_batch; pass++)
+      N_ServiceNetwork();
+  }
+  close(fd);
+  std::string during = testing::internal::GetCapturedStdout();
+  now++;
+  testing::internal::CaptureStdout();
+  N_ServiceNetwork();
+  now++;
+  N_ServiceNetwork();
+  std::string after = testing::internal::GetCapturedStdout();
+
+  std::string counted = line + " (" + std::to_string(batches * per_batch - 1) + " times)\n";
+  size_t copies = CountOf(after, counted);  // the copies one report prints
+  EXPECT_GE(copies, 1u) << after;
+  EXPECT_EQ(CountOf(after, line), copies) << after;
+  EXPECT_EQ(CountOf(during, line + "\n"), copies) << during;
+  EXPECT_EQ(CountOf(during, line), copies) << during;
   EXPECT_EQ(N_PeerGetCount(), 1u);
 }
 

@@ -381,7 +381,7 @@ TEST(Pushers, APointPusherPushesWhatSeesItAwayByItsLevelsLaw)
 // One room (an animated flat, wind, friction and carry at once) with
 // scrolling walls, an ice line, a point pusher, a switch and a monster.
 const char *kAll =
-    "defaults wall=STONE1 floorflat=SLIME1 ceilflat=CEIL1\n"
+    "defaults wall=STONE1 floorflat=NUKAGE1 ceilflat=CEIL1\n"
     "sector ceil=256 special=768 tag=1\n"
     "  rect 0,0 1024,1024\n"
     "line 0,100 0,300 special=48\n"

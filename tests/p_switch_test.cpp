@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "d_player.h"
@@ -23,6 +24,7 @@
 #include "sim_support.h"
 #include "tables.h"
 #include "test_support.h"
+#include "w_wad.h"
 #include "wad_fixtures.h"
 #include "wadwriter.h"
 
@@ -137,34 +139,40 @@ TEST(SwitchList, ALumpWithoutItsEndRecordIsReadToItsLastWholeRecord)
   EXPECT_EQ(Pairs(), std::vector<int>{-1});
 }
 
-TEST(PicAnims, CyclesWhoseFirstPictureIsMissingAreLeftOutAndSlowSpeedsAreOne)
+TEST(PicAnims, CyclesWhoseFirstOrLastPictureIsMissingAreLeftOutAndSlowSpeedsAreOne)
 {
   std::string log = ReadLump("ANIMATED",
                              AnimatedLump({{1, "WFALL3", "WFALL1", 0},
-                                           {0, "SLIME3", "NOSUCH", 8},
+                                           {0, "NUKAGE3", "NOSUCH", 8},
                                            {1, "WFALL3", "NOSUCHTX", 8},
-                                           {0, "SLIME3", "SLIME1", -5}}),
+                                           {1, "NOSUCHTX", "WFALL2", 8},
+                                           {0, "NOSUCH", "NUKAGE2", 8},
+                                           {0, "NUKAGE3", "NUKAGE1", -5}}),
                              commercial, P_InitPicAnims);
+  // A missing last flat would otherwise be the stand-in flat, at the end.
+  EXPECT_NE(log.find("P_InitPicAnims: no texture NOSUCHTX to end the cycle from WFALL2\n"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("P_InitPicAnims: no flat NOSUCH to end the cycle from NUKAGE2\n"), std::string::npos) << log;
   ASSERT_EQ(lastanim - anims, 2);
   EXPECT_TRUE(anims[0].istexture);
   EXPECT_EQ(anims[0].basepic, Tex("WFALL1"));
   EXPECT_EQ(anims[0].numpics, 3);
   EXPECT_EQ(anims[0].speed, 1);
   EXPECT_FALSE(anims[1].istexture);
-  EXPECT_EQ(anims[1].basepic, R_FlatNumForName("SLIME1"));
+  EXPECT_EQ(anims[1].basepic, R_FlatNumForName("NUKAGE1"));
   EXPECT_EQ(anims[1].speed, 1);
   EXPECT_NE(log.find("P_InitPicAnims: speed 0 of WFALL1 taken as 1"), std::string::npos) << log;
-  EXPECT_NE(log.find("P_InitPicAnims: speed -5 of SLIME1 taken as 1"), std::string::npos) << log;
+  EXPECT_NE(log.find("P_InitPicAnims: speed -5 of NUKAGE1 taken as 1"), std::string::npos) << log;
   // The records of every picture of a cycle name it and their place.
   for (int i = 0; i < 3; i++) {
     EXPECT_EQ(anim_textures[Tex("WFALL1") + i].anim, &anims[0]);
     EXPECT_EQ(anim_textures[Tex("WFALL1") + i].index, i + 1);
-    EXPECT_EQ(anim_flats[R_FlatNumForName("SLIME1") + i].anim, &anims[1]);
+    EXPECT_EQ(anim_flats[R_FlatNumForName("NUKAGE1") + i].anim, &anims[1]);
   }
   EXPECT_EQ(anim_textures[Tex("STONE1")].anim, nullptr);
 
   // Without the end record, and with a partial record after the last.
-  std::vector<uint8_t> lump = AnimatedLump({{0, "SLIME3", "SLIME1", 8}}, false);
+  std::vector<uint8_t> lump = AnimatedLump({{0, "NUKAGE3", "NUKAGE1", 8}}, false);
   lump.resize(lump.size() + 10, 1);
   log = ReadLump("ANIMATED", lump, commercial, P_InitPicAnims);
   EXPECT_EQ(lastanim - anims, 1);
@@ -173,7 +181,7 @@ TEST(PicAnims, CyclesWhoseFirstPictureIsMissingAreLeftOutAndSlowSpeedsAreOne)
 
 TEST(PicAnimsDeathTest, ACycleOfFewerThanTwoPicturesIsFatal)
 {
-  for (const anim_rec_t &rec : {anim_rec_t{1, "WFALL1", "WFALL3", 8}, anim_rec_t{0, "SLIME2", "SLIME2", 8}}) {
+  for (const anim_rec_t &rec : {anim_rec_t{1, "WFALL1", "WFALL3", 8}, anim_rec_t{0, "NUKAGE2", "NUKAGE2", 8}}) {
     EXPECT_DEATH(
         {
           StdoutToStderr();
@@ -186,15 +194,15 @@ TEST(PicAnimsDeathTest, ACycleOfFewerThanTwoPicturesIsFatal)
 TEST(PicAnims, TheSamplesCyclesAdvanceTogetherWithTheLevelTime)
 {
   SimStart(kSimRoom, best_compatibility);
-  const int slime = R_FlatNumForName("SLIME1"), wfall = Tex("WFALL1");
+  const int slime = R_FlatNumForName("NUKAGE1"), wfall = Tex("WFALL1");
   for (int tic = 0; tic < 40; tic++) {
     SimTic(SimCmd(0));
     // The step of a tic runs before the level time counts it.
     int t = leveltime - 1;
-    for (int p = 0; p < 3; p++) {
+    for (int p = 0; p < 3; p++)
       ASSERT_EQ(flattranslation[slime + p], slime + (t / 8 + slime + p) % 3) << tic;
-      ASSERT_EQ(texturetranslation[wfall + p], wfall + (t / 8 + wfall + p) % 3) << tic;
-    }
+    for (int p = 0; p < 4; p++)
+      ASSERT_EQ(texturetranslation[wfall + p], wfall + (t / 8 + wfall + p) % 4) << tic;
   }
 
   // A loaded game comes with its level time but not its translations: it
@@ -357,6 +365,62 @@ TEST(Switches, TheSampleExitSwitchFlipsClicksAndEndsTheLevel)
   EXPECT_EQ(exit->special, 0);
   EXPECT_EQ(SimSoundsFrom(SimSoundsSince(), exit->soundorg.id), std::vector<std::string>{"swtchn"});
   EXPECT_EQ(gameaction, ga_completed);
+}
+
+// ---------------------------------------------------------------------------
+// A main data file without lists of its own
+// ---------------------------------------------------------------------------
+
+// The bare sample carries no SWITCHES or ANIMATED, as main data files do not:
+// the engine's own default lists then drive the switches and cycles, unless an
+// add-on brings its own.
+TEST(DefaultLists, OnTheBareSampleASwitchFlipsAndComesBackAndACycleTurnsEveryEightTics)
+{
+  SimStartWad(WriteMapWad(MakeTempDir() + "/room.wad", {{"MAP01", SwitchRoom()}}), best_compatibility, 1,
+              BareSampleWadPath());
+  for (const char *list : {"SWITCHES", "ANIMATED"})
+    EXPECT_TRUE(W_GetLumpInfoByNum(W_GetNumForName(list))->flags & LUMP_INTERNAL) << list;
+  SimTic(SimCmd(0));
+  line_t *sw = LineAt(512);
+  SimTic(kUse);
+  EXPECT_EQ(Mid(sw), Tex("SW2METAL"));
+  SimTics(34, SimCmd(0));
+  EXPECT_EQ(Mid(sw), Tex("SW1METAL"));
+
+  // The sample's second map has a pool of the standard cycling flat: its
+  // picture changes on every eighth tic, all three in turn.
+  SimStartSample(2, best_compatibility, false, BareSampleWadPath());
+  const int first = R_FlatNumForName("NUKAGE1");
+  const sector_t *pool = nullptr;
+  for (int i = 0; i < numsectors; i++)
+    if (sectors[i].floorpic == first)
+      pool = &sectors[i];
+  ASSERT_NE(pool, nullptr);
+  std::set<int> seen;
+  int changes = 0, last = flattranslation[first];
+  for (int tic = 0; tic < 48; tic++) {
+    SimTic(SimCmd(0));
+    int now = flattranslation[pool->floorpic];
+    EXPECT_EQ(now != last, (leveltime - 1) % 8 == 0) << tic;
+    changes += now != last;
+    seen.insert(now - first);
+    last = now;
+  }
+  EXPECT_GE(changes, 5);
+  EXPECT_EQ(seen, (std::set<int>{0, 1, 2}));
+}
+
+TEST(DefaultLists, AnAddOnsSwitchListReplacesTheDefault)
+{
+  ww_wad_t wad;
+  WW_Init(&wad, "PWAD");
+  AddMaps(&wad, {{"MAP01", SwitchRoom()}});
+  WW_AddLump(&wad, "SWITCHES", SwitchesLump({{"SW1METAL", "SW2EXIT", 1}, {"", "", 0}}));
+  SimStartWad(WriteWad(MakeTempDir() + "/own.wad", wad), best_compatibility, 1, BareSampleWadPath());
+  EXPECT_EQ(Pairs(), (std::vector<int>{Tex("SW1METAL"), Tex("SW2EXIT"), -1}));
+  SimTic(SimCmd(0));
+  SimTic(kUse);
+  EXPECT_EQ(Mid(LineAt(512)), Tex("SW2EXIT"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -198,15 +199,16 @@ TEST_F(Sprites, EveryWeaponOfTheCheatIsDrawnRaisedAndFired)
   RS_SetWeapon(S_PISTOL, 0, 32);
   std::string err;
   ASSERT_TRUE(RS_PostKeys("u,x,l,o,m", &err)) << err;
+  ASSERT_TRUE(RS_PostKeys("u,x,w,a,r,n,e,k,s", &err)) << err;  // berserk: the fist is wanted again
   RS_RunTics(1);
   for (int w = 0; w < NUMWEAPONS; w++)
     ASSERT_TRUE(players[0].weaponowned[w]) << w;
 
-  std::set<int> drawn;
-  std::set<std::string> pictures;
-  // 1 gives the chainsaw while it is owned; a second 3 the single shotgun.
-  for (int key : {key_weapon1, key_weapon2, key_weapon3, key_weapon3, key_weapon4, key_weapon5, key_weapon6,
-                  key_weapon7}) {
+  std::map<int, std::string> pictures;  // weapon: its frame at the ready
+  // 1 gives the chainsaw and, once that is up, the fist; 3 the
+  // double-barrelled shotgun and, once that is up, the single one.
+  for (int key : {key_weapon1, key_weapon1, key_weapon2, key_weapon3, key_weapon3, key_weapon4, key_weapon5,
+                  key_weapon6, key_weapon7, key_weapon8, key_weapon9}) {
     PostKey(ev_keydown, key);
     RS_RunTics(1);
     PostKey(ev_keyup, key);
@@ -219,9 +221,8 @@ TEST_F(Sprites, EveryWeaponOfTheCheatIsDrawnRaisedAndFired)
     }
     SCOPED_TRACE(p->readyweapon);
     ASSERT_EQ(p->psprites[ps_weapon].state, &states[weaponinfo[p->readyweapon].readystate]);
-    drawn.insert(p->readyweapon);
     RS_Render();
-    pictures.insert(RS_MD5());
+    pictures.emplace(p->readyweapon, RS_MD5());
 
     PostKey(ev_keydown, key_fire);
     for (int t = 0; t < 35; t++) {
@@ -231,7 +232,9 @@ TEST_F(Sprites, EveryWeaponOfTheCheatIsDrawnRaisedAndFired)
     PostKey(ev_keyup, key_fire);
     RS_RunTics(1);
   }
-  EXPECT_EQ(drawn, (std::set<int>{wp_pistol, wp_shotgun, wp_chaingun, wp_missile, wp_plasma, wp_bfg, wp_chainsaw,
-                                  wp_supershotgun}));
-  EXPECT_EQ(pictures.size(), drawn.size());
+  ASSERT_EQ(pictures.size(), (size_t)NUMWEAPONS);
+  std::set<std::string> distinct;
+  for (const auto &w : pictures)
+    distinct.insert(w.second);
+  EXPECT_EQ(distinct.size(), (size_t)NUMWEAPONS);
 }

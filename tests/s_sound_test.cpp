@@ -549,8 +549,22 @@ TEST_F(SoundTest, MusicSwitching)
   EXPECT_EQ(mus_playing, nullptr);
   EXPECT_EQ(musicnum_current, mus_e1m4);
   nomusicparm = vfalse;
-  EXPECT_EXIT((StdoutToStderr(), S_ChangeMusic(mus_e1m4, 1)), ::testing::ExitedWithCode(255),
-              "W_GetNumForName: d_e1m4 not found");
+  // A missing track stops the one playing and plays nothing, with one
+  // warning naming it however often it is asked for; play goes on.
+  LoadTestLumps({{"d_e1m1", {'M', 'U', 'S', 0x1A}}});
+  S_music[mus_e1m1].lumpnum = S_music[mus_e1m4].lumpnum = 0;
+  S_ChangeMusic(mus_e1m1, 1);
+  ASSERT_EQ(mus_playing, &S_music[mus_e1m1]);
+  testing::internal::CaptureStdout();
+  S_ChangeMusic(mus_e1m4, 1);
+  S_ChangeMusic(mus_e1m1, 1);
+  S_ChangeMusic(mus_e1m4, 1);
+  std::string log = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(mus_playing, nullptr);
+  EXPECT_EQ(musicnum_current, mus_e1m4);
+  const std::string warning = "S_ChangeMusic: no music lump d_e1m4; playing no music\n";
+  EXPECT_NE(log.find(warning), std::string::npos) << log;
+  EXPECT_EQ(log.find(warning), log.rfind(warning)) << log;
 }
 
 TEST_F(SoundTest, OnlyTracksOfTheMainDataFileLookForAReplacementFile)

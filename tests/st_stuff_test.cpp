@@ -28,6 +28,14 @@
 #include "level_support.h"
 #include "m_configvars.h"
 #include "m_random.h"
+#include "g_game.h"
+#include "p_inter.h"
+#include "v_patch.h"
+#include "d_event.h"
+#include "game_support.h"
+#include "g_demo.h"
+#include "p_user.h"
+#include "m_menu.h"
 #include "p_mobj.h"
 #include "render_support.h"
 #include "sim_support.h"
@@ -382,6 +390,134 @@ TEST_F(StatusBarTest, AnyNonZeroWeaponFlagShowsOwned)
   ST_Ticker();
   RS_RenderFrame();
   EXPECT_FALSE(Region(104, 168, 144, 200) == owned);
+}
+
+// The bar draws only what changed since its last frame, and its frames are
+// those of a bar drawn whole every frame: a scripted run of real tics on
+// MAP01 (ammunition, health, armour, keys, weapons and the face changing,
+// a count's colour alone, damage and pickup flashes, a menu over the bar
+// and then gone, the
+// automap, a demo's progress bar growing over the bar's bottom rows and
+// then gone, the view enlarged past the bar and back, a message, the
+// crosshair) gives the same pixels frame by frame as the same run with the
+// bar forgotten (drawn whole) before every frame, at a 4:3 and a wide size.
+// The sample's short digits are taller than the rows of the ammunition
+// counts, so their fields overlap, as a data file's may.
+std::vector<std::string> ScriptedBarFrames(bool whole)
+{
+  const int level = compatibility_level;
+  compatibility_level = 17;
+  RS_SetScreenBlocks(10);
+  RS_StartLevel(1);
+  RS_RemoveThings();
+  RS_SetView(256, 256, 0);
+  // The same face phase and random looks in both runs, past the level's
+  // first tic (the looks are drawn without the game tic's part in them).
+  RS_RunTics(1);
+  Settle();
+  static const rng_t start = rng;
+  rng = start;
+  const int insurance = demo_insurance;
+  demo_insurance = 0;
+  sts_always_red = 0;  // the counts in their colours
+  hudadd_crosshair = 1;
+  player_t *p = P();
+  std::vector<std::string> md5s;
+  for (int f = 0; f < 140; f++) {
+    if (f % 7 == 3)
+      p->ammo[am_clip]--;
+    if (f % 11 == 5)
+      p->health -= 3;
+    if (f % 13 == 6)
+      p->armorpoints += 5;
+    if (f == 20)
+      p->cards[it_bluecard] = vtrue;
+    if (f == 24)
+      p->cards[it_redskull] = vtrue;
+    if (f == 30 || f == 34)
+      p->weaponowned[wp_shotgun] = !p->weaponowned[wp_shotgun];
+    p->attackdown = f >= 45 && f < 130;  // the rampage face after 70 tics
+    if (f == 40)
+      p->damagecount = 20;
+    if (f == 60)
+      p->bonuscount = 12;
+    if (f == 62)
+      p->ammo[am_clip] = p->maxammo[am_clip];
+    if (f == 64)  // the ready count's colour changes, not its value
+      p->maxammo[am_clip] *= 2;
+    if (f == 70) {
+      M_StartControlPanel();
+      whichSkull = 0;  // the cursor's blink in the same phase in both runs
+      skullAnimCounter = 8;
+    }
+    if (f == 76)
+      M_ClearMenus();
+    if (f == 80 || f == 86)
+      PostKey(ev_keydown, key_map), PostKey(ev_keyup, key_map);
+    if (f == 118)
+      RS_SetScreenBlocks(11);
+    if (f == 122)
+      RS_SetScreenBlocks(10);
+    if (f == 126)
+      P_Echo(consoleplayer, "a message over the view");
+    RS_RunTics(1);
+    if (whole)
+      ST_ForgetPixels();
+    RS_RenderFrameOver();
+    // A demo's progress bar: drawn last, over the bar's bottom rows, a
+    // little longer every frame, then no more.
+    if (f >= 90 && f < 112) {
+      const int len = SCREENWIDTH * (f - 88) / 24;
+      V_FillRect(0, 0, SCREENHEIGHT - 4, len, 4, 4);
+      V_FillRect(0, 2, SCREENHEIGHT - 3, len - 4, 2, 0);
+    }
+    md5s.push_back(RS_MD5());
+  }
+  hudadd_crosshair = 0;
+  demo_insurance = insurance;
+  sts_always_red = 1;
+  compatibility_level = level;
+  return md5s;
+}
+
+TEST_F(StatusBarTest, DrawingOnlyWhatChangedGivesTheFramesOfAWholeBar)
+{
+  for (const auto &size : {std::pair{320, 200}, std::pair{854, 480}}) {
+    RS_SetResolution(size.first, size.second);
+    const std::vector<std::string> changed = ScriptedBarFrames(false), whole = ScriptedBarFrames(true);
+    int differ = 0;
+    for (size_t f = 0; f < whole.size(); f++)
+      if (changed[f] != whole[f] && differ++ < 5)
+        ADD_FAILURE() << size.first << "x" << size.second << " frame " << f << " differs from the whole bar's";
+    EXPECT_EQ(differ, 0);
+  }
+}
+
+TEST_F(StatusBarTest, AnUnchangedBarDrawsNothing)
+{
+  RS_RenderFrameOver();
+  V_BeginBounds();
+  ST_Drawer(vtrue, vfalse, vfalse);
+  EXPECT_TRUE(V_RectEmpty(V_EndBounds())) << "nothing changed, nothing was drawn over it";
+
+  // A new health value redraws its field and nothing else of the bar.
+  P()->health = 57;
+  V_BeginBounds();
+  ST_Drawer(vtrue, vfalse, vfalse);
+  const v_rect_t drawn = V_EndBounds();
+  EXPECT_FALSE(V_RectEmpty(drawn));
+  EXPECT_LT((drawn.x2 - drawn.x1) * 4, SCREENWIDTH) << "the health field, not the whole bar";
+  EXPECT_GE(drawn.y1, SCREENHEIGHT - ST_SCALED_HEIGHT);
+
+  // A rectangle drawn over the bar is put back on the next frame.
+  V_FillRect(0, 0, SCREENHEIGHT - 3, SCREENWIDTH, 3, 0);
+  const std::vector<uint32_t> over = RS_Frame();
+  ST_Drawer(vtrue, vfalse, vfalse);
+  const std::vector<uint32_t> put_back = RS_Frame();
+  EXPECT_NE(put_back, over);
+  ST_ForgetPixels();
+  ST_Drawer(vtrue, vfalse, vfalse);
+  EXPECT_EQ(RS_Frame(), put_back) << "the put-back bar is the whole bar";
 }
 
 // Golden frames (see r_golden_test.cpp for accepting new ones): the bar

@@ -307,6 +307,51 @@ TEST_F(DirectoryTest, EngineResourceLumpsAreMarked)
   EXPECT_EQ(-1, W_CheckNumForNameInternal("CROSS1"));
 }
 
+// The resource file comes after the main data file in the load order, yet
+// only supplies what the data files lack: the main data file keeps its own
+// lumps, an add-on replaces both, and the walk down a chain meets the engine's
+// lump last.
+TEST_F(DirectoryTest, EngineResourceLumpsGiveWayToEveryOtherFile)
+{
+  ww_wad_t w;
+  WW_Init(&w, "IWAD");
+  WW_AddText(&w, "SWITCHES", "iwad");
+  WW_AddMarker(&w, "F_START");
+  WW_AddLump(&w, "-N0_TEX-", Bytes(4096, 1));
+  WW_AddMarker(&w, "F_END");
+  std::string iwad = WriteWad(Path("main.wad"), w);
+  WW_Init(&w, "PWAD");
+  WW_AddText(&w, "SWITCHES", "default");
+  WW_AddText(&w, "ANIMATED", "default");
+  WW_AddMarker(&w, "F_START");
+  WW_AddLump(&w, "-N0_TEX-", Bytes(4096, 2));
+  WW_AddMarker(&w, "F_END");
+  std::string own = WriteWad(Path("ostrel.wad"), w);
+  WW_Init(&w, "PWAD");
+  WW_AddText(&w, "ANIMATED", "addon");
+  std::string addon = WriteWad(Path("addon.wad"), w);
+
+  auto from = [](int lump) { return lump < 0 ? -1 : lumpinfo[lump].wadfile; };
+  AddResource(iwad, source_iwad);
+  AddResource(own, source_auto_load);
+  W_Init();
+  int sw = W_GetNumForName("SWITCHES");
+  EXPECT_EQ(0, from(sw));
+  EXPECT_EQ(1, from(W_FindNumFromName("SWITCHES", ns_global, sw)));
+  EXPECT_EQ(1, from(W_GetNumForName("ANIMATED")));
+  EXPECT_EQ(0, from(W_CheckNumForName("-N0_TEX-", ns_flats)));
+  EXPECT_EQ(1, from(W_CheckNumForNameInternal("SWITCHES")));
+  EXPECT_EQ(-1, W_CheckNumForNameInternal("nosuch"));
+
+  W_ReleaseAllWads();
+  AddResource(iwad, source_iwad);
+  AddResource(own, source_auto_load);
+  AddResource(addon, source_pwad);
+  W_Init();
+  EXPECT_EQ(2, from(W_GetNumForName("ANIMATED")));
+  EXPECT_EQ(0, from(W_GetNumForName("SWITCHES")));
+}
+
 TEST_F(DirectoryTest, SingleLumpFilesAndMissingCompanions)
 {
   WriteFileText(Path("mydemo.lmp"), "demo bytes");

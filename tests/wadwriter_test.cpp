@@ -134,8 +134,13 @@ TEST(OstrelWad, HoldsTheTrigTablesBetweenTheExtrasMarkers)
                                       "M_KEY", "M_POWER", "M_WEAP", "M_MARK", "GLSHADOW", "GLVP", "GLFP",
                                       "B_END", "CRBRICK", "CRTAN", "CRGRAY", "CRGREEN", "CRBROWN",
                                       "CRGOLD", "CRRED", "CRBLUE", "CRORANGE", "CRYELLOW",
-                                      "CRBLUE2", "C_START", "C_END"}),
-            names);
+                                      "CRBLUE2"}),
+            std::vector<std::string>(names.begin(), names.begin() + 31));
+  // Then what main data files lack (tested with the data it is for), the
+  // colormap markers and the stand-in flat.
+  EXPECT_EQ((std::vector<std::string>{"C_START", "C_END", "F_START", "-N0_TEX-", "F_END"}),
+            std::vector<std::string>(names.end() - 5, names.end()));
+  EXPECT_EQ("SWITCHES", names[31]);
   EXPECT_EQ(40960, d[1].size);
   EXPECT_EQ(16384, d[2].size);
   EXPECT_EQ(8196, d[3].size);

@@ -121,7 +121,7 @@ void MakeTown(mb_map_t *map, sm_rng_t *rng)
         }
         SM_Thing(map, monsters[rng->Next(8)], (bx0 + bx1) / 2, (by0 + by1) / 2, 270);
       } else if (kind == 3) {  // a pool
-        mb_sector_t p = SM_Sector(-40, SKY, "STONE1", "SLIME1", "F_SKY1", light - 48);
+        mb_sector_t p = SM_Sector(-40, SKY, "STONE1", "NUKAGE1", "F_SKY1", light - 48);
         p.loops.push_back(SM_Rect(bx0, by0, bx1, by1));
         map->sectors.push_back(p);
       } else if (kind == 4) {  // a yard behind bars

@@ -13,8 +13,18 @@
 //     "GLSHADOW" (imagegen.cpp), and the shader light mode's programs
 //     ("GLVP", "GLFP");
 //   - the colour ranges, in the global namespace (palettegen.cpp);
+//   - what main data files lack, in the global namespace, where a data
+//     file's own lump of the same name is found first: the default switch and
+//     animation lists, and the engine's own pictures (drawn by the sample's
+//     art code, mksample_art.cpp): the alternative HUD's digit font and the
+//     small font's bar glyphs, the status bar's pairs of card and skull, the
+//     setup screens' button, question panel and palette pictures, the
+//     crosshairs, the alternative HUD's icons, the message box pieces and the
+//     engine's title;
 //   - an empty extra-colormap range, C_START and C_END: the renderer requires
-//     the markers, and a main data file without extra colormaps has none.
+//     the markers, and a main data file without extra colormaps has none;
+//   - the flat that stands in for a missing one, "-N0_TEX-", between F_START
+//     and F_END.
 
 #include <cmath>
 #include <cstdio>
@@ -22,6 +32,7 @@
 #include <string>
 
 #include "imagegen.h"
+#include "mksample_art.h"
 #include "palettegen.h"
 #include "wadwriter.h"
 
@@ -251,6 +262,71 @@ static void AddShaders(ww_wad_t *wad)
 }
 
 // ---------------------------------------------------------------------------
+// Default switch and animation lists
+// ---------------------------------------------------------------------------
+//
+// Main data files carry no SWITCHES or ANIMATED of their own: these lists are
+// what the engine uses then. They name every switch pair and cycle of the
+// texture and flat sets of the standard main data files of both kinds. The
+// episode field says which game editions have a pair: 1 all of them, 2 the
+// registered and retail episode games and the second game, 3 the second game
+// only. A pair or cycle whose pictures a file lacks is left out at start-up.
+
+static const sa_switch_t kSwitches[] = {
+  {"SW1BRCOM", "SW2BRCOM", 1}, {"SW1BRN1", "SW2BRN1", 1},   {"SW1BRN2", "SW2BRN2", 1},
+  {"SW1BRNGN", "SW2BRNGN", 1}, {"SW1BROWN", "SW2BROWN", 1}, {"SW1COMM", "SW2COMM", 1},
+  {"SW1COMP", "SW2COMP", 1},   {"SW1DIRT", "SW2DIRT", 1},   {"SW1EXIT", "SW2EXIT", 1},
+  {"SW1GRAY", "SW2GRAY", 1},   {"SW1GRAY1", "SW2GRAY1", 1}, {"SW1METAL", "SW2METAL", 1},
+  {"SW1PIPE", "SW2PIPE", 1},   {"SW1SLAD", "SW2SLAD", 1},   {"SW1STARG", "SW2STARG", 1},
+  {"SW1STON1", "SW2STON1", 1}, {"SW1STON2", "SW2STON2", 1}, {"SW1STONE", "SW2STONE", 1},
+  {"SW1STRTN", "SW2STRTN", 1},
+
+  {"SW1BLUE", "SW2BLUE", 2},   {"SW1CMT", "SW2CMT", 2},     {"SW1GARG", "SW2GARG", 2},
+  {"SW1GSTON", "SW2GSTON", 2}, {"SW1HOT", "SW2HOT", 2},     {"SW1LION", "SW2LION", 2},
+  {"SW1SATYR", "SW2SATYR", 2}, {"SW1SKIN", "SW2SKIN", 2},   {"SW1VINE", "SW2VINE", 2},
+  {"SW1WOOD", "SW2WOOD", 2},
+
+  {"SW1PANEL", "SW2PANEL", 3}, {"SW1ROCK", "SW2ROCK", 3},   {"SW1MET2", "SW2MET2", 3},
+  {"SW1WDMET", "SW2WDMET", 3}, {"SW1BRIK", "SW2BRIK", 3},   {"SW1MOD1", "SW2MOD1", 3},
+  {"SW1ZIM", "SW2ZIM", 3},     {"SW1STON6", "SW2STON6", 3}, {"SW1TEK", "SW2TEK", 3},
+  {"SW1MARB", "SW2MARB", 3},   {"SW1SKULL", "SW2SKULL", 3},
+};
+
+// Every cycle changes picture every 8 tics.
+static const sa_anim_t kAnims[] = {
+  {false, "NUKAGE1", "NUKAGE3", 8},  {false, "FWATER1", "FWATER4", 8}, {false, "SWATER1", "SWATER4", 8},
+  {false, "LAVA1", "LAVA4", 8},      {false, "BLOOD1", "BLOOD3", 8},   {false, "RROCK05", "RROCK08", 8},
+  {false, "SLIME01", "SLIME04", 8},  {false, "SLIME05", "SLIME08", 8}, {false, "SLIME09", "SLIME12", 8},
+
+  {true, "BLODGR1", "BLODGR4", 8},   {true, "SLADRIP1", "SLADRIP3", 8}, {true, "BLODRIP1", "BLODRIP4", 8},
+  {true, "FIREWALA", "FIREWALL", 8}, {true, "GSTFONT1", "GSTFONT3", 8}, {true, "FIRELAVA", "FIRELAV3", 8},
+  {true, "FIREMAG1", "FIREMAG3", 8}, {true, "FIREBLU1", "FIREBLU2", 8}, {true, "ROCKRED1", "ROCKRED3", 8},
+  {true, "BFALL1", "BFALL4", 8},     {true, "SFALL1", "SFALL4", 8},     {true, "WFALL1", "WFALL4", 8},
+  {true, "DBRAIN1", "DBRAIN4", 8},
+};
+
+// ---------------------------------------------------------------------------
+// What main data files lack
+// ---------------------------------------------------------------------------
+
+static void AddDefaults(ww_wad_t *wad, const sa_art_t &art)
+{
+  WW_AddLump(wad, "SWITCHES",
+             SA_SwitchesLump(std::vector<sa_switch_t>(std::begin(kSwitches), std::end(kSwitches))));
+  WW_AddLump(wad, "ANIMATED", SA_AnimatedLump(std::vector<sa_anim_t>(std::begin(kAnims), std::end(kAnims))));
+  for (const sa_named_picture_t &p : art.engine_graphics)
+    WW_AddLump(wad, p.name, SA_PictureLump(p.pic));
+}
+
+static void AddFlats(ww_wad_t *wad, const sa_art_t &art)
+{
+  WW_AddMarker(wad, "F_START");
+  for (const sa_flat_t &f : art.engine_flats)
+    WW_AddLump(wad, f.name, f.pixels);
+  WW_AddMarker(wad, "F_END");
+}
+
+// ---------------------------------------------------------------------------
 
 int main(int argc, char **argv)
 {
@@ -283,8 +359,12 @@ int main(int argc, char **argv)
   AddShaders(&wad);
   WW_AddMarker(&wad, "B_END");
   PG_AddColourRanges(&wad);
+  sa_art_t art;
+  SA_MakeEngineArt(&art);
+  AddDefaults(&wad, art);
   WW_AddMarker(&wad, "C_START");
   WW_AddMarker(&wad, "C_END");
+  AddFlats(&wad, art);
 
   std::string err;
   if (!WW_WriteFile(&wad, argv[1], &err)) {

@@ -1,6 +1,6 @@
 // mksample: generates the sample main data file.
 //
-//   mksample [--demos DEMODIR] OUTPUT MAPDIR [EPISODE-OUTPUT]
+//   mksample [--demos DEMODIR] [--bare] OUTPUT MAPDIR [EPISODE-OUTPUT]
 //
 // An IWAD of the second game's kind (30 maps named MAP01..MAP30, which is what
 // identifies that game mode), and with EPISODE-OUTPUT a second IWAD of the
@@ -18,13 +18,26 @@
 // title loop's demos DEMO1..DEMO4, built from DEMODIR/demo1.txt.. by the demo
 // writer (demowriter.h, the library of tools/mkdemo).
 //
+// With --bare each file also gets a bare twin beside it (NAME-bare.wad): the
+// same file without what main data files of its kind do not carry. That is
+// everything the engine's resource file supplies (mkostrelwad: the switch and
+// animation lists and the engine's own pictures and flat), the pictures and
+// lumps named in the engine's own vocabulary (the main menu's title M_VORN,
+// the setup and mouse pages' pictures, the automap icon labels, the extended
+// help pages, the end text screen ENVORN), and the music tracks the kind does
+// not have: in the second kind the first game's tracks and thirteen names of
+// the second game's, in the episode kind the second game's tracks.
+//
 // Lump order: PLAYPAL, COLORMAP, SWITCHES, ANIMATED, the end page ENVORN
 // (endpage.cpp), the maps, the demos, the sound effects, GENMIDI and the music,
 // TEXTURE1, PNAMES, the wall patches, the screen pictures, the sprites
 // between S_START and S_END, the (empty) extra colormap range, and the
-// flats between F_START and F_END.
+// flats between F_START and F_END. The engine's own pictures and flat follow
+// the sample's.
 
+#include <cctype>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 
@@ -118,16 +131,58 @@ static bool AddDemos(ww_wad_t *wad, const std::string &demodir)
   return true;
 }
 
+// The names a bare twin leaves out (see the top of this file).
+static std::set<std::string> BareOmits(const sa_art_t &art, bool episodes)
+{
+  std::set<std::string> names = {
+    "SWITCHES", "ANIMATED", "M_VORN", "ENVORN", "ENDZELL",
+    "M_SETUP", "M_GENERL", "M_KEYBND", "M_WEAP", "M_STAT", "M_AUTO", "M_ENEM", "M_MESS", "M_CHAT",
+    "M_COMPAT", "M_HORSEN", "M_VERSEN", "M_LOKSEN", "M_ACCEL",
+    "M_HEALTH", "M_ARMOUR", "M_AMMO", "M_KEY", "M_POWER", "M_SHADOW", "M_NORMAL", "M_MARK", "M_ARROW",
+    "HELP01", "HELP02",
+  };
+  for (const sa_named_picture_t &p : art.engine_graphics)
+    names.insert(p.name);
+  for (const sa_flat_t &f : art.engine_flats)
+    names.insert(f.name);
+  static const int vocabulary[] = {
+    mus_vn2ttl, mus_vn2int, mus_vorn,   mus_tibal,  mus_vmqblu, mus_vorn2,  mus_vmqbl2,
+    mus_kelmor, mus_tibal2, mus_vmqbl3, mus_pelurn, mus_kelmo2, mus_tibal3,
+  };
+  auto track = [](int n) {
+    std::string lump = std::string("D_") + S_music[n].name;
+    for (char &c : lump)
+      c = (char)toupper((unsigned char)c);
+    return lump;
+  };
+  for (int n = 1; n < NUMMUSIC; n++)
+    if (episodes ? n >= mus_runnin : n < mus_runnin)
+      names.insert(track(n));
+  if (!episodes)
+    for (int n : vocabulary)
+      names.insert(track(n));
+  return names;
+}
+
+// NAME.wad -> NAME-bare.wad
+static std::string BarePath(const std::string &output)
+{
+  size_t dot = output.rfind('.');
+  if (dot == std::string::npos || output.find('/', dot) != std::string::npos)
+    return output + "-bare";
+  return output.substr(0, dot) + "-bare" + output.substr(dot);
+}
+
 static bool WriteSample(const sa_art_t &art, const std::string &output, const std::string &mapdir,
-                        const std::string &demodir, bool episodes)
+                        const std::string &demodir, bool episodes, bool bare)
 {
   ww_wad_t wad;
   WW_Init(&wad, "IWAD");
   std::vector<uint8_t> playpal = PG_Playpal();
   WW_AddLump(&wad, "PLAYPAL", playpal);
   WW_AddLump(&wad, "COLORMAP", PG_Colormap(playpal.data()));
-  WW_AddLump(&wad, "SWITCHES", SA_SwitchesLump(&art));
-  WW_AddLump(&wad, "ANIMATED", SA_AnimatedLump(&art));
+  WW_AddLump(&wad, "SWITCHES", SA_SwitchesLump(art.switches));
+  WW_AddLump(&wad, "ANIMATED", SA_AnimatedLump(art.anims));
   WW_AddLump(&wad, "ENVORN", EP_SamplePage(true));
   // Main data files made elsewhere may carry a patch as a lump; the engine
   // queues it and a network server names it to its clients.
@@ -147,6 +202,8 @@ static bool WriteSample(const sa_art_t &art, const std::string &output, const st
     WW_AddLump(&wad, p.name, SA_PictureLump(p.pic));
   for (const sa_named_picture_t &p : art.graphics)
     WW_AddLump(&wad, p.name, SA_PictureLump(p.pic));
+  for (const sa_named_picture_t &p : art.engine_graphics)
+    WW_AddLump(&wad, p.name, SA_PictureLump(p.pic));
   if (episodes)
     for (const sa_named_picture_t &p : art.episode_graphics)
       WW_AddLump(&wad, p.name, SA_PictureLump(p.pic));
@@ -159,6 +216,8 @@ static bool WriteSample(const sa_art_t &art, const std::string &output, const st
   WW_AddMarker(&wad, "F_START");
   for (const sa_flat_t &f : art.flats)
     WW_AddLump(&wad, f.name, f.pixels);
+  for (const sa_flat_t &f : art.engine_flats)
+    WW_AddLump(&wad, f.name, f.pixels);
   WW_AddMarker(&wad, "F_END");
 
   std::string err;
@@ -167,28 +226,52 @@ static bool WriteSample(const sa_art_t &art, const std::string &output, const st
     return false;
   }
   printf("mksample: %s: %d maps (%d drawn), %zu textures, %zu flats\n", output.c_str(),
-         episodes ? 27 : NUM_MAPS, drawn, art.textures.size(), art.flats.size());
+         episodes ? 27 : NUM_MAPS, drawn, art.textures.size(), art.flats.size() + art.engine_flats.size());
+  if (!bare)
+    return true;
+
+  std::set<std::string> omit = BareOmits(art, episodes);
+  ww_wad_t twin = wad;
+  twin.lumps.clear();
+  for (const ww_lump_t &l : wad.lumps)
+    if (!omit.count(l.name))
+      twin.lumps.push_back(l);
+  std::string twin_path = BarePath(output);
+  if (!WW_WriteFile(&twin, twin_path, &err)) {
+    fprintf(stderr, "mksample: %s\n", err.c_str());
+    return false;
+  }
+  printf("mksample: %s: the bare twin, %zu lumps fewer\n", twin_path.c_str(), wad.lumps.size() - twin.lumps.size());
   return true;
 }
 
 int main(int argc, char **argv)
 {
   std::string demodir;
-  if (argc > 2 && std::string(argv[1]) == "--demos") {
-    demodir = argv[2];
-    argc -= 2;
-    argv += 2;
+  bool bare = false;
+  for (;;) {
+    if (argc > 2 && std::string(argv[1]) == "--demos") {
+      demodir = argv[2];
+      argc -= 2;
+      argv += 2;
+    } else if (argc > 1 && std::string(argv[1]) == "--bare") {
+      bare = true;
+      argc--;
+      argv++;
+    } else {
+      break;
+    }
   }
   if (argc != 3 && argc != 4) {
-    fprintf(stderr, "usage: mksample [--demos DEMODIR] OUTPUT MAPDIR [EPISODE-OUTPUT]\n");
+    fprintf(stderr, "usage: mksample [--demos DEMODIR] [--bare] OUTPUT MAPDIR [EPISODE-OUTPUT]\n");
     return 2;
   }
   sa_art_t art;
   SA_MakeArt(&art);
   // The title demos play the second game's maps: only its sample has them.
-  if (!WriteSample(art, argv[1], argv[2], demodir, false))
+  if (!WriteSample(art, argv[1], argv[2], demodir, false, bare))
     return 1;
-  if (argc == 4 && !WriteSample(art, argv[3], argv[2], "", true))
+  if (argc == 4 && !WriteSample(art, argv[3], argv[2], "", true, bare))
     return 1;
   return 0;
 }

@@ -244,7 +244,7 @@ static void MakeWalls(sa_art_t *art)
   AddWall(art, "SW1EXIT", "PSW1EXIT", Switch(false, true));
   AddWall(art, "SW2EXIT", "PSW2EXIT", Switch(true, true));
   AddWall(art, "MIDBARS", "PMIDBARS", Bars());
-  for (int f = 1; f <= 3; f++)
+  for (int f = 1; f <= 4; f++)
     AddWall(art, "WFALL" + std::to_string(f), "PWFALL" + std::to_string(f), Waterfall(f));
   // The level sky textures of the second game's map ranges, and of the
   // first game's episodes (the fourth has its own).
@@ -275,7 +275,7 @@ static sa_flat_t Flat(const std::string &name, int ramp, double light, double sp
 static sa_flat_t Slime(int frame)
 {
   sa_flat_t f;
-  f.name = "SLIME" + std::to_string(frame);
+  f.name = "NUKAGE" + std::to_string(frame);
   for (int y = 0; y < 64; y++)
     for (int x = 0; x < 64; x++) {
       double t = SmoothNoise((x + frame * 8) % 64, (y + frame * 4) % 64, 16, 64, 64, 41);
@@ -305,17 +305,12 @@ static void MakeFlats(sa_art_t *art)
       pad.pixels.push_back((uint8_t)(r % 8 < 4 ? Shade(RED, 0.1 + r / 64.0) : Shade(PURPLE, 0.6)));
     }
   art->flats.push_back(pad);
+  // The cycle keeps the standard name, so that the engine's default list
+  // animates it in a file without its own.
   for (int f = 1; f <= 3; f++)
     art->flats.push_back(Slime(f));
   // The flat that marks sky; the engine draws the sky texture instead.
   art->flats.push_back(Flat("F_SKY1", LIGHTBLUE, 0.3, 0.1, 0, 58));
-  // What a missing flat name is drawn with.
-  sa_flat_t missing;
-  missing.name = "-N0_TEX-";
-  for (int y = 0; y < 64; y++)
-    for (int x = 0; x < 64; x++)
-      missing.pixels.push_back((uint8_t)(((x / 8) ^ (y / 8)) & 1 ? Shade(PURPLE, 0.0) : Shade(GRAY, 1.0)));
-  art->flats.push_back(missing);
   // The screens' backgrounds: the full-screen menus, the credits page and
   // the first episode's credits page.
   art->flats.push_back(Flat("FLOOR4_6", BROWN, 0.25, 0.25, 16, 59));
@@ -345,8 +340,8 @@ static void MakeSwitchesAndAnims(sa_art_t *art)
 {
   art->switches.push_back({"SW1METAL", "SW2METAL", 1});
   art->switches.push_back({"SW1EXIT", "SW2EXIT", 1});
-  art->anims.push_back({false, "SLIME1", "SLIME3", 8});
-  art->anims.push_back({true, "WFALL1", "WFALL3", 8});
+  art->anims.push_back({false, "NUKAGE1", "NUKAGE3", 8});
+  art->anims.push_back({true, "WFALL1", "WFALL4", 8});
 }
 
 // ---------------------------------------------------------------------------
@@ -484,6 +479,26 @@ static sa_picture_t Face(int pain, int look, int mood)
   return p;
 }
 
+// Key k of the status bar: blue, yellow, red cards (0..2), then the skulls
+// (3..5), then card and skull of a colour together (6..8).
+static sa_picture_t KeyPicture(int k)
+{
+  static const int keyramps[3] = {BLUE, YELLOW, RED};
+  sa_picture_t key = Blank(7, 7);
+  int ramp = keyramps[k % 3];
+  if (k < 3) {
+    FillRect(&key, 1, 0, 6, 7, Shade(ramp, 0.2));
+  } else if (k < 6) {
+    Disc(&key, 3.5, 3.5, 3.5, 3.5, ramp, 0.1, 0.5);
+  } else {
+    FillRect(&key, 0, 0, 3, 7, Shade(ramp, 0.2));
+    Disc(&key, 5, 3.5, 2, 3.5, ramp, 0.1, 0.5);
+  }
+  Put(&key, 2, 2, Shade(GRAY, 0.95));
+  Put(&key, 4, 2, Shade(GRAY, 0.95));
+  return key;
+}
+
 static void MakeStatusBar(sa_art_t *art)
 {
   sa_picture_t bar = Panels(320, 32, GRAY, 0.55, 61);
@@ -510,24 +525,9 @@ static void MakeStatusBar(sa_art_t *art)
   AddGraphic(art, "STTPRCNT", TextPicture("%", 2, RED));
   AddGraphic(art, "STTMINUS", TextPicture("-", 2, RED));
 
-  // Keys: blue, yellow, red cards, then the skulls, then card and skull of
-  // a colour together.
-  const int keyramps[3] = {BLUE, YELLOW, RED};
-  for (int k = 0; k < 9; k++) {
-    sa_picture_t key = Blank(7, 7);
-    int ramp = keyramps[k % 3];
-    if (k < 3) {
-      FillRect(&key, 1, 0, 6, 7, Shade(ramp, 0.2));
-    } else if (k < 6) {
-      Disc(&key, 3.5, 3.5, 3.5, 3.5, ramp, 0.1, 0.5);
-    } else {
-      FillRect(&key, 0, 0, 3, 7, Shade(ramp, 0.2));
-      Disc(&key, 5, 3.5, 2, 3.5, ramp, 0.1, 0.5);
-    }
-    Put(&key, 2, 2, Shade(GRAY, 0.95));
-    Put(&key, 4, 2, Shade(GRAY, 0.95));
-    AddGraphic(art, "STKEYS" + std::to_string(k), key);
-  }
+  // The six classic keys; the pairs of card and skull are the engine's own.
+  for (int k = 0; k < 6; k++)
+    AddGraphic(art, "STKEYS" + std::to_string(k), KeyPicture(k));
 
   // Face backgrounds by player colour.
   const int playerramps[4] = {GREEN, GRAY, BROWN, RED};
@@ -573,18 +573,9 @@ static void MakeStatusBar(sa_art_t *art)
 
 static void MakeFonts(sa_art_t *art)
 {
-  // The small font in the red ramp (the colour ranges recolour it), and the
-  // digit font of the alternative HUD in gold.
+  // The small font in the red ramp (the colour ranges recolour it).
   for (int c = 33; c <= 96; c++)
     AddGraphic(art, Num("STCFN%.3d", c), TextPicture(std::string(1, (char)c), 1, RED));
-  for (int c = 123; c <= 127; c++)
-    AddGraphic(art, Num("STBR%.3d", c), TextPicture(std::string(1, (char)c), 1, RED));
-  for (int d = 0; d <= 9; d++)
-    AddGraphic(art, Num("DIG%.1d", d), TextPicture(std::to_string(d), 1, GOLD));
-  for (char c = 'A'; c <= 'Z'; c++)
-    AddGraphic(art, std::string("DIG") + c, TextPicture(std::string(1, c), 1, GOLD));
-  for (int c : {45, 47, 58, 91, 93})
-    AddGraphic(art, "DIG" + std::to_string(c), TextPicture(std::string(1, (char)c), 1, GOLD));
 }
 
 static void MakeMenuPictures(sa_art_t *art)
@@ -601,7 +592,7 @@ static void MakeMenuPictures(sa_art_t *art)
     {"M_KEYBND", "KEY BINDINGS"}, {"M_WEAP", "WEAPONS"}, {"M_STAT", "STATUS BAR / HUD"}, {"M_AUTO", "AUTOMAP"},
     {"M_ENEM", "ENEMIES"}, {"M_MESS", "MESSAGES"}, {"M_CHAT", "CHAT STRINGS"}, {"M_GENERL", "GENERAL"},
     {"M_COMPAT", "COMPATIBILITY"}, {"M_HORSEN", "HORIZONTAL"}, {"M_VERSEN", "VERTICAL"}, {"M_LOKSEN", "MOUSE LOOK"},
-    {"M_ACCEL", "ACCELERATION"}, {"M_PALNO", "?"}, {"M_HEALTH", "HEALTH"},
+    {"M_ACCEL", "ACCELERATION"}, {"M_HEALTH", "HEALTH"},
     {"M_ARMOUR", "ARMOR"}, {"M_AMMO", "AMMO"}, {"M_KEY", "KEYS"}, {"M_POWER", "POWER"}, {"M_SHADOW", "SHADOW"},
     {"M_NORMAL", "NORMAL"}, {"M_MARK", "MARK"},
   };
@@ -618,7 +609,7 @@ static void MakeMenuPictures(sa_art_t *art)
     AddGraphic(art, "M_SKULL" + std::to_string(f + 1), skull);
   }
   // The slider: left end, a middle piece, right end, knob; the save slot's
-  // border pieces; the settings screens' arrow, question panel, buttons and cells.
+  // border pieces; an arrow and the cells beside entries.
   sa_picture_t piece = Blank(8, 13);
   FillRect(&piece, 0, 2, 8, 11, Shade(GRAY, 0.6));
   FillRect(&piece, 0, 3, 8, 10, Shade(RED, 0.6));
@@ -641,74 +632,11 @@ static void MakeMenuPictures(sa_art_t *art)
   for (int y = 0; y < 9; y++)
     FillRect(&arrow, 0, y, 8 - 2 * std::abs(y - 4), y + 1, Shade(YELLOW, 0.1));
   AddGraphic(art, "M_ARROW", arrow);
-  // The reset question's panel: its text stands 8 pixels in from the corner.
-  sa_picture_t box = Blank(196, 24);
-  FillRect(&box, 0, 0, 196, 24, Shade(GRAY, 0.4));
-  FillRect(&box, 2, 2, 194, 22, Shade(GRAY, 0.9));
-  AddGraphic(art, "M_VBOX", box);
   for (int b = 0; b < 2; b++) {
-    sa_picture_t button = Blank(16, 9);
-    FillRect(&button, 0, 0, 16, 9, Shade(b ? GREEN : RED, 0.3));
-    AddGraphic(art, "M_BUTT" + std::to_string(b + 1), button);
     sa_picture_t cell = Blank(8, 8);
     FillRect(&cell, 0, 0, 8, 8, Shade(GRAY, b ? 0.1 : 0.7));
     AddGraphic(art, "M_CELL" + std::to_string(b + 1), cell);
   }
-  // The palette picker: the 256 colours as 16 rows of 7-pixel chips 8
-  // apart inside a 5-pixel frame, and the frame around the chosen chip.
-  sa_picture_t colours = Blank(138, 138);
-  FillRect(&colours, 0, 0, 138, 138, Shade(GRAY, 0.5));
-  FillRect(&colours, 3, 3, 135, 135, Shade(GRAY, 0.95));
-  for (int c = 0; c < 256; c++) {
-    int x = 5 + 8 * (c % 16), y = 5 + 8 * (c / 16);
-    FillRect(&colours, x, y, x + 7, y + 7, c == SA_UNUSED_COLOR ? Shade(GRAY, 0.95) : c);
-  }
-  AddGraphic(art, "M_COLORS", colours);
-  sa_picture_t frame = Blank(9, 9);
-  FillRect(&frame, 0, 0, 9, 9, Shade(LIGHTGRAY, 0.0));
-  for (int y = 1; y < 8; y++)
-    for (int x = 1; x < 8; x++)
-      frame.pixels[y * 9 + x] = -1;
-  AddGraphic(art, "M_PALSEL", frame);
-}
-
-static void MakeHudPictures(sa_art_t *art)
-{
-  sa_picture_t med = Blank(12, 10);
-  FillRect(&med, 0, 0, 12, 10, Shade(LIGHTGRAY, 0.0));
-  FillRect(&med, 5, 1, 7, 9, Shade(RED, 0.1));
-  FillRect(&med, 2, 4, 10, 6, Shade(RED, 0.1));
-  AddGraphic(art, "HUDMED", med);
-  for (int a = 1; a <= 2; a++) {
-    sa_picture_t vest = Blank(12, 10);
-    FillRect(&vest, 1, 0, 11, 10, Shade(a == 1 ? GREEN : BLUE, 0.3));
-    FillRect(&vest, 4, 0, 8, 3, Shade(GRAY, 0.9));
-    AddGraphic(art, "HUDARM" + std::to_string(a), vest);
-  }
-  // Crosshairs: a cross, an angle, a dot. The display centres them by their
-  // size, so they carry no offsets.
-  sa_picture_t cross = Blank(9, 9);
-  FillRect(&cross, 4, 0, 5, 9, Shade(RED, 0.0));
-  FillRect(&cross, 0, 4, 9, 5, Shade(RED, 0.0));
-  AddGraphic(art, "CROSS1", cross);
-  sa_picture_t angle = Blank(9, 9);
-  for (int i = 0; i < 5; i++)
-    Put(&angle, i, 4 + i, Shade(RED, 0.0)), Put(&angle, 8 - i, 4 + i, Shade(RED, 0.0));
-  AddGraphic(art, "CROSS2", angle);
-  sa_picture_t dot = Blank(3, 3);
-  FillRect(&dot, 0, 0, 3, 3, Shade(RED, 0.0));
-  AddGraphic(art, "CROSS3", dot);
-  // The message box: nine pieces by row (upper, centre, lower) and column.
-  for (int r = 0; r < 3; r++)
-    for (int c = 0; c < 3; c++) {
-      sa_picture_t piece = Blank(8, 8);
-      FillRect(&piece, 0, 0, 8, 8, Shade(GRAY, 0.75));
-      if (r != 1)
-        FillRect(&piece, 0, r == 0 ? 0 : 6, 8, r == 0 ? 2 : 8, Shade(GRAY, 0.4));
-      if (c != 1)
-        FillRect(&piece, c == 0 ? 0 : 6, 0, c == 0 ? 2 : 8, 8, Shade(GRAY, 0.4));
-      AddGraphic(art, std::string("BOX") + "UCL"[r] + "LCR"[c], piece);
-    }
 }
 
 // The automap's mark digits: small, each cut to its own width, so that a
@@ -790,10 +718,9 @@ static void MakeFullScreens(sa_art_t *art)
   AddGraphic(art, "HELP", Backdrop(GRAY, "HELP", "MOVE, FIRE, USE", 83));
   AddGraphic(art, "HELP1", Backdrop(GRAY, "HELP", "MOVE, FIRE, USE", 83));
   AddGraphic(art, "HELP2", Backdrop(GRAY, "KEYS", "ARROWS, CTRL, SPACE", 84));
-  // The extended help pages and the engine's title on the credits page.
+  // The extended help pages.
   AddGraphic(art, "HELP01", Backdrop(DARKGREEN, "HELP 1", "MENUS: ESCAPE, ARROWS, ENTER", 90));
   AddGraphic(art, "HELP02", Backdrop(DARKGREEN, "HELP 2", "SAVE F2, LOAD F3, QUIT F10", 91));
-  AddGraphic(art, "TURVEL", TextPicture("OSTREL", 3, RED));
   AddGraphic(art, "BOSSBACK", Backdrop(BROWN, "", "", 85));
   AddGraphic(art, "ENDPIC", Backdrop(PURPLE, "THE END", "", 86));
   AddGraphic(art, "VICTORY2", Backdrop(GOLD, "VICTORY", "", 87));
@@ -801,6 +728,124 @@ static void MakeFullScreens(sa_art_t *art)
   AddGraphic(art, "PFUB2", Backdrop(TAN, "", "", 89));
   for (int e = 0; e <= 6; e++)
     AddGraphic(art, Num("END%d", e), TextPicture(Num("THE END %d", e), 3, YELLOW));
+}
+
+// The engine's own pictures, which it draws and main data files do not carry:
+// the engine's resource file supplies them, and the sample carries copies of
+// them (which its bare twins leave out). Each has the size its screen expects.
+
+static void AddEngineGraphic(sa_art_t *art, const std::string &name, const sa_picture_t &pic)
+{
+  art->engine_graphics.push_back({name, pic});
+}
+
+static void MakeEngineFonts(sa_art_t *art)
+{
+  // The bar glyphs of the small font, in its red ramp, and the digit font of
+  // the alternative HUD in gold, its digits as high as the status bar's
+  // small ones.
+  for (int c = 123; c <= 127; c++)
+    AddEngineGraphic(art, Num("STBR%.3d", c), TextPicture(std::string(1, (char)c), 1, RED));
+  for (int d = 0; d <= 9; d++)
+    AddEngineGraphic(art, Num("DIG%.1d", d), TextPicture(std::to_string(d), 1, GOLD));
+  for (char c = 'A'; c <= 'Z'; c++)
+    AddEngineGraphic(art, std::string("DIG") + c, TextPicture(std::string(1, c), 1, GOLD));
+  for (int c : {45, 47, 58, 91, 93})
+    AddEngineGraphic(art, "DIG" + std::to_string(c), TextPicture(std::string(1, (char)c), 1, GOLD));
+}
+
+static void MakeSetupPictures(sa_art_t *art)
+{
+  // The reset question's panel: its text stands 8 pixels in from the corner.
+  sa_picture_t box = Blank(196, 24);
+  FillRect(&box, 0, 0, 196, 24, Shade(GRAY, 0.4));
+  FillRect(&box, 2, 2, 194, 22, Shade(GRAY, 0.9));
+  AddEngineGraphic(art, "M_VBOX", box);
+  // The reset button, in the 19 pixels right of its column at 301.
+  for (int b = 0; b < 2; b++) {
+    sa_picture_t button = Blank(16, 9);
+    FillRect(&button, 0, 0, 16, 9, Shade(b ? GREEN : RED, 0.3));
+    AddEngineGraphic(art, "M_BUTT" + std::to_string(b + 1), button);
+  }
+  // The palette picker: the 256 colours as 16 rows of 7-pixel chips 8
+  // apart inside a 5-pixel frame, and the frame around the chosen chip.
+  sa_picture_t colours = Blank(138, 138);
+  FillRect(&colours, 0, 0, 138, 138, Shade(GRAY, 0.5));
+  FillRect(&colours, 3, 3, 135, 135, Shade(GRAY, 0.95));
+  for (int c = 0; c < 256; c++) {
+    int x = 5 + 8 * (c % 16), y = 5 + 8 * (c / 16);
+    FillRect(&colours, x, y, x + 7, y + 7, c == SA_UNUSED_COLOR ? Shade(GRAY, 0.95) : c);
+  }
+  AddEngineGraphic(art, "M_COLORS", colours);
+  sa_picture_t frame = Blank(9, 9);
+  FillRect(&frame, 0, 0, 9, 9, Shade(LIGHTGRAY, 0.0));
+  for (int y = 1; y < 8; y++)
+    for (int x = 1; x < 8; x++)
+      frame.pixels[y * 9 + x] = -1;
+  AddEngineGraphic(art, "M_PALSEL", frame);
+  // "No colour" over the 6x6 box of a colour setting: a cross.
+  sa_picture_t none = Blank(6, 6);
+  for (int i = 0; i < 6; i++)
+    Put(&none, i, i, Shade(RED, 0.0)), Put(&none, 5 - i, i, Shade(RED, 0.0));
+  AddEngineGraphic(art, "M_PALNO", none);
+}
+
+static void MakeHudPictures(sa_art_t *art)
+{
+  // The status bar's pairs of card and skull.
+  for (int k = 6; k < 9; k++)
+    AddEngineGraphic(art, "STKEYS" + std::to_string(k), KeyPicture(k));
+  sa_picture_t med = Blank(12, 10);
+  FillRect(&med, 0, 0, 12, 10, Shade(LIGHTGRAY, 0.0));
+  FillRect(&med, 5, 1, 7, 9, Shade(RED, 0.1));
+  FillRect(&med, 2, 4, 10, 6, Shade(RED, 0.1));
+  AddEngineGraphic(art, "HUDMED", med);
+  for (int a = 1; a <= 2; a++) {
+    sa_picture_t vest = Blank(12, 10);
+    FillRect(&vest, 1, 0, 11, 10, Shade(a == 1 ? GREEN : BLUE, 0.3));
+    FillRect(&vest, 4, 0, 8, 3, Shade(GRAY, 0.9));
+    AddEngineGraphic(art, "HUDARM" + std::to_string(a), vest);
+  }
+  // Crosshairs: a cross, an angle, a dot. The display centres them by their
+  // size, so they carry no offsets.
+  sa_picture_t cross = Blank(9, 9);
+  FillRect(&cross, 4, 0, 5, 9, Shade(RED, 0.0));
+  FillRect(&cross, 0, 4, 9, 5, Shade(RED, 0.0));
+  AddEngineGraphic(art, "CROSS1", cross);
+  sa_picture_t angle = Blank(9, 9);
+  for (int i = 0; i < 5; i++)
+    Put(&angle, i, 4 + i, Shade(RED, 0.0)), Put(&angle, 8 - i, 4 + i, Shade(RED, 0.0));
+  AddEngineGraphic(art, "CROSS2", angle);
+  sa_picture_t dot = Blank(3, 3);
+  FillRect(&dot, 0, 0, 3, 3, Shade(RED, 0.0));
+  AddEngineGraphic(art, "CROSS3", dot);
+  // The message box: nine pieces by row (upper, centre, lower) and column.
+  for (int r = 0; r < 3; r++)
+    for (int c = 0; c < 3; c++) {
+      sa_picture_t piece = Blank(8, 8);
+      FillRect(&piece, 0, 0, 8, 8, Shade(GRAY, 0.75));
+      if (r != 1)
+        FillRect(&piece, 0, r == 0 ? 0 : 6, 8, r == 0 ? 2 : 8, Shade(GRAY, 0.4));
+      if (c != 1)
+        FillRect(&piece, c == 0 ? 0 : 6, 0, c == 0 ? 2 : 8, 8, Shade(GRAY, 0.4));
+      AddEngineGraphic(art, std::string("BOX") + "UCL"[r] + "LCR"[c], piece);
+    }
+}
+
+void SA_MakeEngineArt(sa_art_t *art)
+{
+  MakeEngineFonts(art);
+  MakeSetupPictures(art);
+  MakeHudPictures(art);
+  // The engine's title on the credits page.
+  AddEngineGraphic(art, "TURVEL", TextPicture("OSTREL", 3, RED));
+  // What a missing flat name is drawn with.
+  sa_flat_t missing;
+  missing.name = "-N0_TEX-";
+  for (int y = 0; y < 64; y++)
+    for (int x = 0; x < 64; x++)
+      missing.pixels.push_back((uint8_t)(((x / 8) ^ (y / 8)) & 1 ? Shade(PURPLE, 0.0) : Shade(GRAY, 1.0)));
+  art->engine_flats.push_back(missing);
 }
 
 void SA_MakeArt(sa_art_t *art)
@@ -813,11 +858,11 @@ void SA_MakeArt(sa_art_t *art)
   MakeFonts(art);
   MakeStatusBar(art);
   MakeMenuPictures(art);
-  MakeHudPictures(art);
   MakeIntermission(art);
   MakeFullScreens(art);
   MakeAutomapDigits(art);
   SA_MakeSprites(art);
+  SA_MakeEngineArt(art);
 }
 
 // ---------------------------------------------------------------------------
@@ -923,10 +968,10 @@ std::vector<uint8_t> SA_Texture1Lump(const sa_art_t *art)
   return head;
 }
 
-std::vector<uint8_t> SA_SwitchesLump(const sa_art_t *art)
+std::vector<uint8_t> SA_SwitchesLump(const std::vector<sa_switch_t> &switches)
 {
   std::vector<uint8_t> out;
-  for (const sa_switch_t &s : art->switches) {
+  for (const sa_switch_t &s : switches) {
     WW_PutName(&out, s.off, 9);
     WW_PutName(&out, s.on, 9);
     WW_PutLE16(&out, (uint16_t)s.episode);
@@ -935,10 +980,10 @@ std::vector<uint8_t> SA_SwitchesLump(const sa_art_t *art)
   return out;
 }
 
-std::vector<uint8_t> SA_AnimatedLump(const sa_art_t *art)
+std::vector<uint8_t> SA_AnimatedLump(const std::vector<sa_anim_t> &anims)
 {
   std::vector<uint8_t> out;
-  for (const sa_anim_t &a : art->anims) {
+  for (const sa_anim_t &a : anims) {
     WW_PutU8(&out, a.istexture ? 1 : 0);
     WW_PutName(&out, a.last, 9);
     WW_PutName(&out, a.first, 9);

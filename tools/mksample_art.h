@@ -1,5 +1,6 @@
 // Sample art: the pictures, flats, wall textures, switch pairs and animations
-// of the sample main data file, all computed here.
+// of the sample main data file, and the pictures of the engine's own resource
+// file, all computed here.
 //
 // To add pictures: draw an sa_picture_t (palette indices, -1 transparent) and
 // append it to the right list of sa_art_t (screen pictures, wall patches with
@@ -61,19 +62,26 @@ struct sa_art_t {
   std::vector<sa_flat_t> flats;                  // F_START..F_END order
   std::vector<sa_switch_t> switches;
   std::vector<sa_anim_t> anims;
+  // What the engine's own resource file supplies to main data files, which
+  // do not carry it: screen pictures (global namespace) and flats.
+  std::vector<sa_named_picture_t> engine_graphics;
+  std::vector<sa_flat_t> engine_flats;
 };
 
 // The colour the art never uses: the picture cache marks missing pixels with
 // 255. Pictures are drawn in the reference palette of palettegen.h.
 enum { SA_UNUSED_COLOR = 255 };
 
+// All of the sample's art, the engine's own included.
 void SA_MakeArt(sa_art_t *art);
+// Appends only the engine's own pictures and flats (for its resource file).
+void SA_MakeEngineArt(sa_art_t *art);
 
 // The lumps made from the art.
 std::vector<uint8_t> SA_PictureLump(const sa_picture_t &pic);               // WAD picture format
 std::vector<uint8_t> SA_PnamesLump(const sa_art_t *art);
 std::vector<uint8_t> SA_Texture1Lump(const sa_art_t *art);
-std::vector<uint8_t> SA_SwitchesLump(const sa_art_t *art);
-std::vector<uint8_t> SA_AnimatedLump(const sa_art_t *art);
+std::vector<uint8_t> SA_SwitchesLump(const std::vector<sa_switch_t> &switches);
+std::vector<uint8_t> SA_AnimatedLump(const std::vector<sa_anim_t> &anims);
 
 #endif

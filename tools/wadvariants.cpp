@@ -267,7 +267,8 @@ std::vector<variant_t> MakeList(void)
       return l != nullptr;
     });
   }
-  // Every sector's floor a flat no file has, and no stand-in flat either.
+  // Every sector's floor a flat no file has, and no stand-in flat of the
+  // file's own either (the engine's resource file has one).
   add("map-sectors-flat-missing", [](Editor *e, const std::string &map) {
     ww_lump_t *l = e->MapLump(map, 7);
     if (!l)

@@ -57,6 +57,10 @@ const char *music_player_order[NUM_MUSIC_PLAYERS] = {
   "fluidsynth midi player", "opl2 synth player", "portmidi midi player",
 };
 int music_player_was_init[NUM_MUSIC_PLAYERS];
+// Whether the run was told that a player on the order failed to start: the
+// default order puts FluidSynth first, whose default SoundFont is not
+// shipped, and a line before every song would only repeat the start-up's.
+static bool music_player_failure_told[NUM_MUSIC_PLAYERS];
 
 int use_experimental_music = -1;
 SDL_mutex *musmutex;
@@ -148,8 +152,10 @@ void Exp_InitMusic(void)
     musmutex = SDL_CreateMutex();
   if (!MusicOn())
     return;
-  for (int i = 0; music_players[i]; i++)
+  for (int i = 0; music_players[i]; i++) {
     music_player_was_init[i] = music_players[i]->init(snd_samplerate);
+    music_player_failure_told[i] = false;
+  }
   if (!exp_exit_handler) {
     atexit(Exp_ShutdownMusic);
     exp_exit_handler = true;
@@ -245,8 +251,10 @@ int Exp_RegisterSongEx(const void *data, size_t len, int try_mus2mid)
         continue;
       }
       if (!music_player_was_init[found]) {
-        lprintf(LO_INFO, "Exp_RegisterSongEx: Music player %s on preferred list but it failed to init\n",
-                name);
+        if (!music_player_failure_told[found])
+          lprintf(LO_INFO, "Exp_RegisterSongEx: Music player %s on preferred list but it failed to init\n",
+                  name);
+        music_player_failure_told[found] = true;
         continue;
       }
       const void *handle = music_players[found]->registersong(data, (unsigned)len);

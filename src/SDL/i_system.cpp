@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <csignal>
 #include <pthread.h>
+#include <semaphore.h>
+#include <ctime>
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,9 @@
 #include "txt_main.h"
 #include "w_wad.h"
 #include "z_zone.h"
+
+#define STR_(x) #x
+#define STR(x) STR_(x)
 
 int has_exited;
 volatile int exiting_on_signal;
@@ -139,8 +144,14 @@ void I_Quit(void)
       fprintf(stderr, "I_Quit: the process was ended from inside a library call (lost display?)\n");
     }
   }
-  if (has_exited != 1)
+  if (has_exited != 1) {
+    // A fatal error finishes nothing, but what is on disk stays usable: the
+    // demo ends after its last whole record, and the footer's temporary
+    // WAD does not stay behind.
+    G_DemoAbandon();
+    I_DemoExRemoveTempFile();
     return;
+  }
   if (!demorecording)
     I_EndVorn();
   if (demorecording)
@@ -151,24 +162,91 @@ void I_Quit(void)
 
 static pthread_t main_thread;
 
-// "Exiting on signal N\n" with write() alone: inside a handler nothing that
-// takes a lock (stdio, the allocator) may run, since the interrupted code
-// may hold it.
-static void I_WriteSignalMessage(int signum)
+// Messages of the handlers are written with write() alone: inside a handler
+// nothing that takes a lock (stdio, the allocator) may run, since the
+// interrupted code may hold it.
+static size_t I_AppendText(char *msg, size_t len, size_t size, const char *text)
 {
-  char msg[40] = "Exiting on signal ";
-  size_t len = sizeof("Exiting on signal ") - 1;
+  while (*text && len < size)
+    msg[len++] = *text++;
+  return len;
+}
+
+static size_t I_AppendNumber(char *msg, size_t len, size_t size, unsigned v)
+{
   char digits[12];
   int n = 0;
-  unsigned v = (unsigned)signum;
   do {
     digits[n++] = (char)('0' + v % 10);
     v /= 10;
   } while (v && n < (int)sizeof(digits));
-  while (n > 0)
+  while (n > 0 && len < size)
     msg[len++] = digits[--n];
-  msg[len++] = '\n';
+  return len;
+}
+
+// "Exiting on signal N" and the rest of the line.
+static void I_WriteSignalMessage(int signum, const char *rest = "\n")
+{
+  char msg[160];
+  size_t len = I_AppendText(msg, 0, sizeof(msg), "Exiting on signal ");
+  len = I_AppendNumber(msg, len, sizeof(msg), (unsigned)signum);
+  len = I_AppendText(msg, len, sizeof(msg), rest);
   (void)!write(STDERR_FILENO, msg, len);
+}
+
+// What no exit handler will do after an exit at once: the demo being
+// recorded ends after its last whole record, the temporary WAD goes.
+static void I_KeepFilesOnAbruptExit(void)
+{
+  G_DemoAbandon();
+  I_DemoExRemoveTempFile();
+}
+
+// How long the main loop has to act on a termination request before the
+// process ends at once. A loop stuck in a call that never returns (a driver
+// waiting for a frame) would otherwise ignore the request for ever. Once the
+// loop has acted, the exit handlers take what they need (an encoder may
+// still be finishing a video); a second request then ends the process. A
+// thread of its own keeps the time, woken by the handler through a
+// semaphore: no timer signal of ours can then meet one that a caller left
+// pending.
+#define TERMINATION_GRACE_S 3
+static sem_t termination_posted;
+static volatile sig_atomic_t termination_acted;
+
+static void *I_TerminationWatch(void *)
+{
+  while (sem_wait(&termination_posted) != 0) {
+  }
+  for (int waited = 0; waited < TERMINATION_GRACE_S * 1000; waited += 50) {
+    struct timespec t = {0, 50 * 1000000L};
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+    if (termination_acted)
+      return NULL;
+  }
+  I_WriteSignalMessage(termination_signal,
+                       ": the engine did not stop in " STR(TERMINATION_GRACE_S) " seconds; ending at once\n");
+  I_KeepFilesOnAbruptExit();
+  _exit(255);
+  return NULL;
+}
+
+static void I_StartTerminationWatch(void)
+{
+  static bool started;
+  if (started)
+    return;
+  started = true;
+  sem_init(&termination_posted, 0, 0);
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  pthread_t watch;
+  if (pthread_create(&watch, NULL, I_TerminationWatch, NULL) == 0)
+    pthread_detach(watch);
+  pthread_sigmask(SIG_SETMASK, &old, NULL);
 }
 
 // A termination request (SIGTERM, SIGINT) only records itself: the main loop
@@ -188,12 +266,16 @@ void I_DebugSignalHandler(int signum)
       pthread_kill(main_thread, signum);
       return;
     }
-    termination_signal = signum;
+    if (!termination_signal) {
+      termination_signal = signum;
+      sem_post(&termination_posted);
+    }
     return;
   }
   signal(signum, SIG_DFL);
   exiting_on_signal = signum;
   I_WriteSignalMessage(signum);
+  I_KeepFilesOnAbruptExit();
   _exit(255);
 }
 
@@ -205,6 +287,7 @@ void I_CheckTermination(void)
   // A second request while the exit handlers run ends the process at once.
   signal(SIGTERM, SIG_DFL);
   signal(SIGINT, SIG_DFL);
+  termination_acted = 1;
   exiting_on_signal = signum;
   fprintf(stderr, "Exiting on signal %d\n", signum);
   fflush(stderr);
@@ -237,6 +320,7 @@ void I_InstallSignalHandlers(void)
   static const int termination_signals[] = {SIGTERM, SIGINT};
   for (int sig : termination_signals)
     signal(sig, I_DebugSignalHandler);
+  I_StartTerminationWatch();
 #ifndef OSTREL_SANITIZER_BUILD
   // In a sanitizer build the sanitizer's own handlers report the fault.
   static const int fault_signals[] = {SIGSEGV, SIGFPE, SIGILL, SIGABRT};
@@ -245,6 +329,21 @@ void I_InstallSignalHandlers(void)
 #endif
   // A peer or encoder pipe that closes must not kill the process.
   signal(SIGPIPE, SIG_IGN);
+}
+
+void I_TestHangPoint(void)
+{
+  static int hang_tic = -2;
+  if (hang_tic == -2) {
+    const char *v = getenv("OSTREL_TEST_HANG_AT_TIC");
+    hang_tic = v && *v ? atoi(v) : -1;
+  }
+  if (hang_tic < 0 || gametic < hang_tic)
+    return;
+  fprintf(stderr, "I_TestHangPoint: stuck at tic %d\n", gametic);
+  fflush(stderr);
+  for (;;)
+    pause();
 }
 
 void I_SetAffinityMask(void)

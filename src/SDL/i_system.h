@@ -35,8 +35,13 @@ void I_DebugSignalHandler(int signum);
 void I_InstallSignalHandlers(void);
 // Carries out a termination request the signal handler recorded: the exit
 // message, then the C library's exit with -1. The main loop calls it at
-// every pass.
+// every pass. A request the loop has not acted on within a few seconds ends
+// the process at once (no configuration save) with a message.
 void I_CheckTermination(void);
+// A test hook: with OSTREL_TEST_HANG_AT_TIC=N in the environment, the first
+// frame at tic N or later never returns, as a driver stuck in a call would.
+// Nothing happens without it.
+void I_TestHangPoint(void);
 // Must be the process's first exit handler; see i_system.cpp.
 void I_RegisterFirstExitHandler(void);
 void I_SetAffinityMask(void);

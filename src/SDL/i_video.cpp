@@ -405,6 +405,20 @@ void I_InitScreenResolution(void)
 // The window and its mode
 //
 
+// The plain software window is shown by SDL without an OpenGL step. Under
+// the SDL 1.2 layer over SDL 2, a software window is otherwise uploaded to an
+// OpenGL texture and drawn as a quad every frame: on a machine without a
+// graphics processor that costs more than drawing the frame, and holds a
+// hundred megabytes of rasteriser. The software path copies the frame into
+// the window's own buffer. A value already in the environment is the user's
+// and stands; "use_gl_surface" is the setting that asks for OpenGL.
+static void I_PresentWithoutOpenGL(void)
+{
+  setenv("SDL12COMPAT_OPENGL_SCALING", "0", 0);
+  setenv("SDL_RENDER_DRIVER", "software", 0);
+  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+}
+
 void I_UpdateVideoMode(void)
 {
   if (screen) {
@@ -473,6 +487,7 @@ void I_UpdateVideoMode(void)
     vid_8ingl.screen = screen;
     vid_8ingl.enabled = 1;
   } else {
+    I_PresentWithoutOpenGL();
     screen = SDL_SetVideoMode(REAL_SCREENWIDTH, REAL_SCREENHEIGHT, V_GetNumPixelBits(), init_flags);
   }
 
@@ -671,10 +686,14 @@ void I_FinishUpdate(void)
     newpal = NO_PALETTE_CHANGE;
   }
 
-  if (vid_8ingl.enabled)
+  if (vid_8ingl.enabled) {
     glq_Draw8InGL();
-  else
+  } else {
     SDL_Flip(screen);
+    // A surface that flips pages hands back the older page to draw on.
+    if ((screen->flags & (SDL_HWSURFACE | SDL_DOUBLEBUF)) == (SDL_HWSURFACE | SDL_DOUBLEBUF))
+      V_MarkDrawn(0, 0, 0, SCREENWIDTH, SCREENHEIGHT);
+  }
 }
 
 void I_UpdateNoBlit(void) {}

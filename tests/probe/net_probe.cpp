@@ -13,6 +13,11 @@
 //   MD5" of each newly stored snapshot's bytes;
 // - OSTREL_PROBE_EXIT=path ends the level once, at the first tic after the
 //   file appears (a server moves on to the next map);
+// - OSTREL_PROBE_SPECIAL=1 presses the pause key at its own tics 70, 105 and
+//   140, asks for a save to slot 0 at 175 and a load of it at 210 (as the
+//   menus do), then prints "probe: special events posted";
+// - OSTREL_PROBE_PLAYERS=path writes per tic, for each player with a body,
+//   "TIC SLOT X Y Z HEALTH AMMO0 AMMO1 AMMO2 AMMO3" (map units, whole);
 // - OSTREL_PROBE_TICS=path writes a line "TIC" after every tic run (re-runs
 //   not counted), flushed at once, so its lines count the tics exactly.
 // The hook chains after "-checksum" when both are used.
@@ -27,6 +32,7 @@
 #include "g_game.h"
 #include "g_level.h"
 #include "g_save.h"
+#include "d_player.h"
 #include "g_state.h"
 #include "lprintf.h"
 #include "m_md5.h"
@@ -37,6 +43,8 @@
 static int walk_until;
 static const char *exit_file;
 static FILE *digests;
+static bool special_events;
+static FILE *player_lines;
 static FILE *tics;
 
 static void post_key(evtype_t type, int key)
@@ -66,6 +74,33 @@ static void walk(int tic)
     post_key(ev_keydown, key_right);
   else if (walking && tic % 35 == 5)
     post_key(ev_keyup, key_right);
+}
+
+static void special(int tic)
+{
+  if (tic == 70 || tic == 105 || tic == 140) {
+    post_key(ev_keydown, key_pause);
+    post_key(ev_keyup, key_pause);
+  } else if (tic == 175) {
+    G_SaveGame(0, "probe");
+  } else if (tic == 210) {
+    G_LoadGame(0, vfalse);
+  } else if (tic == 215) {
+    printf("probe: special events posted\n");
+    fflush(stdout);
+  }
+}
+
+static void write_players(int tic)
+{
+  for (int i = 0; i < MAXPLAYERS; i++) {
+    const player_t *p = &players[i];
+    if (!playeringame[i] || !p->mo)
+      continue;
+    fprintf(player_lines, "%d %d %d %d %d %d %d %d %d %d\n", tic, i, p->mo->x >> 16, p->mo->y >> 16,
+            p->mo->z >> 16, p->health, p->ammo[0], p->ammo[1], p->ammo[2], p->ammo[3]);
+  }
+  fflush(player_lines);
 }
 
 static void write_md5(const unsigned char *data, size_t size)
@@ -122,8 +157,13 @@ static void probe_tic(int tic)
   // The walk counts the tics that build commands: a client's tic numbers
   // start at its setup's, which may come late, and its re-runs repeat them.
   static int own_tics;
-  if (walk_until && !CL_RePredicting() && !CL_Synchronizing())
-    walk(own_tics++);
+  if (!CL_RePredicting() && !CL_Synchronizing()) {
+    if (walk_until)
+      walk(own_tics);
+    if (special_events)
+      special(own_tics);
+    own_tics++;
+  }
   static bool exited;
   if (exit_file && !exited && access(exit_file, F_OK) == 0) {
     exited = true;
@@ -131,6 +171,8 @@ static void probe_tic(int tic)
   }
   if (digests)
     write_digests(tic);
+  if (player_lines && !CL_RePredicting() && !CL_Synchronizing())
+    write_players(tic);
   if (tics && !CL_RePredicting() && !CL_Synchronizing()) {
     fprintf(tics, "%d\n", tic);
     fflush(tics);
@@ -147,6 +189,9 @@ static struct probe_s {
     if (const char *value = getenv("OSTREL_PROBE_WALK"))
       walk_until = atoi(value) > 0 ? atoi(value) : 1;
     exit_file = getenv("OSTREL_PROBE_EXIT");
+    special_events = getenv("OSTREL_PROBE_SPECIAL") != nullptr;
+    if (const char *path = getenv("OSTREL_PROBE_PLAYERS"))
+      player_lines = fopen(path, "w");
     if (const char *path = getenv("OSTREL_PROBE_DIGEST"))
       digests = fopen(path, "w");
     if (const char *path = getenv("OSTREL_PROBE_TICS"))

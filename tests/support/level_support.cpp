@@ -27,6 +27,12 @@ std::string SampleWadPath(void)
   return path.substr(0, path.rfind('/') + 1) + "ostrel-sample.wad";
 }
 
+std::string BareSampleWadPath(bool episodes)
+{
+  std::string path = OSTREL_WAD_PATH;
+  return path.substr(0, path.rfind('/') + 1) + (episodes ? "ostrel-sample-ep-bare.wad" : "ostrel-sample-bare.wad");
+}
+
 std::string BenchWadPath(void)
 {
   std::string path = OSTREL_WAD_PATH;
@@ -96,19 +102,23 @@ void StartLevel(int map, int skill, int level)
   G_InitNew((skill_t)skill, 1, map);
 }
 
-void LoadLevelWads(const std::vector<std::string> &pwads)
+void LoadLevelWads(const std::vector<std::string> &pwads, const std::string &iwad)
 {
+  const std::string main_file = iwad.empty() ? SampleWadPath() : iwad;
+  GameMode_t mode;
+  vboolean secret;
+  CheckIWAD(main_file.c_str(), &mode, &secret);
   W_ReleaseAllWads();
-  D_AddFile(SampleWadPath().c_str(), source_iwad);
+  D_AddFile(main_file.c_str(), source_iwad);
   D_AddFile(OSTREL_WAD_PATH, source_auto_load);
   for (const std::string &p : pwads)
     D_AddFile(p.c_str(), source_pwad);
   W_Init();
   R_LoadTrigTables();
   R_InitData();
-  gamemode = commercial;
-  gamemission = vorn2;
-  // As the start-up's P_Init reads them: the second game's switches.
+  gamemode = mode;
+  gamemission = mode == commercial ? vorn2 : vorn;
+  // As the start-up's P_Init reads them: the game edition's switches.
   P_InitSwitchList();
   P_InitPicAnims();
   // The sample has no music and the tests play no sound.

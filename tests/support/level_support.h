@@ -12,6 +12,9 @@
 
 // The sample main data file the build makes.
 std::string SampleWadPath(void);
+// Its bare twins, of the second game's kind and of the episode kind: without
+// what the main data files of each kind lack (tools/mksample.cpp).
+std::string BareSampleWadPath(bool episodes = false);
 // The level-scale benchmark map the build makes (tools/benchmap.h), a PWAD
 // over the sample.
 std::string BenchWadPath(void);
@@ -44,11 +47,11 @@ void PrepareGame(int level = 17);
 // reset first.
 void StartLevel(int map, int skill = 2, int level = 17);
 
-// The sample, ostrel.wad and the PWADs become the resource files; the lump
-// directory, the trigonometric tables and the texture and flat names are
-// read; the game mode is the second game's.
+// The sample (or `iwad`), ostrel.wad and the PWADs become the resource files;
+// the lump directory, the trigonometric tables and the texture and flat names
+// are read; the game mode is the one the main data file's maps say.
 // Music and sound effects are switched off.
-void LoadLevelWads(const std::vector<std::string> &pwads = {});
+void LoadLevelWads(const std::vector<std::string> &pwads = {}, const std::string &iwad = "");
 
 // As LoadLevelWads for one PWAD, but the tables of texture and flat names
 // are read only on the first call: for callers whose PWADs always hold the

@@ -3,6 +3,13 @@
 #include "raw_client.h"
 
 #include <chrono>
+#include <cstring>
+
+#include <arpa/inet.h>
+#include <enet/protocol.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 bool RawConnect(RawClient *client, int port, int timeout_ms, raw_pump_t pump)
 {
@@ -66,4 +73,43 @@ void RawClose(RawClient *client)
     enet_host_destroy(client->host);
   client->host = nullptr;
   client->peer = nullptr;
+}
+
+int RawHalfOpenConnect(int port)
+{
+  struct ENET_PACKED {
+    enet_uint16 peer_id;
+    enet_uint16 sent_time;
+    ENetProtocolConnect connect;
+  } d;
+  static_assert(sizeof(d) == 52, "the transport's connect datagram");
+  static enet_uint32 next_id = 0x5EED0000;
+  memset(&d, 0, sizeof(d));
+  d.peer_id = htons((unsigned)ENET_PROTOCOL_MAXIMUM_PEER_ID | (unsigned)ENET_PROTOCOL_HEADER_FLAG_SENT_TIME);
+  d.sent_time = htons(1);
+  d.connect.header.command =
+      (enet_uint8)((unsigned)ENET_PROTOCOL_COMMAND_CONNECT | (unsigned)ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE);
+  d.connect.header.channelID = 0xFF;
+  d.connect.header.reliableSequenceNumber = htons(1);
+  d.connect.incomingSessionID = d.connect.outgoingSessionID = 0xFF;
+  d.connect.mtu = htonl(ENET_HOST_DEFAULT_MTU);
+  d.connect.windowSize = htonl(ENET_PROTOCOL_MAXIMUM_WINDOW_SIZE);
+  d.connect.channelCount = htonl(2);
+  d.connect.packetThrottleInterval = htonl(ENET_PEER_PACKET_THROTTLE_INTERVAL);
+  d.connect.packetThrottleAcceleration = htonl(ENET_PEER_PACKET_THROTTLE_ACCELERATION);
+  d.connect.packetThrottleDeceleration = htonl(ENET_PEER_PACKET_THROTTLE_DECELERATION);
+  d.connect.connectID = htonl(next_id++);
+
+  int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  if (fd < 0)
+    return -1;
+  sockaddr_in to = {};
+  to.sin_family = AF_INET;
+  to.sin_port = htons((uint16_t)port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (sendto(fd, &d, sizeof(d), 0, (const sockaddr *)&to, sizeof(to)) != (ssize_t)sizeof(d)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }

@@ -28,5 +28,9 @@ void RawSend(RawClient *client, const std::vector<uint8_t> &bytes, int channel =
 // Sends what is queued.
 void RawFlush(RawClient *client);
 void RawClose(RawClient *client);
+// Sends the transport's connect datagram (52 bytes) to 127.0.0.1:port from a
+// socket of its own and never answers the server's reply: a half-open
+// connection. Returns the socket for the caller to close; -1 on failure.
+int RawHalfOpenConnect(int port);
 
 #endif

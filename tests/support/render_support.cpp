@@ -176,10 +176,11 @@ void RS_LoadFixtureData(void)
   RS_LoadData(pwads);
 }
 
-void RS_LoadData(const std::vector<std::string> &pwads, const std::string &iwad)
+void RS_LoadData(const std::vector<std::string> &pwads, const std::string &iwad, const std::string &resource)
 {
   std::vector<std::string> files = pwads;
   files.push_back(iwad);
+  files.push_back(resource);
   if (data_loaded) {
     if (files != loaded_files) {
       fprintf(stderr, "RS_LoadData: the data files of a process cannot change\n");
@@ -198,7 +199,7 @@ void RS_LoadData(const std::vector<std::string> &pwads, const std::string &iwad)
   vboolean secret;
   CheckIWAD(main_file.c_str(), &mode, &secret);
   D_AddFile(main_file.c_str(), source_iwad);
-  D_AddFile(OSTREL_WAD_PATH, source_auto_load);
+  D_AddFile(resource.empty() ? OSTREL_WAD_PATH : resource.c_str(), source_auto_load);
   for (const std::string &p : pwads)
     D_AddFile(p.c_str(), source_pwad);
   W_Init();
@@ -362,6 +363,7 @@ static void ClearFrame(void)
     return;
   for (int y = 0; y < SCREENHEIGHT; y++)
     memset(screens[0].data + (size_t)y * screens[0].byte_pitch, 0, (size_t)SCREENWIDTH * 4);
+  V_MarkDrawn(0, 0, 0, SCREENWIDTH, SCREENHEIGHT);
 }
 
 static bool ReadPresentedFrame(void)
@@ -520,6 +522,11 @@ bool RS_LeaveIntermission(void)
 void RS_RenderFrame(void)
 {
   ClearFrame();
+  RS_RenderFrameOver();
+}
+
+void RS_RenderFrameOver(void)
+{
   if (setsizeneeded)
     R_ExecuteSetViewSize();
   // Nothing of a level is drawn before its first tic.

@@ -28,10 +28,11 @@ int RS_FlatColourIndex(int colour);
 uint32_t RS_FlatColourPixel(int colour);
 
 // Loads the data files once per process: the sample main data file (or
-// `iwad`, whose lumps say the game mode), ostrel.wad and the PWADs, then the
-// renderer's, the menus' and the heads-up display's start-up. A later call
-// with other files is a test error.
-void RS_LoadData(const std::vector<std::string> &pwads = {}, const std::string &iwad = "");
+// `iwad`, whose lumps say the game mode), ostrel.wad (or `resource`, a file
+// named "ostrel.wad") and the PWADs, then the renderer's, the menus' and the
+// heads-up display's start-up. A later call with other files is a test error.
+void RS_LoadData(const std::vector<std::string> &pwads = {}, const std::string &iwad = "",
+                 const std::string &resource = "");
 
 // RS_LoadData at 320x200 with the fixture PWAD of no maps: the data of the
 // window tests that draw their own scenes.
@@ -91,6 +92,9 @@ bool RS_LeaveIntermission(void);
 // Draws one whole frame into screen 0 (cleared first) through the frame
 // composer: the view, the status bar, the heads-up display and the menus.
 void RS_RenderFrame(void);
+// The same over the last frame, as the engine draws frame after frame: what
+// draws only what changed (the status bar) finds its pixels there.
+void RS_RenderFrameOver(void);
 // The second drawing thread ("render_smp") on or off for the next frames.
 // False when it was asked for and did not start.
 bool RS_SetDrawingThread(bool on);

@@ -26,6 +26,7 @@ void SS_PutScreen(const std::vector<uint32_t> &px)
   for (int y = 0; y < SCREENHEIGHT; y++)
     memcpy(screens[0].data + (size_t)y * screens[0].byte_pitch, &px[(size_t)y * SCREENWIDTH],
            (size_t)SCREENWIDTH * 4);
+  V_MarkDrawn(0, 0, 0, SCREENWIDTH, SCREENHEIGHT);
 }
 
 void SS_ClearScreen(void)

@@ -70,10 +70,10 @@ void SimStart(const std::string &maptext, int complevel, int players)
   SimStartWad(wad, complevel, players);
 }
 
-void SimStartWad(const std::string &wad, int complevel, int players)
+void SimStartWad(const std::string &wad, int complevel, int players, const std::string &iwad)
 {
   ResetGameState();
-  LoadLevelWads({wad});
+  LoadLevelWads({wad}, iwad);
   default_compatibility_level = complevel;
   G_ReloadDefaults();
   rngseed = 1993;
@@ -82,10 +82,10 @@ void SimStartWad(const std::string &wad, int complevel, int players)
   G_InitNew(sk_medium, 1, 1);
 }
 
-void SimStartSample(int map, int complevel, bool monsters)
+void SimStartSample(int map, int complevel, bool monsters, const std::string &iwad)
 {
   ResetGameState();
-  LoadLevelWads();
+  LoadLevelWads({}, iwad);
   default_compatibility_level = complevel;
   G_ReloadDefaults();
   rngseed = 1993;

@@ -47,12 +47,12 @@ T *SimAddThinker(void (*think)(T *))
 // 3 and 4.
 void SimStart(const std::string &maptext, int complevel, int players = 1);
 // The same on MAP01 of a WAD already written (by WriteMapWad, for a map whose
-// lumps a test changes).
-void SimStartWad(const std::string &wad, int complevel, int players = 1);
+// lumps a test changes), over the sample or another main data file.
+void SimStartWad(const std::string &wad, int complevel, int players = 1, const std::string &iwad = "");
 
-// The same on a map of the sample data itself, without its monsters when
-// `monsters` is false.
-void SimStartSample(int map, int complevel, bool monsters = true);
+// The same on a map of the sample data itself (or of another main data file),
+// without its monsters when `monsters` is false.
+void SimStartSample(int map, int complevel, bool monsters = true, const std::string &iwad = "");
 
 // The console player's command of one tic.
 ticcmd_t SimCmd(int forward, int side = 0, int turn = 0, int buttons = 0);

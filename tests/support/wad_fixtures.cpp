@@ -2,6 +2,7 @@
 
 #include "wad_fixtures.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -156,6 +157,41 @@ void LoadEngineTables(void)
   D_AddFile(OSTREL_WAD_PATH, source_auto_load);
   W_Init();
   R_LoadTrigTables();
+}
+
+static ww_wad_t BuiltResourceFile(void)
+{
+  ww_wad_t wad;
+  std::string err;
+  if (!WW_ReadFile(OSTREL_WAD_PATH, &wad, &err)) {
+    fprintf(stderr, "fixture: %s\n", err.c_str());
+    abort();
+  }
+  return wad;
+}
+
+std::vector<std::string> ResourceSuppliedNames(void)
+{
+  const ww_wad_t wad = BuiltResourceFile();
+  std::vector<std::string> names;
+  bool after = false;
+  for (const ww_lump_t &l : wad.lumps) {
+    after = after || l.name == "SWITCHES";
+    if (after && !l.data.empty())
+      names.push_back(l.name);
+  }
+  return names;
+}
+
+std::string WriteResourceWithout(const std::string &dir, const std::vector<std::string> &names)
+{
+  ww_wad_t wad = BuiltResourceFile();
+  std::vector<ww_lump_t> kept;
+  for (const ww_lump_t &l : wad.lumps)
+    if (std::find(names.begin(), names.end(), l.name) == names.end())
+      kept.push_back(l);
+  wad.lumps = kept;
+  return WriteWad(dir + "/ostrel.wad", wad);
 }
 
 void SetCommandLine(const std::vector<std::string> &args)

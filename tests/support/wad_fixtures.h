@@ -42,6 +42,14 @@ std::vector<uint8_t> PNamesWith(const std::vector<uint8_t> &pnames, const std::v
 // trigonometric tables from it, for tests of code that uses them.
 void LoadEngineTables(void);
 
+// The lumps of the built ostrel.wad that main data files lack: its default
+// lists and pictures (those after its own extras and the colour ranges) and
+// the stand-in flat. Markers are not among them.
+std::vector<std::string> ResourceSuppliedNames(void);
+// A copy of the built ostrel.wad without the named lumps, written as
+// dir/ostrel.wad (the name the engine knows its own file by); returns it.
+std::string WriteResourceWithout(const std::string &dir, const std::vector<std::string> &names);
+
 // Sets myargv/myargc (zone copies) for code that reads the command line.
 void SetCommandLine(const std::vector<std::string> &args);
 // The current myargv[1..] as strings.
