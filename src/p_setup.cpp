@@ -148,17 +148,13 @@ void P_MapError(const char *function, const char *lumpname, const char *fmt, ...
   I_Error("%s: %s: %s: %s", function, currentmap, lumpname, text);
 }
 
-// A flat no data file has is drawn as "-N0_TEX-"; when that one is missing
-// too, the error names the flat and the sector that asked for it (the
-// stand-in's name alone says nothing of where the fault is).
-static short P_SectorFlat(const byte *name, int sector)
+// A flat no data file has is drawn as "-N0_TEX-" (a fatal error when that
+// one is missing too).
+static short P_SectorFlat(const byte *name)
 {
   char text[9];
   memcpy(text, name, 8);
   text[8] = 0;
-  if (W_CheckNumForName(text, ns_flats) == -1 && W_CheckNumForName("-N0_TEX-", ns_flats) == -1)
-    P_MapError("P_LoadSectors", "SECTORS", "sector %d: flat %s not found, nor -N0_TEX- to stand in for it",
-               sector, text);
   return (short)R_FlatNumForName(text);
 }
 
@@ -234,8 +230,8 @@ static void P_LoadSectors(int lump)
     ss->iSectorID = i;
     ss->floorheight = P_LE16s(ms) << FRACBITS;
     ss->ceilingheight = P_LE16s(ms + 2) << FRACBITS;
-    ss->floorpic = P_SectorFlat(ms + 4, i);
-    ss->ceilingpic = P_SectorFlat(ms + 12, i);
+    ss->floorpic = P_SectorFlat(ms + 4);
+    ss->ceilingpic = P_SectorFlat(ms + 12);
     ss->lightlevel = P_LE16s(ms + 20);
     ss->special = P_LE16s(ms + 22);
     ss->oldspecial = ss->special;

@@ -98,6 +98,8 @@ void R_InitTextures(void)
     patchlookup[i] = W_CheckNumForName(name, ns_global);
     if (patchlookup[i] == -1)
       patchlookup[i] = W_CheckNumForName(name, ns_sprites);
+    if (patchlookup[i] == -1 && devparm)
+      lprintf(LO_WARN, "\nWarning: patch %.8s, index %d does not exist", name, i);
   }
 
   int lumps[2] = {W_GetNumForName("TEXTURE1"), W_CheckNumForName("TEXTURE2", ns_global)};
@@ -279,7 +281,7 @@ int R_FlatNumForName(const char *name)
     lprintf(LO_DEBUG, "R_FlatNumForName: %.8s not found\n", name);
     i = W_CheckNumForName("-N0_TEX-", ns_flats);
     if (i == -1)
-      I_Error("R_FlatNumForName: %.8s not found, nor -N0_TEX- to stand in for it", name);
+      I_Error("R_FlatNumForName: -N0_TEX- not found");
   }
   return i - firstflat;
 }

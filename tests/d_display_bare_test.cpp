@@ -11,16 +11,14 @@
 
 #include <unistd.h>
 
-#include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "am_map.h"
+#include "bare_screens.h"
 #include "d_event.h"
 #include "f_finale.h"
 #include "g_game.h"
@@ -49,77 +47,24 @@
 
 namespace {
 
-const std::string &AudioFile(void)
-{
-  static const std::string path = MakeTempDir() + "/out.raw";
-  return path;
-}
-
-// Effects and music through the real device: SDL's disk driver writes what
-// the mixer makes into a file.
-void StartSound(void)
-{
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", AudioFile().c_str(), 1);
-  snd_card = mus_card = 1;
-  nosfxparm = nomusicparm = vfalse;
-  use_experimental_music = 1;
-  I_SetChannels();
-  S_Init(15, 15);
-  I_InitSound();
-}
-
-struct BareScreens : ::testing::Test {
+struct BareScreens : BareScreenTest {
   void SetUp() override
   {
-    static bool loaded;
-    if (!loaded) {
-      RS_SetScreenBlocks(11);
-      RS_SetResolution(320, 200);
-      RS_LoadData({}, BareSampleWadPath());
-      StartSound();
-      loaded = true;
-    }
-    ASSERT_TRUE(sound_inited);
+    StartOn(false);
     ASSERT_EQ(gamemode, commercial);
-    RS_StartLevel(1);
-    RS_RunTics(1);
-    {
-      TranMapFileLock lock;  // M_Init may rewrite the shared "tranmap.dat"
-      M_Init();
-    }
-    M_ClearMenus();
-    MainDef.lastOn = OptionsDef.lastOn = SetupDef.lastOn = 0;
     hud_num = 0;
     hudadd_crosshair = 0;
     RS_RenderFrame();
     view = SS_Screen();
-    S_Stop();
   }
   void TearDown() override
   {
-    M_ClearMenus();
-    messageToPrint = 0;
+    BareScreenTest::TearDown();
     automapmode = 0;
     hud_num = 0;
     hudadd_crosshair = 0;
     hud_displayed = 0;
   }
-
-  void Keys(const std::string &names)
-  {
-    std::string err;
-    ASSERT_TRUE(RS_PostKeys(names, &err)) << err;
-  }
-
-  // The frame drawn now, and whether it shows more than the plain view.
-  bool DrawsOverTheView(void)
-  {
-    RS_RenderFrame();
-    return SS_Screen() != view;
-  }
-
-  std::vector<uint32_t> view;
 };
 
 // Text of the small font, as the menus write it, at its place.
@@ -272,43 +217,11 @@ TEST_F(BareScreens, TheAutomapIsDrawn)
 // is there and plays, and the device writes it out.
 TEST_F(BareScreens, AnIntermissionAndAFinaleAreDrawnWithTheirMusic)
 {
-  RS_StartLevel(6);
-  RS_RunTics(1);
-  testing::internal::CaptureStdout();
-  G_ExitLevel();
-  RS_RunTics(1);
-  ASSERT_EQ(gamestate, GS_INTERMISSION);
-  EXPECT_TRUE(DrawsOverTheView());
-  EXPECT_EQ(mus_playing, nullptr);
-  ASSERT_TRUE(RS_LeaveIntermission());
-  for (int i = 0; i < 5 && gamestate != GS_FINALE; i++)
-    RS_RunTics(1);
-  std::string log = testing::internal::GetCapturedStdout();
+  std::string log = ThroughTheIntermission(6, nullptr);
   const std::string warning = "S_ChangeMusic: no music lump d_vn2int; playing no music\n";
   EXPECT_NE(log.find(warning), std::string::npos) << log;
   EXPECT_EQ(log.find(warning), log.rfind(warning)) << log;
-  ASSERT_EQ(gamestate, GS_FINALE);
-  EXPECT_EQ(mus_playing, &S_music[mus_read_m]);
-  for (int i = 0; i < 40; i++) {
-    RS_RunTics(1);
-    RS_RenderFrame();
-  }
-  EXPECT_TRUE(DrawsOverTheView());
-  // The disk driver writes what the mixer made, a little behind it.
-  double rms = 0;
-  for (int wait = 0; wait < 50 && rms < 100; wait++) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::string raw = ReadFileText(AudioFile());
-    size_t n = raw.size() / 2, from = n > 44100 ? n - 44100 : 0;
-    double sum = 0;
-    for (size_t i = from; i < n; i++) {
-      int16_t v;
-      memcpy(&v, raw.data() + 2 * i, 2);
-      sum += (double)v * v;
-    }
-    rms = n > from ? std::sqrt(sum / (double)(n - from)) : 0;
-  }
-  EXPECT_GT(rms, 100) << "the finale's music";
+  ExpectTheFinaleDrawnAndHeard(&S_music[mus_read_m]);
 }
 
 TEST_F(BareScreens, TheCreditsShowTheEnginesTitle)

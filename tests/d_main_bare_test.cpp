@@ -9,8 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -19,6 +20,7 @@
 #include "level_support.h"
 #include "render_support.h"
 #include "run_until.h"
+#include "screen_support.h"
 #include "test_support.h"
 #include "wad_fixtures.h"
 
@@ -40,20 +42,6 @@ struct EngineRun {
     return n;
   }
 };
-
-double RawRms(const std::string &path)
-{
-  std::string raw = ReadFileText(path);
-  size_t n = raw.size() / 2;
-  if (!n)
-    return 0;
-  std::vector<int16_t> s(n);
-  memcpy(s.data(), raw.data(), n * 2);
-  double sum = 0;
-  for (int16_t v : s)
-    sum += (double)v * v;
-  return std::sqrt(sum / (double)n);
-}
 
 // The engine on a main data file with `args`, until its output shows
 // `marker` and `linger_ms` more have passed (or, with no marker, to its
@@ -77,8 +65,22 @@ EngineRun RunEngine(const std::string &iwad, const std::vector<std::string> &arg
   }
   run.result = marker.empty() ? RunProgram(argv, env, run.dir, 120)
                               : RunProgramUntil(argv, marker, env, run.dir, 120, linger_ms);
-  run.rms = RawRms(run.dir + "/out.raw");
+  run.rms = SS_FileRms(run.dir + "/out.raw");
   return run;
+}
+
+// The same until the run leaves the picture `shot` (an "-autoshot" file in
+// its folder): a loaded machine may need longer for the first one.
+EngineRun RunUntilShot(const std::vector<std::string> &args, const std::string &marker, const std::string &shot,
+                       bool gl = false)
+{
+  EngineRun r;
+  for (int linger = 2500; linger <= 12000; linger *= 2) {
+    r = RunEngine(BareSampleWadPath(), args, marker, linger, OSTREL_BINARY, gl);
+    if (access((r.dir + "/" + shot).c_str(), R_OK) == 0)
+      break;
+  }
+  return r;
 }
 
 // Nothing stopped the engine: it ran until it was interrupted.
@@ -105,7 +107,7 @@ const std::vector<std::string> kGLArgs = {"-vidmode", "gl", "-width", "640", "-h
 TEST(BareMainData, TheSecondGamesFileStartsAndShowsItsTitleWithoutItsTitleMusic)
 {
   const std::string shot = "title.png";
-  EngineRun r = RunEngine(BareSampleWadPath(), {"-autoshot", "35", shot}, kStartedUp, 2500);
+  EngineRun r = RunUntilShot({"-autoshot", "35", shot}, kStartedUp, shot);
   ExpectPlayedOn(r);
   EXPECT_EQ(r.Count("S_ChangeMusic: no music lump d_vn2ttl; playing no music\n"), 1u) << Tail(r.result.out);
   int w = 0, h = 0;
@@ -171,7 +173,7 @@ TEST(BareMainData, TheOpenGLModeDrawsItsFirstFrame)
 {
   if (RS_Display().empty())
     GTEST_SKIP() << "no X server";
-  EngineRun r = RunEngine(BareSampleWadPath(), kGLArgs, "P_GetNodesVersion", 3000, OSTREL_BINARY, true);
+  EngineRun r = RunUntilShot(kGLArgs, "P_GetNodesVersion", "gl.png", true);
   ExpectPlayedOn(r);
   ASSERT_TRUE(r.Has("using OpenGL video mode")) << Tail(r.result.out);
   int w = 0, h = 0;

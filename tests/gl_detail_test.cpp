@@ -83,7 +83,8 @@ std::string DetailWad(void)
   ww_wad_t sample, wad;
   std::string err;
   EXPECT_TRUE(WW_ReadFile(SampleWadPath(), &sample, &err)) << err;
-  std::vector<uint8_t> pnames = sample.lumps[(size_t)WW_FindLump(&sample, "PNAMES")].data;
+  int n;
+  std::vector<uint8_t> pnames = PNamesWith(sample.lumps[(size_t)WW_FindLump(&sample, "PNAMES")].data, {"GREYPIC"}, &n);
   const std::vector<uint8_t> &pal = sample.lumps[(size_t)WW_FindLump(&sample, "PLAYPAL")].data;
   // The most neutral colour near a third of full brightness.
   int best = 1 << 30;
@@ -95,15 +96,9 @@ std::string DetailWad(void)
       grey_index = (uint8_t)i;
     }
   }
-  const uint32_t n = (uint32_t)(pnames[0] | pnames[1] << 8 | pnames[2] << 16);
-  pnames.resize(4 + 8 * (size_t)n);
-  WW_PutName(&pnames, "GREYPIC");
-  pnames[0] = (uint8_t)(n + 1);
-  pnames[1] = (uint8_t)((n + 1) >> 8);
-  pnames[2] = (uint8_t)((n + 1) >> 16);
   WW_Init(&wad, "PWAD");
   WW_AddLump(&wad, "PNAMES", pnames);
-  WW_AddLump(&wad, "TEXTURE2", WW_TextureLump({{"GREYWALL", 128, 128, {{0, 0, (int)n}}}}));
+  WW_AddLump(&wad, "TEXTURE2", WW_TextureLump({{"GREYWALL", 128, 128, {{0, 0, n}}}}));
   std::vector<TestColumn> cols(128, TestColumn{PostRun(0, 128, grey_index)});
   WW_AddLump(&wad, "GREYPIC", PictureLump(128, 128, 0, 0, cols));
   IG_AddDetailTestData(&wad);

@@ -70,7 +70,8 @@ std::string MarkerWad(void)
   ww_wad_t sample, wad;
   std::string err;
   EXPECT_TRUE(WW_ReadFile(SampleWadPath(), &sample, &err)) << err;
-  std::vector<uint8_t> pnames = sample.lumps[(size_t)WW_FindLump(&sample, "PNAMES")].data;
+  int n;
+  std::vector<uint8_t> pnames = PNamesWith(sample.lumps[(size_t)WW_FindLump(&sample, "PNAMES")].data, {"MARKPIC"}, &n);
   const std::vector<uint8_t> &pal = sample.lumps[(size_t)WW_FindLump(&sample, "PLAYPAL")].data;
   int best = -1, dark = 1000;
   for (int i = 0; i < 256; i++) {
@@ -84,15 +85,9 @@ std::string MarkerWad(void)
       grey_index = (uint8_t)i;
     }
   }
-  const uint32_t n = (uint32_t)(pnames[0] | pnames[1] << 8 | pnames[2] << 16);
-  pnames.resize(4 + 8 * (size_t)n);
-  WW_PutName(&pnames, "MARKPIC");
-  pnames[0] = (uint8_t)(n + 1);
-  pnames[1] = (uint8_t)((n + 1) >> 8);
-  pnames[2] = (uint8_t)((n + 1) >> 16);
   WW_Init(&wad, "PWAD");
   WW_AddLump(&wad, "PNAMES", pnames);
-  WW_AddLump(&wad, "TEXTURE2", WW_TextureLump({{"MARKWALL", 64, 128, {{0, 0, (int)n}}}}));
+  WW_AddLump(&wad, "TEXTURE2", WW_TextureLump({{"MARKWALL", 64, 128, {{0, 0, n}}}}));
   std::vector<TestColumn> cols(64);
   for (int x = 0; x < 64; x++)
     cols[(size_t)x] = {PostRun(0, 128, x == 20 ? white_index : grey_index)};

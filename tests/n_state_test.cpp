@@ -22,6 +22,7 @@
 #include "sim_support.h"
 #include "sv_main.h"
 #include "test_support.h"
+#include "z_zone.h"
 
 namespace {
 
@@ -149,6 +150,14 @@ TEST_F(StateTest, ASnapshotLoadsBackAndACutOneIsRefused)
   EXPECT_EQ(SimDump(), world);
   EXPECT_FALSE(N_LoadState(tic - 100, vfalse)) << "no snapshot there";
 
+  // A client loads a snapshot every tic: each load frees all of the world it
+  // replaces, the things' sector links included, so the same snapshot loaded
+  // again holds the same level memory.
+  size_t held = Z_TagBytes(PU_LEVEL) + Z_TagBytes(PU_LEVSPEC);
+  for (int i = 0; i < 3; i++)
+    ASSERT_TRUE(N_LoadState(tic, vfalse));
+  EXPECT_EQ(Z_TagBytes(PU_LEVEL) + Z_TagBytes(PU_LEVSPEC), held);
+
   // A snapshot cut short is refused before anything of the world changes
   // (the tics run first: a tic run again takes its snapshot anew).
   SimTics(3, SimCmd(40));
@@ -169,10 +178,13 @@ TEST_F(StateTest, TheCleanupKeepsWhatAPeerStillNeeds)
     const char *what;
     std::vector<int> acks;
     int oldest_kept;
+    int now = 130;
   } cases[] = {
     {"acknowledged 120 and 95", {120, 95}, 95},
     {"a lone peer at 0 keeps the newest", {0}, 129},
     {"an acknowledgement ahead of the game holds nothing back", {200, 100}, 100},
+    // Its base goes, and the peer gets a fresh setup instead (below).
+    {"a peer over five seconds behind holds nothing back", {100, 128}, 128, 100 + 5 * 35 + 1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -180,7 +192,7 @@ TEST_F(StateTest, TheCleanupKeepsWhatAPeerStillNeeds)
       if (!N_GetState(tic))
         SaveAt(tic);
     N_SetLatestState(N_GetState(129));
-    gametic = 130;
+    gametic = c.now;
     N_InitPeers();
     for (size_t i = 0; i < c.acks.size(); i++) {
       netpeer_t *np = N_PeerGet(N_PeerAdd());

@@ -3,14 +3,15 @@
 // only on sight; melee range by level; no attack right after an attack; the
 // shotgun guard's pellets on one aim; the revenant missile's turns; the
 // missile range by type and distance; the threshold's end with its target;
-// the axis order of a new chase direction; friends and enemies fighting, and the order of the class rings the searches leave;
-// how many players one look checks; the arch-vile's raise with and without
-// comp_vile and its fire; the pain elemental's spit limit and its souls in
-// walls; the boss deaths that end a level or move its tagged floors; the
-// boss brain, and the fight command's brain room; monsters opening doors;
-// the parameterised actions' level gate and parameters, the line effect
-// once for its state; the chains of the built-in tables; and the engine on a
-// sample map whose monsters find the idle player.
+// the axis order of a new chase direction; friends and enemies fighting,
+// and the order of the class rings the searches leave; how many players one
+// look checks; the arch-vile's raise with and without comp_vile and its
+// fire; the pain elemental's spit limit and its souls in walls; the boss
+// deaths that end a level or move its tagged floors; the boss brain, and the
+// fight command's brain room; monsters opening doors; the parameterised
+// actions' level gate and parameters, the line effect once for its state;
+// the chains of the built-in tables; and the engine on a sample map whose
+// monsters find the idle player.
 
 #include <gtest/gtest.h>
 

@@ -618,7 +618,7 @@ TEST(TextureNames, FlatsAndColormaps)
         LoadData(without);
         R_FlatNumForName("NOFLAT");
       },
-      "R_FlatNumForName: NOFLAT not found, nor -N0_TEX- to stand in for it");
+      "R_FlatNumForName: NOFLAT not found\n(.|\n)*R_FlatNumForName: -N0_TEX- not found");
 }
 
 TEST(TextureNames, BrokenDirectoriesStopTheStartUp)
@@ -631,6 +631,19 @@ TEST(TextureNames, BrokenDirectoriesStopTheStartUp)
       },
       "R_InitTextures: Missing patch 5 in texture HOLE.*R_InitTextures: The file .* seems to be "
       "incompatible with \"VORN\".*R_InitTextures: 1 errors");
+
+  // A name of PNAMES that no lump has is a warning in development mode only,
+  // while no texture uses it.
+  std::string unused = DataWad({{"-", 8, 8, {}}}, {}, {"-N0_TEX-"}, "NOSUCH");
+  for (bool dev : {false, true}) {
+    devparm = dev;
+    testing::internal::CaptureStdout();
+    LoadData(unused);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("\nWarning: patch NOSUCH, index 0 does not exist") != std::string::npos, dev) << out;
+  }
+  devparm = vfalse;
+  R_FlushAllPatches();  // development mode sized the composites' table for these textures
 
   std::string unnamed = DataWad({{"-", 8, 8, {0}}}, {}, {"-N0_TEX-"}, "NOSUCH");
   EXPECT_DEATH(

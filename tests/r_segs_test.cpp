@@ -14,6 +14,7 @@
 #include "r_main.h"
 #include "r_segs.h"
 #include "render_support.h"
+#include "wad_fixtures.h"
 #include "wadwriter.h"
 
 namespace {
@@ -54,13 +55,8 @@ std::string SegsWad(void)
   ww_wad_t sample;
   std::string err;
   EXPECT_TRUE(WW_ReadFile(SampleWadPath(), &sample, &err)) << err;
-  std::vector<uint8_t> pnames = sample.lumps[(size_t)WW_FindLump(&sample, "PNAMES")].data;
-  const uint32_t n = (uint32_t)(pnames[0] | pnames[1] << 8 | pnames[2] << 16);
-  pnames.resize(4 + 8 * (size_t)n);
-  WW_PutName(&pnames, "RSW96");
-  pnames[0] = (uint8_t)(n + 1);
-  pnames[1] = (uint8_t)((n + 1) >> 8);
-  pnames[2] = (uint8_t)((n + 1) >> 16);
+  int n;
+  std::vector<uint8_t> pnames = PNamesWith(sample.lumps[(size_t)WW_FindLump(&sample, "PNAMES")].data, {"RSW96"}, &n);
 
   std::vector<TestColumn> columns;
   for (int x = 0; x < 96; x++) {
@@ -70,7 +66,7 @@ std::string SegsWad(void)
   std::vector<ww_lump_t> extra = {
       {"RSW96", PictureLump(96, 128, 0, 0, columns)},
       {"PNAMES", pnames},
-      {"TEXTURE2", WW_TextureLump({{"WIDE96", 96, 128, {{0, 0, (int)n}}}})},
+      {"TEXTURE2", WW_TextureLump({{"WIDE96", 96, 128, {{0, 0, n}}}})},
   };
   const char *text =
       "defaults wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1 light=255\n"

@@ -4,7 +4,7 @@
 //   render_view [-iwad FILE] [-file PWAD]... [-warp MAP] [-width W] [-height H]
 //               [-x X -y Y] [-angle DEG] [-pitch DEG] [-eye HEIGHT] [-weapon STATE]
 //               [-nothings 1] [-frames N] [-smp 1] [-blocks N] [-keys K1,K2,...]
-//               [-tics N] [-vidmode gl] [-use_gl_surface 1] [-o OUT.png]
+//               [-tics N] [-vidmode gl] [-use_gl_surface 1] [-complevel L] [-o OUT.png]
 //
 // Positions are map units; the angle is 0 east, 90 north; a positive pitch
 // looks down. The eye is HEIGHT (41) above the floor under it; without -x
@@ -22,6 +22,10 @@
 // (platform key names: escape, down, return, y, f1 ...), the tics run, and
 // the whole frame is drawn through the frame composer, the menus and screens
 // over the view; -blocks sets the screen size (3..11).
+//
+// "-complevel" plays the map at that compatibility level (0 by default;
+// -1 the best), as "-complevel" does for the engine: from level 7 on, the
+// level's transfer lines (lights, heights and deep water, line skies) apply.
 //
 // "-vidmode gl" draws through the OpenGL renderer and "-use_gl_surface 1"
 // shows the software frame through OpenGL, each in a window on a private X
@@ -42,7 +46,7 @@ static void Usage(void)
           "usage: render_view [-iwad FILE] [-file PWAD]... [-warp MAP] [-width W] [-height H]\n"
           "                   [-x X -y Y] [-angle DEG] [-pitch DEG] [-eye HEIGHT] [-weapon STATE]\n"
           "                   [-nothings 1] [-frames N] [-smp 1] [-blocks N] [-keys K1,K2,...]\n"
-          "                   [-tics N] [-vidmode gl] [-use_gl_surface 1] [-o OUT.png]\n");
+          "                   [-tics N] [-vidmode gl] [-use_gl_surface 1] [-complevel L] [-o OUT.png]\n");
   exit(2);
 }
 
@@ -50,7 +54,7 @@ int main(int argc, char **argv)
 {
   std::string iwad, out, keys;
   std::vector<std::string> pwads;
-  int map = 1, width = 640, height = 480, weapon = 0, frames = 1, tics = 0, blocks = 11;
+  int map = 1, width = 640, height = 480, weapon = 0, frames = 1, tics = 0, blocks = 11, complevel = 0;
   double x = 0, y = 0, angle = 0, pitch = 0, eye = 41;
   bool have_x = false, have_y = false, nothings = false, smp = false, frame = false;
   RS_VideoMode mode = RS_MODE_SOFTWARE;
@@ -98,13 +102,15 @@ int main(int argc, char **argv)
       mode = !strcmp(v, "gl") || !strcmp(v, "opengl") ? RS_MODE_GL : RS_MODE_SOFTWARE;
     else if (!strcmp(a, "-use_gl_surface"))
       mode = atoi(v) ? RS_MODE_SURFACE : mode;
+    else if (!strcmp(a, "-complevel"))
+      complevel = atoi(v);
     else if (!strcmp(a, "-o"))
       out = v;
     else
       Usage();
   }
   if (have_x != have_y || width < 320 || height < 200 || width > 8192 || height > 8192 || frames < 1 ||
-      blocks < 3 || blocks > 11 || tics < 0)
+      blocks < 3 || blocks > 11 || tics < 0 || complevel < -1 || complevel > 17)
     Usage();
 
   RS_SetScreenBlocks(blocks);
@@ -115,6 +121,7 @@ int main(int argc, char **argv)
     fprintf(stderr, "render_view: %s\n", why.c_str());
     return 3;
   }
+  RS_SetCompatibilityLevel(complevel);
   RS_StartLevel(map);
   if (nothings)
     RS_RemoveThings();

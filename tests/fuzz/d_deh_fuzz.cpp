@@ -20,6 +20,7 @@
 #include "d_deh.h"
 #include "d_files.h"
 #include "deh_support.h"
+#include "fuzz_temp.h"
 #include "g_compat.h"
 #include "g_state.h"
 #include "lprintf.h"
@@ -31,8 +32,6 @@ namespace {
 struct FatalError {};
 
 void Throw(const char *) { throw FatalError(); }
-
-std::string g_dir;
 
 void Check(void)
 {
@@ -63,10 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     cons_output_mask = 0;
     cons_error_mask = 0;
     I_ErrorHook = Throw;
-    char tmpl[] = "/tmp/ostrel-deh-fuzz-XXXXXX";
-    if (!mkdtemp(tmpl))
-      abort();
-    g_dir = tmpl;
     DS_SaveTables();
     return true;
   }();
@@ -85,19 +80,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
       ww_wad_t wad;
       WW_Init(&wad, "PWAD");
       WW_AddLump(&wad, "DEHACKED", std::vector<uint8_t>(patch.begin(), patch.end()));
-      std::string path = g_dir + "/patch.wad", err;
+      std::string path = FuzzTempPath("patch.wad"), err;
       if (!WW_WriteFile(&wad, path, &err))
         abort();
       W_ReleaseAllWads();
       D_AddFile(path.c_str(), source_pwad);
       W_Init();
       ProcessDehFile(NULL, "/dev/null", W_CheckNumForName("DEHACKED"));
-      W_ReleaseAllWads();
     } else {
       for (size_t at = 0; (at = patch.find_first_of("iI", at)) != std::string::npos; at++)
         if (!strncasecmp(patch.c_str() + at, "include", 7))
           patch[at] = '_';
-      std::string path = g_dir + "/patch.deh";
+      std::string path = FuzzTempPath("patch.deh");
       FILE *f = fopen(path.c_str(), "wb");
       if (!f)
         abort();
@@ -107,6 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
   } catch (FatalError &) {
   }
+  // Also after a fatal error: nothing of this input is left open or behind.
+  W_ReleaseAllWads();
+  unlink(FuzzTempPath("patch.wad").c_str());
+  unlink(FuzzTempPath("patch.deh").c_str());
   Check();
   DS_RestoreTables();
   return 0;

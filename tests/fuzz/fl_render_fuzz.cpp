@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "fuzz_temp.h"
 #include "lprintf.h"
 #include "m_configvars.h"
 #include "musicplayer.h"
@@ -24,7 +25,7 @@ static bool StartPlayer(void)
 {
   cons_output_mask = 0;
   cons_error_mask = 0;
-  static std::string path = "/tmp/ostrel-fuzz-" + std::to_string(getpid()) + ".sf2";
+  static std::string path = FuzzTempPath("bank.sf2");
   std::vector<uint8_t> sf2 = SMG_WriteSoundFont();
   FILE *f = fopen(path.c_str(), "wb");
   if (!f || fwrite(sf2.data(), 1, sf2.size(), f) != sf2.size() || fclose(f) != 0)

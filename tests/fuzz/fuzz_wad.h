@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "d_files.h"
+#include "fuzz_temp.h"
 #include "lprintf.h"
 #include "w_wad.h"
 #include "wadwriter.h"
@@ -40,7 +41,7 @@ inline void FuzzQuiet(bool throw_on_error)
 inline std::string FuzzLoadOnly(ww_wad_t *wad)
 {
   static int turn;
-  std::string path = "/tmp/ostrel-fuzz-" + std::to_string(getpid()) + "-" + std::to_string(turn++ & 1) + ".wad";
+  std::string path = FuzzTempPath(std::to_string(turn++ & 1) + ".wad");
   std::string err;
   if (!WW_WriteFile(wad, path, &err))
     return "";

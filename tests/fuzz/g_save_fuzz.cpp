@@ -26,6 +26,7 @@
 #include "am_map.h"
 #include "d_files.h"
 #include "d_player.h"
+#include "fuzz_temp.h"
 #include "g_compat.h"
 #include "g_save.h"
 #include "g_state.h"
@@ -93,17 +94,16 @@ bool Prepare(void)
   I_ErrorHook = Throw;
   cons_output_mask = 0;
   cons_error_mask = 0;
-  char dir[] = "/tmp/ostrel-save-fuzz-XXXXXX";
-  if (!mkdtemp(dir))
+  folder = FuzzTempFolder();
+  if (folder.empty())
     return false;
-  folder = dir;
   try {
     base[1] = Fight(2);
     base[0] = Fight(best_compatibility);
   } catch (FatalError &) {
     return false;
   }
-  basesavegame = Z_Strdup(dir, PU_STATIC, NULL);
+  basesavegame = Z_Strdup(folder.c_str(), PU_STATIC, NULL);
   return !base[0].empty() && Read(base[0], false, true);
 }
 

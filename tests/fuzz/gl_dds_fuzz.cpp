@@ -9,11 +9,12 @@
 #include <string>
 #include <unistd.h>
 
+#include "fuzz_temp.h"
 #include "gl_dds.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-  static const std::string path = "/tmp/ostrel_dds_fuzz." + std::to_string(getpid()) + ".dds";
+  static const std::string path = FuzzTempPath("picture.dds");
   FILE *f = fopen(path.c_str(), "wb");
   if (!f)
     return 0;

@@ -12,12 +12,13 @@
 #include <string>
 #include <unistd.h>
 
+#include "fuzz_temp.h"
 #include "gl_hires.h"
 #include "z_zone.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-  static const std::string path = "/tmp/ostrel_cache_fuzz." + std::to_string(getpid()) + ".cache";
+  static const std::string path = FuzzTempPath("hires.cache");
   FILE *f = fopen(path.c_str(), "wb");
   if (!f)
     return 0;

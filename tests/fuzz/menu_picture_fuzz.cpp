@@ -20,6 +20,7 @@
 #include "d_files.h"
 #include "d_player.h"
 #include "d_ticcmd.h"
+#include "fuzz_temp.h"
 #include "g_state.h"
 #include "hu_lib.h"
 #include "hu_stuff.h"
@@ -66,7 +67,7 @@ std::string WritePictureWad(const std::vector<uint8_t> &picture)
   WW_AddLump(&wad, "WINUM0", picture);
   // Two files in turn, so a mapping is never replaced while in use.
   static int turn;
-  std::string path = "/tmp/ostrel-fuzz-" + std::to_string(getpid()) + "-" + std::to_string(turn++ & 1) + ".wad";
+  std::string path = FuzzTempPath(std::to_string(turn++ & 1) + ".wad");
   std::string err;
   return WW_WriteFile(&wad, path, &err) ? path : "";
 }

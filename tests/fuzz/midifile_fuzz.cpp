@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "d_files.h"
+#include "fuzz_temp.h"
 #include "lprintf.h"
 #include "midifile.h"
 #include "musicgen.h"
@@ -30,7 +31,7 @@ static bool StartPlayer(void)
   ww_wad_t wad;
   WW_Init(&wad, "PWAD");
   WW_AddLump(&wad, "GENMIDI", MG_WriteGenmidi(MG_SampleInstruments()));
-  std::string path = "/tmp/ostrel-fuzz-genmidi-" + std::to_string(getpid()) + ".wad";
+  std::string path = FuzzTempPath("genmidi.wad");
   std::string err;
   if (!WW_WriteFile(&wad, path, &err))
     abort();

@@ -30,6 +30,7 @@
 #include "d_files.h"
 #include "d_items.h"
 #include "d_player.h"
+#include "fuzz_temp.h"
 #include "g_compat.h"
 #include "g_game.h"
 #include "g_level.h"
@@ -259,8 +260,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
   // Two files in turn: a new file is a new level, so nothing is reused.
   static int turn;
-  std::string path = "/tmp/ostrel-fight-fuzz-" + std::to_string(getpid()) + "-" +
-                     std::to_string(turn++ & 1) + ".wad";
+  std::string path = FuzzTempPath("fight-" + std::to_string(turn++ & 1) + ".wad");
   std::string err;
   if (!WW_WriteFile(&wad, path, &err))
     return 0;

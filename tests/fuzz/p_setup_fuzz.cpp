@@ -27,6 +27,7 @@
 #include "am_map.h"
 #include "d_files.h"
 #include "d_player.h"
+#include "fuzz_temp.h"
 #include "g_compat.h"
 #include "g_level.h"
 #include "g_state.h"
@@ -233,7 +234,7 @@ void RefreshMappedTables(void)
 
 std::string TempPath(int turn)
 {
-  return "/tmp/ostrel-fuzz-" + std::to_string(getpid()) + "-" + std::to_string(turn) + ".wad";
+  return FuzzTempPath(std::to_string(turn) + ".wad");
 }
 
 // The renderer starts once, over the fixture as it is; the PWAD always has

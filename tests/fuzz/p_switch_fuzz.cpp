@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "d_files.h"
+#include "fuzz_temp.h"
 #include "g_state.h"
 #include "lprintf.h"
 #include "p_switch.h"
@@ -42,7 +43,7 @@ void LoadDirectory(const std::string &pwad)
 
 std::string TempPath(int turn)
 {
-  return "/tmp/ostrel-fuzz-" + std::to_string(getpid()) + "-" + std::to_string(turn) + ".wad";
+  return FuzzTempPath(std::to_string(turn) + ".wad");
 }
 
 std::string WriteLumps(const std::vector<uint8_t> &switches, const std::vector<uint8_t> &animated, int turn)

@@ -12,6 +12,7 @@ struct GoldenView {
   double x, y, angle, pitch;
   void (*extra)(void);  // things and the weapon, after the view is placed
   const char *md5;      // of the software golden image
+  int complevel = 0;    // the compatibility level its map is played at
 };
 
 extern const GoldenView golden_views[];

@@ -22,6 +22,7 @@
 #include "gl_gamma.h"
 #include "gl_main.h"
 #include "gl_texture.h"
+#include "g_compat.h"
 #include "g_game.h"
 #include "g_level.h"
 #include "g_state.h"
@@ -288,6 +289,14 @@ void RS_SetScreenBlocks(int blocks)
     R_ExecuteSetViewSize();
     R_FillBackScreen();  // as the frame driver does after a size change
   }
+}
+
+void RS_SetCompatibilityLevel(int level)
+{
+  compatibility_level = level < 0 ? best_compatibility : level;
+  if (compatibility_level > parnix_1_compatibility)
+    memcpy(comp, default_comp, sizeof(comp));
+  G_Compatibility();
 }
 
 void RS_StartLevel(int map)

@@ -49,8 +49,16 @@ void RS_SetResolution(int width, int height);
 // The screen size setting (3..11; 11, the whole screen, unless changed).
 void RS_SetScreenBlocks(int blocks);
 
-// Starts map MAPnn of the loaded data with player 1 in the game.
+// Starts map MAPnn of the loaded data with player 1 in the game, at the
+// compatibility level in force (level 0 unless set below).
 void RS_StartLevel(int map);
+
+// The compatibility level of the levels started from now on (-1: the best),
+// with the switches derived from it as the engine derives them; the
+// configured switches stand above level 10. Only above level 6 does a level
+// start apply the transfer lines (lights, heights and deep water, line
+// skies).
+void RS_SetCompatibilityLevel(int level);
 
 // Removes every map object but player 1's body.
 void RS_RemoveThings(void);

@@ -2,9 +2,15 @@
 
 #include "screen_support.h"
 
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "g_state.h"
+#include "i_music.h"
 #include "i_sound.h"
 #include "s_sound.h"
 #include "sounds.h"
@@ -58,6 +64,48 @@ void SS_EnableSound(void)
   I_SetChannels();
   S_Init(15, 0);
   S_Stop();
+}
+
+void SS_EnableDeviceSound(const std::string &file)
+{
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  snd_card = mus_card = 1;
+  nosfxparm = nomusicparm = vfalse;
+  use_experimental_music = 1;
+  I_SetChannels();
+  S_Init(15, 15);
+  I_InitSound();
+}
+
+double SS_FileRms(const std::string &file, size_t frames)
+{
+  FILE *f = fopen(file.c_str(), "rb");
+  if (!f)
+    return 0;
+  std::vector<int16_t> s;
+  int16_t buf[4096];
+  size_t got;
+  while ((got = fread(buf, 2, 4096, f)) > 0)
+    s.insert(s.end(), buf, buf + got);
+  fclose(f);
+  size_t from = frames && s.size() > frames * 2 ? s.size() - frames * 2 : 0;
+  if (s.size() <= from)
+    return 0;
+  double sum = 0;
+  for (size_t i = from; i < s.size(); i++)
+    sum += (double)s[i] * s[i];
+  return std::sqrt(sum / (double)(s.size() - from));
+}
+
+double SS_WaitForSound(const std::string &file, double rms, int seconds)
+{
+  double now = SS_FileRms(file, 44100);
+  for (int wait = 0; wait < seconds * 10 && now <= rms; wait++) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    now = SS_FileRms(file, 44100);
+  }
+  return now;
 }
 
 std::vector<int> SS_TakeSounds(void)

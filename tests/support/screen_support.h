@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 // Screen 0's visible pixels, and putting them back.
@@ -25,5 +26,15 @@ void SS_EnableSound(void);
 // The effects playing now, in channel order; all of them are stopped, so the
 // next call lists only what started after this one.
 std::vector<int> SS_TakeSounds(void);
+
+// Effects and music through the real device: SDL's disk audio driver writes
+// what the mixer makes into `file` (music on the player table's players).
+void SS_EnableDeviceSound(const std::string &file);
+// The loudness (root mean square) of the last `frames` stereo frames of such
+// a file (all of it with 0); 0 for an empty or missing file.
+double SS_FileRms(const std::string &file, size_t frames = 0);
+// Waits up to `seconds` for the last second of the file to be louder than
+// `rms` (the driver writes a little behind the mixer); the loudness reached.
+double SS_WaitForSound(const std::string &file, double rms, int seconds = 5);
 
 #endif

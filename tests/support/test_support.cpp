@@ -68,19 +68,19 @@ RunResult RunProgram(const std::vector<std::string> &argv, const std::vector<std
   return {status, out};
 }
 
-static std::vector<std::string> temp_dirs;
-static pid_t temp_dirs_owner;
+// The folders made, each with the process that made it.
+static std::vector<std::pair<std::string, pid_t>> temp_dirs;
 
-// Only the process that made the folders removes them: a death test's child
-// exits through the same handlers while its parent still needs them.
+// Each process removes the folders it made itself: a death test's child
+// exits through the same handlers while its parent still needs the parent's
+// folders, and what the child made is its own to remove.
 static void RemoveTempDirs(void)
 {
-  if (getpid() != temp_dirs_owner)
-    return;
-  for (const auto &d : temp_dirs) {
-    std::error_code ec;
-    std::filesystem::remove_all(d, ec);
-  }
+  for (const auto &[dir, maker] : temp_dirs)
+    if (maker == getpid()) {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
 }
 
 std::string MakeTempDir(void)
@@ -88,11 +88,9 @@ std::string MakeTempDir(void)
   std::string tmpl = std::filesystem::temp_directory_path().string() + "/ostrel-test-XXXXXX";
   if (!mkdtemp(tmpl.data()))
     abort();
-  if (temp_dirs.empty()) {
-    temp_dirs_owner = getpid();
+  if (temp_dirs.empty())
     atexit(RemoveTempDirs);
-  }
-  temp_dirs.push_back(tmpl);
+  temp_dirs.push_back({tmpl, getpid()});
   return tmpl;
 }
 

@@ -209,3 +209,16 @@ std::vector<std::string> CommandLine(void)
     out.push_back(myargv[i]);
   return out;
 }
+
+std::vector<uint8_t> PNamesWith(const std::vector<uint8_t> &pnames, const std::vector<std::string> &names,
+                                int *first)
+{
+  uint32_t n = pnames.size() >= 4 ? (uint32_t)(pnames[0] | pnames[1] << 8 | pnames[2] << 16 | pnames[3] << 24) : 0;
+  std::vector<uint8_t> out;
+  WW_PutLE32(&out, n + (uint32_t)names.size());
+  out.insert(out.end(), pnames.begin() + 4, pnames.begin() + 4 + 8 * (size_t)n);
+  for (const std::string &name : names)
+    WW_PutName(&out, name);
+  *first = (int)n;
+  return out;
+}

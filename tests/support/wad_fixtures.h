@@ -3,6 +3,7 @@
 #ifndef WAD_FIXTURES_H
 #define WAD_FIXTURES_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,12 @@ void AddStatusBarPictures(ww_wad_t *wad);
 // at dir/name; `extra` lumps follow them.
 std::string WriteCensusWad(const std::string &dir, const std::string &name, const std::string &mode,
                            const std::vector<ww_lump_t> &extra = {});
+
+// A PNAMES lump with `names` appended to those of `pnames`; *first is the
+// number of the first of them, for texture directories that add to a main
+// data file's own.
+std::vector<uint8_t> PNamesWith(const std::vector<uint8_t> &pnames, const std::vector<std::string> &names,
+                                int *first);
 
 // Loads the built ostrel.wad as the only resource file and reads the
 // trigonometric tables from it, for tests of code that uses them.

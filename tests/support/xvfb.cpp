@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,8 +87,16 @@ std::string StartXvfb(int width, int height, std::string *why)
       continue;
     std::string display = ":" + std::to_string(n);
     std::string size = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == 0) {
+      // The server ends with the test that started it, even one killed by a
+      // time-out or a fault, and holds none of the test's descriptors (a
+      // lock a test runner waits on among them).
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (getppid() != parent)
+        _exit(127);
+      close_range(3, ~0U, 0);
       int devnull = open("/dev/null", O_RDWR);
       dup2(devnull, 0);
       dup2(devnull, 1);
