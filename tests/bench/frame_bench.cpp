@@ -20,6 +20,8 @@
 // software OpenGL rasteriser's) after start-up.
 //
 //   build/tests/bench/frame_bench [views|demo|all] [--rounds N] [--frames N] [--callgrind]
+//
+// "--rounds 0" skips the timed figures (for the instruction counts alone).
 
 #include <algorithm>
 #include <chrono>
@@ -193,8 +195,9 @@ void PrintCounts(const char *what, const Counts &c)
 
 void Views(const std::string &self, int rounds, int frames, bool callgrind)
 {
-  printf("Benchmark map views, whole frames in a window (median of %d rounds of %d frames):\n", rounds, frames);
-  for (int si = 0; si < (int)std::size(sizes); si++) {
+  if (rounds > 0)
+    printf("Benchmark map views, whole frames in a window (median of %d rounds of %d frames):\n", rounds, frames);
+  for (int si = 0; si < (int)std::size(sizes) && rounds > 0; si++) {
     const Size &s = sizes[si];
     std::string why;
     if (!OpenWindow(s, &why)) {
@@ -344,9 +347,12 @@ void Demo(int rounds, bool callgrind)
   const std::string demo = WriteDemo(dir, "bench20.lmp", DemoScript(2));
   if (demo.empty())
     return;
-  printf("Timed demo, 700 tics of the benchmark demo in a window (median of %d rounds)%s:\n", rounds,
-         can_focus ? "" : " (no xdotool: the window is never focused)");
+  if (rounds > 0)
+    printf("Timed demo, 700 tics of the benchmark demo in a window (median of %d rounds)%s:\n", rounds,
+           can_focus ? "" : " (no xdotool: the window is never focused)");
   for (const Size &s : sizes) {
+    if (rounds <= 0)
+      break;
     std::vector<double> rate[2];
     for (int r = 0; r < rounds; r++)
       for (int focus = can_focus ? 1 : 0; focus >= 0; focus--)
@@ -383,7 +389,7 @@ int main(int argc, char **argv)
   bool callgrind = false;
   for (int i = 1; i < argc; i++) {
     if (!strcmp(argv[i], "--rounds") && i + 1 < argc)
-      rounds = std::max(1, atoi(argv[++i]));
+      rounds = std::max(0, atoi(argv[++i]));
     else if (!strcmp(argv[i], "--frames") && i + 1 < argc)
       frames = std::max(1, atoi(argv[++i]));
     else if (!strcmp(argv[i], "--callgrind"))
