@@ -9,8 +9,9 @@
 //   rounds;
 // - demo: "-timedemo" of the first twenty seconds of the benchmark demo
 //   (tools/demos/bench.txt) by the engine in the window at the same sizes,
-//   the window focused and not: the rate the engine prints, the median of
-//   the rounds.
+//   the window focused, and with the focus taken away from it to another
+//   program's window (xlogo): the rate the engine prints, the median of the
+//   rounds.
 //
 // With --callgrind (valgrind installed), instructions per frame counted by
 // callgrind, whatever the machine's load: for each view and size (smp 0),
@@ -275,29 +276,52 @@ std::vector<std::string> DemoArgs(const std::string &dir, const Size &s, const s
           "-nosound", "-timedemo", demo};
 }
 
-// Gives the engine's window the focus as soon as it is mapped.
-void FocusWindow(const std::string &display)
+// The first window of a title on the display, as soon as it is mapped; ""
+// when none comes.
+std::string FindWindow(const std::string &display, const std::string &title)
 {
   for (int i = 0; i < 500; i++) {
-    RunResult r = RunProgram({"/usr/bin/env", "xdotool", "search", "--name", "Ostrel v0"}, {"DISPLAY=" + display});
+    RunResult r = RunProgram({"/usr/bin/env", "xdotool", "search", "--name", title}, {"DISPLAY=" + display});
     std::vector<std::string> ids = SplitLines(r.out);
-    if (!ids.empty() && !ids[0].empty()) {
-      RunResult f = RunProgram({"/usr/bin/env", "xdotool", "windowfocus", "--sync", ids[0]}, {"DISPLAY=" + display});
-      if (f.status == 0)
-        return;
-    }
+    if (!ids.empty() && !ids[0].empty())
+      return ids[0];
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  return "";
 }
 
-// The rate a timed demo prints, or 0.
+void Focus(const std::string &display, const std::string &window)
+{
+  if (!window.empty())
+    RunProgram({"/usr/bin/env", "xdotool", "windowfocus", "--sync", window}, {"DISPLAY=" + display});
+}
+
+// A window of another program to hand the focus to: without a window
+// manager a new window counts as focused until it is told otherwise.
+std::string OtherWindow(const std::string &display)
+{
+  static std::string other;
+  static ChildProcess helper;
+  if (other.empty() && HaveProgram("xlogo")) {
+    helper = StartChild({"/usr/bin/env", "xlogo", "-geometry", "40x40+0+0"}, MakeTempDir() + "/xlogo.log",
+                        {"DISPLAY=" + display});
+    atexit([] { StopChild(helper); });
+    other = FindWindow(display, "xlogo");
+  }
+  return other;
+}
+
+// The rate a timed demo prints, or 0. Focused, the engine's window is given
+// the focus as soon as it is mapped; else the focus goes from it to another
+// window (the engine learns it has lost it).
 double TimedRate(const std::string &dir, const std::string &display, const Size &s, const std::string &demo,
                  bool focus)
 {
   std::vector<std::string> argv = DemoArgs(dir, s, demo);
   ChildProcess child = StartChild(argv, dir + "/timed.log", {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"});
-  if (focus)
-    FocusWindow(display);
+  Focus(display, FindWindow(display, "Ostrel v0"));
+  if (!focus)
+    Focus(display, OtherWindow(display));
   if (!WaitForExit(child, 600000)) {
     StopChild(child);
     return 0;
@@ -342,14 +366,14 @@ void Demo(int rounds, bool callgrind)
     printf("Timed demo: no private X server\n");
     return;
   }
-  const bool can_focus = HaveProgram("xdotool");
+  const bool can_focus = HaveProgram("xdotool") && !OtherWindow(display).empty();
   const std::string dir = MakeTempDir();
   const std::string demo = WriteDemo(dir, "bench20.lmp", DemoScript(2));
   if (demo.empty())
     return;
   if (rounds > 0)
     printf("Timed demo, 700 tics of the benchmark demo in a window (median of %d rounds)%s:\n", rounds,
-           can_focus ? "" : " (no xdotool: the window is never focused)");
+           can_focus ? "" : " (no xdotool or xlogo: the focus is never taken away)");
   for (const Size &s : sizes) {
     if (rounds <= 0)
       break;
@@ -357,9 +381,10 @@ void Demo(int rounds, bool callgrind)
     for (int r = 0; r < rounds; r++)
       for (int focus = can_focus ? 1 : 0; focus >= 0; focus--)
         rate[focus].push_back(TimedRate(dir, display, s, demo, focus != 0));
-    printf("  %-9s focused %8.1f fps   unfocused %8.1f fps", Label(s).c_str(), Median(rate[1]), Median(rate[0]));
+    printf("  %-9s focused %8.1f fps   focus taken away %8.1f fps", Label(s).c_str(), Median(rate[1]),
+           Median(rate[0]));
     if (can_focus && Median(rate[1]) > 0)
-      printf("   (unfocused %.2fx focused)", Median(rate[0]) / Median(rate[1]));
+      printf("   (without the focus %.2fx)", Median(rate[0]) / Median(rate[1]));
     printf("\n");
     fflush(stdout);
   }

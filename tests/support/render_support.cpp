@@ -645,20 +645,29 @@ static void CloseWindow(void)
   gl_frame.clear();
 }
 
-// Whether SDL can make an OpenGL window on the display at all.
-static bool ProbeContext(std::string *why)
+// SDL's video on the private display; false, with *why beginning with
+// `what`, when there is none.
+static bool ProbeWindow(std::string *why, const std::string &what = "no window: ")
 {
   const std::string &display = RS_Display();
   if (display.empty()) {
-    *why = "no OpenGL context: no private X server (Xvfb) could be started";
+    *why = what + "no private X server (Xvfb) could be started";
     return false;
   }
   setenv("DISPLAY", display.c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) {
-    *why = std::string("no OpenGL context: SDL video: ") + SDL_GetError();
+    *why = what + "SDL video: " + SDL_GetError();
     return false;
   }
+  return true;
+}
+
+// Whether SDL can make an OpenGL window on the display at all.
+static bool ProbeContext(std::string *why)
+{
+  if (!ProbeWindow(why, "no OpenGL context: "))
+    return false;
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   if (!SDL_SetVideoMode(64, 64, 32, SDL_OPENGL)) {
     *why = std::string("no OpenGL context: ") + SDL_GetError();
@@ -670,23 +679,6 @@ static bool ProbeContext(std::string *why)
   if (!get_string || !get_string(GL_VERSION)) {
     *why = "no OpenGL context: the context reports no GL_VERSION";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return false;
-  }
-  return true;
-}
-
-// Whether SDL can open a window on the display.
-static bool ProbeWindow(std::string *why)
-{
-  const std::string &display = RS_Display();
-  if (display.empty()) {
-    *why = "no window: no private X server (Xvfb) could be started";
-    return false;
-  }
-  setenv("DISPLAY", display.c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) {
-    *why = std::string("no window: SDL video: ") + SDL_GetError();
     return false;
   }
   return true;
