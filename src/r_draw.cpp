@@ -216,7 +216,8 @@ static inline __m128i Lanes4(uint32_t first, uint32_t step)
 
 const byte *filter_getScale2xQuadColors(byte e, byte b, byte f, byte h, byte d)
 {
-  static byte quad[5];
+  // One for each thread: both drawing threads may draw rounded texels at once.
+  static thread_local byte quad[5];
   const byte rowcolours[3] = {d, e, f};
   int code = (b == f) | (f == h) << 1 | (h == d) << 2 | (d == b) << 3;
   for (int k = 0; k < 4; k++)

@@ -1,23 +1,41 @@
 // The second drawing thread.
 //
-// Sections: state; queueing; the thread; the frame hand-off; locks held for
-// the frame; start and stop.
+// Sections: state; taking and drawing jobs; queueing; choosing whether to
+// hand a frame over; the thread; the frame hand-off; locks held for the
+// frame; start and stop.
 //
-// Hand-off: the main thread queues copies of column and span jobs between
-// SMP_WakeRenderer and SMP_FrontEndSleep; the drawing thread spins over the
-// queues while they fill, and makes one last pass once the main thread has
-// said the frame is complete (smp_state 1). The two threads never draw at
-// the same time: the main thread only queues while the thread is awake, and
-// draws again only after SMP_FrontEndSleep has seen the thread go idle, so
-// the column write buffer and the frame need no lock.
+// Hand-off: the main thread (the front end) queues copies of column and span
+// jobs between SMP_WakeRenderer and SMP_FrontEndSleep, and the drawing
+// thread takes them from the front of the queues and draws them while the
+// walk goes on. Once the frame is queued, the front end does not wait idle
+// for the thread: it takes what is left from the back of the queues and
+// draws it too, and then waits only for the jobs the thread is drawing. Two
+// ends keep the two drawers apart on the screen (queued jobs next to each
+// other are pixels next to each other, and pixels drawn by two cores in one
+// cache line make the line go back and forth).
+//
+// Whether a frame is handed over at all is the front end's choice. A frame
+// with few pixels in its jobs is drawn at once, as without the thread: the
+// hand-over's fixed cost is more than the thread could take off. Beyond that
+// the hand-over pays on some frames and machines and not on others: the
+// drawing moves to another core, but so do the frame's cache lines, which
+// the main thread reads back for the sprites and the presentation, and the
+// machine's other load decides how soon the thread runs. So the front end
+// times its frames (from one frame's start to the next) and keeps the faster
+// way: now and then it draws a few frames the other way and compares them
+// with the frames just before; a way that keeps winning is tried less often.
 //
 // The columns and spans of a frame cover pixels no other job of the frame
 // covers (walls, skies and planes are cut from each other by the clip
-// arrays), so the thread's order of drawing them, columns and spans
-// interleaved, makes the same frame as drawing them as they come.
+// arrays), so the two threads drawing them at once and in any order make
+// the same frame as drawing them as they come. The drawers write nothing
+// shared but the frame (the rounded filter's quad is kept per thread); the
+// masked drawing, whose column write buffer is shared, only starts after
+// SMP_FrontEndSleep.
 
 #include "r_smp.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -42,48 +60,137 @@
 
 smp_item_t smp_data[SMP_DATA_MAX];
 vboolean use_smp;
+vboolean smp_always_handover;
 
 static std::thread *smp_thread;
 static std::mutex *smp_mutex;
-static std::condition_variable *renderCommandsEvent;   // work is available
-static std::condition_variable *renderCompletedEvent;  // the thread has finished
-// 1 while the thread owns a frame, written under smp_mutex (and read without
-// it while spinning). It is 0 before the thread starts, and only the thread's
-// end of a frame sets it back to 0, so a wake-up sent before the thread
-// first waits is not lost.
-static std::atomic<int> smp_ready;
-// 1 once the main thread has queued the whole frame; the thread sets it
-// back to 0 after its last pass.
-static std::atomic<int> smp_state;
+static std::condition_variable *smp_wake;  // a frame has begun, or the thread is to stop
+// The frame handed over last, as the thread sees it; 0 before the first.
+static std::atomic<uint32_t> smp_frame;
+// 1 while the front end may queue more jobs of the frame.
+static std::atomic<int> smp_open;
+// 1 while the thread sleeps on smp_wake.
+static std::atomic<int> smp_sleeping;
 // Asks the thread to return; set under smp_mutex.
 static bool smp_stop;
+
+// The front end's own (main thread only).
+static uint32_t smp_frame_main;  // this frame's number
+static bool smp_handover;        // this frame's jobs go to the queues
+static int64_t smp_pixels;       // pixels of this frame's jobs so far
+static int64_t smp_lastpixels;   // and of the last frame's
+
+// Jobs are published to the thread a batch at a time: each publication moves
+// the queue's word to the main thread's core and back.
+#define SMP_BATCH 16
+// A frame of fewer pixels than this in its jobs is not worth waking the
+// thread for.
+#define SMP_MINPIXELS 40000
 
 static const size_t job_size[SMP_DATA_MAX] = {sizeof(draw_column_vars_t), sizeof(draw_span_vars_t)};
 
 // Unlocks put off until the frame's jobs are drawn.
 static std::vector<int> held_composites, held_lumps;
 
+static inline void smp_Relax(void)
+{
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// The queue word's parts.
+#define SMP_END_MASK ((uint64_t)0xFFFFFF)
+static inline uint64_t smp_Word(uint32_t frame, uint32_t front, uint32_t back)
+{
+  return (uint64_t)(frame & 0xFFFF) << 48 | (uint64_t)front << 24 | back;
+}
+static inline uint32_t smp_Front(uint64_t w)
+{
+  return (uint32_t)((w >> 24) & SMP_END_MASK);
+}
+static inline uint32_t smp_Back(uint64_t w)
+{
+  return (uint32_t)(w & SMP_END_MASK);
+}
+
+// ---------------------------------------------------------------------------
+// Taking and drawing jobs
+// ---------------------------------------------------------------------------
+
+// Takes the first job nobody has taken, for the drawing thread: its number,
+// or -1. A word read in an earlier frame fails the exchange.
+static int smp_TakeFront(smp_item_t *q)
+{
+  uint64_t w = q->work.load(std::memory_order_acquire);
+  while (smp_Front(w) < smp_Back(w))
+    if (q->work.compare_exchange_weak(w, w + ((uint64_t)1 << 24), std::memory_order_acq_rel,
+                                      std::memory_order_acquire))
+      return (int)smp_Front(w);
+  return -1;
+}
+
+// Takes the last published job nobody has taken, for the front end.
+static int smp_TakeBack(smp_item_t *q)
+{
+  uint64_t w = q->work.load(std::memory_order_acquire);
+  while (smp_Front(w) < smp_Back(w))
+    if (q->work.compare_exchange_weak(w, w - 1, std::memory_order_acq_rel, std::memory_order_acquire))
+      return (int)smp_Back(w) - 1;
+  return -1;
+}
+
+static void smp_DrawJob(int queue, int n)
+{
+  smp_item_t *q = &smp_data[queue];
+  if (queue == SMP_DATA_SEGS) {
+    draw_column_vars_t *job = (draw_column_vars_t *)q->data + n;
+    job->colfunc(job);
+  } else {
+    R_DrawSpan((draw_span_vars_t *)q->data + n);
+  }
+  q->done.fetch_add(1, std::memory_order_release);
+}
+
+// The front end's end of a queue whose jobs are all published: it draws what
+// the thread has not taken, from the back, then waits for the jobs the
+// thread is drawing.
+static void smp_Drain(int queue)
+{
+  smp_item_t *q = &smp_data[queue];
+  for (int n; (n = smp_TakeBack(q)) >= 0;)
+    smp_DrawJob(queue, n);
+  while (q->done.load(std::memory_order_acquire) != q->queued)
+    smp_Relax();
+  // Jobs taken from the back leave `back` short of what was published: with
+  // everything drawn, both ends start again after the last job (nobody can
+  // take anything meanwhile, the two ends being equal).
+  q->work.store(smp_Word(smp_frame_main, q->queued, q->queued), std::memory_order_release);
+  q->published = q->queued;
+}
+
 // ---------------------------------------------------------------------------
 // Queueing
 // ---------------------------------------------------------------------------
 
-// Jobs are published to the thread a batch at a time: each raise of `count`
-// moves its cache line to the main thread's core and back.
-#define SMP_BATCH 32
-
 static void smp_Publish(smp_item_t *q)
 {
-  q->count.store(q->queued, std::memory_order_release);
+  const uint32_t more = (uint32_t)(q->queued - q->published);
+  if (!more)
+    return;
+  q->work.fetch_add(more, std::memory_order_release);
+  q->published = q->queued;
 }
 
-// A full queue grows only once the thread has drawn every job in it, so
-// records never move under the thread.
-static void *smp_NextJob(smp_item_t *q, size_t size)
+// A full queue grows only once every job in it is drawn (the front end draws
+// what is left itself), so records never move under a drawer.
+static void *smp_NextJob(int queue)
 {
+  smp_item_t *q = &smp_data[queue];
+  const size_t size = job_size[queue];
   if (q->queued >= q->size) {
     smp_Publish(q);
-    while (q->index.load(std::memory_order_acquire) != q->queued)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    smp_Drain(queue);
     q->size = q->size ? q->size * 2 : 1024;
     q->data = Z_Realloc(q->data, (size_t)q->size * size, PU_STATIC, NULL);
   }
@@ -102,9 +209,13 @@ void SMP_ColFunc(draw_column_vars_t *vars)
     vars->colfunc(vars);
     return;
   }
-  smp_item_t *q = &smp_data[SMP_DATA_SEGS];
-  memcpy(smp_NextJob(q, sizeof(*vars)), vars, sizeof(*vars));
-  smp_Queued(q);
+  smp_pixels += vars->yh - vars->yl + 1;
+  if (!smp_handover) {
+    vars->colfunc(vars);
+    return;
+  }
+  memcpy(smp_NextJob(SMP_DATA_SEGS), vars, sizeof(*vars));
+  smp_Queued(&smp_data[SMP_DATA_SEGS]);
 }
 
 void SMP_SpanFunc(draw_span_vars_t *vars)
@@ -113,80 +224,151 @@ void SMP_SpanFunc(draw_span_vars_t *vars)
     R_DrawSpan(vars);
     return;
   }
-  smp_item_t *q = &smp_data[SMP_DATA_SPANS];
-  memcpy(smp_NextJob(q, sizeof(*vars)), vars, sizeof(*vars));
-  smp_Queued(q);
+  smp_pixels += vars->x2 - vars->x1 + 1;
+  if (!smp_handover) {
+    R_DrawSpan(vars);
+    return;
+  }
+  memcpy(smp_NextJob(SMP_DATA_SPANS), vars, sizeof(*vars));
+  smp_Queued(&smp_data[SMP_DATA_SPANS]);
+}
+
+// ---------------------------------------------------------------------------
+// Choosing whether to hand a frame over
+// ---------------------------------------------------------------------------
+
+#define SMP_PROBE 4           // frames drawn the other way at a time
+#define SMP_PERIOD_MIN 64     // frames between tries, after a change
+#define SMP_PERIOD_MAX 8192   // and at most
+#define SMP_MAX_US 250000     // longer frames waited for something else
+#define SMP_BETTER 0.97       // a try must be this much faster to win
+
+static struct {
+  bool handover;                 // the way frames are drawn
+  int period;                    // frames between tries
+  int since;                     // frames the chosen way since the last try
+  int trying;                    // frames of the try still to draw
+  int64_t recent[SMP_PROBE];     // the last frames the chosen way, in microseconds
+  int recent_n;
+  int64_t base_us;               // their sum when the try began
+  int64_t try_us;                // the try's frames
+  int try_n;
+  bool last_valid, last_way, last_counted;
+  std::chrono::steady_clock::time_point last;  // the last frame's start
+} smp_choice;
+
+static void smp_ResetChoice(void)
+{
+  smp_choice = {};
+  smp_choice.period = SMP_PERIOD_MIN;
+}
+
+// A frame's time, drawn one way or the other; the first frame after a change
+// of way carries the change and is not counted.
+static void smp_Timed(int64_t us, bool way)
+{
+  if (way != smp_choice.handover) {
+    smp_choice.try_us += us;
+    if (++smp_choice.try_n < SMP_PROBE)
+      return;
+    // The try against as many frames of the chosen way, just before it.
+    if ((double)smp_choice.try_us < (double)smp_choice.base_us * SMP_BETTER) {
+      smp_choice.handover = way;
+      smp_choice.period = SMP_PERIOD_MIN;
+      smp_choice.recent_n = 0;
+    } else {
+      smp_choice.period = std::min(smp_choice.period * 2, SMP_PERIOD_MAX);
+    }
+    smp_choice.try_us = 0;
+    smp_choice.try_n = 0;
+    return;
+  }
+  smp_choice.recent[smp_choice.recent_n++ % SMP_PROBE] = us;
+  if (++smp_choice.since >= smp_choice.period && smp_choice.recent_n >= SMP_PROBE) {
+    smp_choice.since = 0;
+    smp_choice.trying = SMP_PROBE + 1;
+    smp_choice.base_us = 0;
+    for (int64_t r : smp_choice.recent)
+      smp_choice.base_us += r;
+  }
+}
+
+// The way this frame is drawn: handed over or not.
+static bool smp_ChooseWay(bool small)
+{
+  const auto now = std::chrono::steady_clock::now();
+  if (smp_choice.last_valid && smp_choice.last_counted) {
+    const int64_t us = std::chrono::duration_cast<std::chrono::microseconds>(now - smp_choice.last).count();
+    if (us >= 0 && us < SMP_MAX_US)
+      smp_Timed(us, smp_choice.last_way);
+  }
+  bool way = smp_choice.handover;
+  if (smp_choice.trying > 0) {
+    smp_choice.trying--;
+    way = !way;
+  }
+  if (smp_always_handover)
+    way = true;
+  if (small)
+    way = false;
+  // A frame drawn another way than the last carries the change.
+  smp_choice.last_counted = !small && smp_choice.last_valid && way == smp_choice.last_way;
+  smp_choice.last_valid = true;
+  smp_choice.last_way = way;
+  smp_choice.last = now;
+  return way;
+}
+
+vboolean SMP_HandedOver(void)
+{
+  return use_smp && smp_handover ? vtrue : vfalse;
 }
 
 // ---------------------------------------------------------------------------
 // The thread
 // ---------------------------------------------------------------------------
 
-// Draws what is queued and not drawn yet: columns, then spans. True when it
-// drew anything.
-static bool smp_draw(void)
-{
-  bool drew = false;
-  smp_item_t *q = &smp_data[SMP_DATA_SEGS];
-  int count = q->count.load(std::memory_order_acquire);
-  for (int i = q->index.load(std::memory_order_relaxed); i < count; i++) {
-    draw_column_vars_t *job = (draw_column_vars_t *)q->data + i;
-    job->colfunc(job);
-    q->index.store(i + 1, std::memory_order_release);
-    drew = true;
-  }
-  q = &smp_data[SMP_DATA_SPANS];
-  count = q->count.load(std::memory_order_acquire);
-  for (int i = q->index.load(std::memory_order_relaxed); i < count; i++) {
-    R_DrawSpan((draw_span_vars_t *)q->data + i);
-    q->index.store(i + 1, std::memory_order_release);
-    drew = true;
-  }
-  return drew;
-}
-
-static inline void smp_Relax(void)
-{
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
-// Waits a little for a flag to reach a value by spinning, before going to
-// sleep on a condition: a frame's hand-offs come close together, and a wake
-// from sleep costs a trip through the kernel each way.
-static bool smp_SpinFor(const std::atomic<int> &flag, int value)
+// A frame after `seen` has begun, waited for by spinning a little before
+// sleeping: a frame's start comes soon after the last one's end, and a wake
+// from sleep costs a trip through the kernel each way. False when the
+// thread is to stop.
+static bool smp_AwaitFrame(uint32_t seen)
 {
   const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
   for (int i = 0;; i++) {
-    if (flag.load(std::memory_order_acquire) == value)
+    if (smp_frame.load(std::memory_order_acquire) != seen)
       return true;
     if ((i & 63) == 63 && std::chrono::steady_clock::now() > until)
-      return false;
+      break;
     smp_Relax();
   }
+  std::unique_lock<std::mutex> lock(*smp_mutex);
+  smp_sleeping.store(1);
+  smp_wake->wait(lock, [seen] { return smp_frame.load() != seen || smp_stop; });
+  smp_sleeping.store(0);
+  return !smp_stop;
 }
 
 static void render_thread_func(void)
 {
+  uint32_t seen = 0;
   for (;;) {
-    smp_SpinFor(smp_ready, 1);
-    {
-      std::unique_lock<std::mutex> lock(*smp_mutex);
-      renderCommandsEvent->wait(lock, [] { return smp_ready == 1 || smp_stop; });
-      if (smp_stop)
-        return;
+    if (!smp_AwaitFrame(seen))
+      return;
+    seen = smp_frame.load(std::memory_order_acquire);
+    // While the frame is open jobs keep coming; once it is closed, what is
+    // left is the front end's to take as well.
+    for (;;) {
+      bool drew = false;
+      for (int k = 0; k < SMP_DATA_MAX; k++)
+        for (int n; (n = smp_TakeFront(&smp_data[k])) >= 0; drew = true)
+          smp_DrawJob(k, n);
+      if (drew)
+        continue;
+      if (!smp_open.load(std::memory_order_acquire) || smp_frame.load(std::memory_order_acquire) != seen)
+        break;
+      smp_Relax();
     }
-    while (smp_state.load(std::memory_order_acquire) != 1)
-      if (!smp_draw())
-        smp_Relax();
-    smp_draw();
-    smp_state.store(0, std::memory_order_relaxed);
-    {
-      std::lock_guard<std::mutex> lock(*smp_mutex);
-      smp_ready = 0;
-    }
-    renderCompletedEvent->notify_all();
   }
 }
 
@@ -198,16 +380,23 @@ void SMP_WakeRenderer(void)
 {
   if (!use_smp)
     return;
+  smp_lastpixels = smp_pixels;
+  smp_pixels = 0;
+  smp_frame_main++;
   for (smp_item_t &q : smp_data) {
-    q.queued = 0;
-    q.index.store(0, std::memory_order_relaxed);
-    q.count.store(0, std::memory_order_relaxed);
+    q.queued = q.published = 0;
+    q.done.store(0, std::memory_order_relaxed);
+    q.work.store(smp_Word(smp_frame_main, 0, 0), std::memory_order_release);
   }
-  {
-    std::lock_guard<std::mutex> lock(*smp_mutex);
-    smp_ready = 1;
+  smp_handover = smp_ChooseWay(smp_lastpixels < SMP_MINPIXELS);
+  if (!smp_handover)
+    return;
+  smp_open.store(1, std::memory_order_release);
+  smp_frame.store(smp_frame_main);
+  if (smp_sleeping.load()) {
+    { std::lock_guard<std::mutex> lock(*smp_mutex); }
+    smp_wake->notify_all();
   }
-  renderCommandsEvent->notify_all();
 }
 
 static void smp_ReleaseHeld(void)
@@ -226,11 +415,9 @@ void SMP_FrontEndSleep(void)
     return;
   for (smp_item_t &q : smp_data)
     smp_Publish(&q);
-  smp_state.store(1, std::memory_order_release);
-  if (!smp_SpinFor(smp_ready, 0)) {
-    std::unique_lock<std::mutex> lock(*smp_mutex);
-    renderCompletedEvent->wait(lock, [] { return smp_ready == 0; });
-  }
+  smp_open.store(0, std::memory_order_release);
+  for (int k = 0; k < SMP_DATA_MAX; k++)
+    smp_Drain(k);
   smp_ReleaseHeld();
 }
 
@@ -266,11 +453,10 @@ void SMP_UnlockLump(int lump)
 static void smp_Destroy(void)
 {
   delete smp_thread;
-  delete renderCommandsEvent;
-  delete renderCompletedEvent;
+  delete smp_wake;
   delete smp_mutex;
   smp_thread = NULL;
-  renderCommandsEvent = renderCompletedEvent = NULL;
+  smp_wake = NULL;
   smp_mutex = NULL;
 }
 
@@ -299,17 +485,21 @@ void SMP_Init(void)
   }
 
   for (smp_item_t &q : smp_data) {
-    q.queued = 0;
-    q.index.store(0);
-    q.count.store(0);
+    q.queued = q.published = 0;
+    q.work.store(0);
+    q.done.store(0);
   }
-  smp_ready = 0;
-  smp_state.store(0);
+  smp_frame_main = 0;
+  smp_ResetChoice();
+  smp_frame.store(0);
+  smp_open.store(0);
+  smp_sleeping.store(0);
   smp_stop = false;
+  // The first frame is judged big; later ones as the last one's size says.
+  smp_pixels = SMP_MINPIXELS;
   try {
     smp_mutex = new std::mutex;
-    renderCommandsEvent = new std::condition_variable;
-    renderCompletedEvent = new std::condition_variable;
+    smp_wake = new std::condition_variable;
     smp_thread = new std::thread(render_thread_func);
   } catch (const std::exception &e) {
     lprintf(LO_WARN, "SMP_Init: Unable to init SMP: %s\n", e.what());
@@ -330,13 +520,13 @@ void SMP_Free(void)
     return;
   }
   // A frame cut short (a fatal error inside the walk) still has its thread
-  // busy: let it finish what is queued before it is asked to return.
-  smp_state.store(1, std::memory_order_release);
+  // drawing: the frame closes, the thread draws what it claimed, and returns.
+  smp_open.store(0, std::memory_order_release);
   {
     std::lock_guard<std::mutex> lock(*smp_mutex);
     smp_stop = true;
   }
-  renderCommandsEvent->notify_all();
+  smp_wake->notify_all();
   // A fatal error raised on the drawing thread ends the process from there:
   // the thread cannot wait for itself.
   if (smp_thread->get_id() == std::this_thread::get_id())

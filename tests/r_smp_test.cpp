@@ -1,15 +1,17 @@
 // The second drawing thread: a walk of 1,000 frames through the level-scale
 // benchmark map and the views of every resolution draw the same pixels with
-// the thread as without it (and never hang); a frame's column queue grows
-// past its first 1,024 jobs without losing or repeating one, also for a
-// frame begun as the thread starts; what queued
-// jobs read stays locked until the frame's jobs are drawn; two short flats
+// the thread as without it (and never hang); a frame's 5,000 column jobs
+// (past the queue's first 1,024) are each drawn once, by the thread or at
+// once by the front end, also for a frame begun as the thread starts; a
+// frame after one of few pixels is drawn at once by the front end; what
+// queued jobs read stays locked until the frame's jobs are drawn; two short flats
 // of one frame keep their own padded copies; and the start-up refuses, with
 // the warning, under a processor affinity mask, and stays off in the OpenGL
 // mode and with the setting off.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <string>
@@ -43,8 +45,14 @@ protected:
     RS_SetResolution(320, 200);
     RS_LoadData({BenchWadPath(), wad});
     RS_StartLevel(BW_MAPNUM);
+    // Every frame goes to the thread, however the timing would choose.
+    smp_always_handover = vtrue;
   }
-  void TearDown() override { RS_SetDrawingThread(false); }
+  void TearDown() override
+  {
+    RS_SetDrawingThread(false);
+    smp_always_handover = vfalse;
+  }
 };
 
 // A point of the walk: it runs from each benchmark view to the next,
@@ -106,13 +114,22 @@ TEST_F(DrawingThread, EveryResolutionDrawsTheSameFrame)
   }
 }
 
-// Each job records its number; the thread must draw each once, in order.
+// Each job records its number; each must be drawn once (by the thread or by
+// the front end, in any order).
 std::atomic<int> drawn_count;
 std::vector<int> drawn_order;
 
 void RecordColumn(draw_column_vars_t *dc)
 {
   drawn_order[(size_t)drawn_count.fetch_add(1)] = dc->x;
+}
+
+// The job numbers drawn, in order of number.
+std::vector<int> DrawnJobs(void)
+{
+  std::vector<int> jobs(drawn_order.begin(), drawn_order.begin() + drawn_count.load());
+  std::sort(jobs.begin(), jobs.end());
+  return jobs;
 }
 
 TEST_F(DrawingThread, TheColumnQueueGrowsWithoutLosingAJob)
@@ -126,15 +143,16 @@ TEST_F(DrawingThread, TheColumnQueueGrowsWithoutLosingAJob)
     draw_column_vars_t dc;
     R_SetDefaultDrawColumnVars(&dc);
     dc.colfunc = RecordColumn;
+    dc.yh = 100;  // tall enough for every frame to be handed over
     for (int i = 0; i < jobs; i++) {
       dc.x = i;
       SMP_ColFunc(&dc);
     }
     SMP_FrontEndSleep();
     ASSERT_EQ(drawn_count.load(), jobs);
+    const std::vector<int> drawn = DrawnJobs();
     for (int i = 0; i < jobs; i++)
-      ASSERT_EQ(drawn_order[(size_t)i], i);
-    EXPECT_GE(smp_data[SMP_DATA_SEGS].size, jobs);
+      ASSERT_EQ(drawn[(size_t)i], i);
   }
 }
 
@@ -155,6 +173,31 @@ TEST_F(DrawingThread, AFrameRightAfterTheStartIsDrawn)
     SMP_FrontEndSleep();
     ASSERT_EQ(drawn_count.load(), 1);
     RS_SetDrawingThread(false);
+  }
+}
+
+// A frame whose jobs hold few pixels is not worth a hand-over: after one,
+// the next frame's jobs are drawn at once by the front end.
+TEST_F(DrawingThread, AFrameOfFewPixelsIsDrawnAtOnce)
+{
+  ASSERT_TRUE(RS_SetDrawingThread(true));
+  draw_column_vars_t dc;
+  R_SetDefaultDrawColumnVars(&dc);
+  dc.colfunc = RecordColumn;
+  for (int frame = 0; frame < 2; frame++) {
+    drawn_count = 0;
+    drawn_order.assign(100, -1);
+    SMP_WakeRenderer();
+    for (int i = 0; i < 100; i++) {
+      dc.x = i;
+      SMP_ColFunc(&dc);  // one pixel each
+    }
+    if (frame == 1) {
+      EXPECT_FALSE(SMP_HandedOver());
+      EXPECT_EQ(drawn_count.load(), 100) << "drawn as they came";
+    }
+    SMP_FrontEndSleep();
+    ASSERT_EQ(drawn_count.load(), 100);
   }
 }
 

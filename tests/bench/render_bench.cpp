@@ -1,6 +1,9 @@
 // Render benchmark: frames per second of fixed views at 320x200, 640x480,
 // 1280x720 and 1920x1080, drawn headless into screen 0, with the frame's
-// seg, visplane and sprite counts, with "render_smp" off and on (smp:0, 1).
+// seg, visplane and sprite counts, with "render_smp" off and on (smp:0, 1),
+// and with every frame handed to the drawing thread (smp:2) whatever the
+// front end's timing would choose; "handed" is the share of frames that
+// went to the thread.
 // The views are those of the sample maps (small rooms) and those of the
 // level-scale benchmark map (tools/benchmap.h), which carry a real level's
 // load. BM_Interpolated draws the benchmark map's views halfway between two
@@ -21,6 +24,7 @@
 #include "p_setup.h"
 #include "r_fps.h"
 #include "r_main.h"
+#include "r_smp.h"
 #include "render_support.h"
 
 namespace {
@@ -66,10 +70,18 @@ void BM_Render(benchmark::State &state)
     state.SkipWithError("the drawing thread did not start");
     return;
   }
-  for (auto _ : state)
+  smp_always_handover = state.range(2) == 2;
+  int handed = 0;
+  for (auto _ : state) {
     RS_Render();
+    handed += SMP_HandedOver();
+  }
+  smp_always_handover = vfalse;
   RS_SetDrawingThread(false);
-  state.SetLabel(v.name + " " + std::to_string(r.width) + "x" + std::to_string(r.height) + (smp ? " smp" : ""));
+  state.SetLabel(v.name + " " + std::to_string(r.width) + "x" + std::to_string(r.height) +
+                 (state.range(2) == 1 ? " smp" : state.range(2) == 2 ? " smp always" : ""));
+  if (smp)
+    state.counters["handed"] = benchmark::Counter((double)handed / (double)state.iterations());
   state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
   state.counters["segs"] = rendered_segs;
   state.counters["visplanes"] = rendered_visplanes;
@@ -77,7 +89,7 @@ void BM_Render(benchmark::State &state)
 }
 
 BENCHMARK(BM_Render)
-    ->ArgsProduct({{0, 1, 2, 3}, benchmark::CreateDenseRange(0, 3 + bw_numviews - 1, 1), {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3}, benchmark::CreateDenseRange(0, 3 + bw_numviews - 1, 1), {0, 1, 2}})
     ->ArgNames({"res", "view", "smp"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
