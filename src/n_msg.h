@@ -15,10 +15,12 @@
 // Weapon-switch option flags; valid values are 0 to WSOP_MAX - 1.
 enum { WSOP_NONE = 0, WSOP_WEAPON = 1, WSOP_AMMO = 2, WSOP_MAX = 4 };
 
-// Longest texts and lists the readers accept.
-#define N_MAX_IWAD_NAME 20
+// Longest texts and lists the readers accept. A data file's base name may be
+// as long as the file system allows ("ostrel-sample-ep-bare.wad" is 25 bytes);
+// a shorter bound would keep clients off a server for its file's name alone.
+#define N_MAX_IWAD_NAME 255
 #define N_MAX_RESOURCE_NAMES 1000
-#define N_MAX_RESOURCE_NAME 128
+#define N_MAX_RESOURCE_NAME 255
 #define N_MAX_MESSAGE_LENGTH 256
 #define N_MAX_RECIPIENTS 5
 #define N_MAX_PREFERENCE_KEY 32

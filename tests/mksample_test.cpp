@@ -461,13 +461,15 @@ TEST(SampleData, BareTwinsLackWhatTheResourceFileSupplies)
 }
 
 // Every frame of the built-in state table (weapons, monsters, items,
-// decorations, effects) has its pictures in both samples, as the sprite
-// definitions want them: one picture for all angles (rotation 0) or one for
-// each of the eight rotations, each lump naming a frame with its rotation
-// and optionally a second, mirrored one.
+// decorations, effects) has its pictures in both samples and their bare twins
+// (main data files carry every sprite), as the sprite definitions want them:
+// one picture for all angles (rotation 0) or one for each of the eight
+// rotations, each lump naming a frame with its rotation and optionally a
+// second, mirrored one.
 TEST(SampleData, EveryFrameOfTheStateTableHasItsPictures)
 {
-  for (const char *file : {"ostrel-sample.wad", "ostrel-sample-ep.wad"}) {
+  for (const char *file :
+       {"ostrel-sample.wad", "ostrel-sample-ep.wad", "ostrel-sample-bare.wad", "ostrel-sample-ep-bare.wad"}) {
     SCOPED_TRACE(file);
     std::string img = ReadFileText(std::string(OSTREL_BUILD_DIR) + "/" + file), ident;
     std::vector<ml_lump_t> lumps;

@@ -39,12 +39,14 @@ namespace {
 std::string g_dir;
 int g_config;
 
-// The engine on the sample data, headless, with a configuration of its own.
-std::vector<std::string> Engine(std::vector<std::string> args)
+// The engine on the sample data (or the main data file of the build folder
+// named), headless, with a configuration of its own.
+std::vector<std::string> Engine(std::vector<std::string> args,
+                                const std::string &iwad = "ostrel-sample.wad")
 {
   if (g_dir.empty())
     g_dir = MakeTempDir();
-  std::vector<std::string> argv = {OSTREL_BINARY, "-iwad", OSTREL_BUILD_DIR "/ostrel-sample.wad",
+  std::vector<std::string> argv = {OSTREL_BINARY, "-iwad", OSTREL_BUILD_DIR "/" + iwad,
                                    "-nodraw", "-nosound", "-config",
                                    g_dir + "/" + std::to_string(++g_config) + ".cfg"};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -291,6 +293,35 @@ TEST(Loopback, ClientsFindTheServersPatchLumpInTheirOwnDataFiles)
   SignalChild(patched, SIGTERM);
   EXPECT_TRUE(WaitForExit(patched, 10000));
   StopChild(patched);
+}
+
+// Main data files as users name them, longer than the sample's name: the
+// setup carries each base name whole and every client plays on it.
+TEST(Loopback, ClientsPlayOnMainDataFilesWithLongNames)
+{
+  for (const char *iwad : {"ostrel-sample-bare.wad", "ostrel-sample-ep-bare.wad"}) {
+    SCOPED_TRACE(iwad);
+    int port = FreeUdpPort();
+    std::string checksums = Log("checksums");
+    ChildProcess server = StartChild(
+        Engine({"-deltaserve", "127.0.0.1:" + std::to_string(port), "-checksum", checksums}, iwad),
+        Log("server"));
+    ASSERT_TRUE(WaitForOutput(server, "N_InitNetGame: Listening", 30000)) << ChildOutput(server);
+    std::string client_checksums;
+    ChildProcess client = StartCheckedClient(port, &client_checksums);
+    EXPECT_TRUE(LinesGrow(client_checksums, 35, 60000)) << ChildOutput(client);
+    std::string out = ChildOutput(client);
+    EXPECT_NE(out.find(std::string(" adding ") + OSTREL_BUILD_DIR + "/" + iwad + "\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("String too long"), std::string::npos) << out;
+    SignalChild(server, SIGTERM);
+    EXPECT_TRUE(WaitForExit(client, 60000));
+    EXPECT_EQ(client.status, 0) << ChildOutput(client);
+    EXPECT_TRUE(WaitForExit(server, 10000));
+    StopChild(client);
+    StopChild(server);
+  }
 }
 
 // The checksum lines of a file by tic.
