@@ -238,11 +238,15 @@ void SMP_SpanFunc(draw_span_vars_t *vars)
 // ---------------------------------------------------------------------------
 
 #define SMP_PROBE 4           // frames drawn the other way at a time
+#define SMP_PERIOD_FIRST 16   // frames before the first try
 #define SMP_PERIOD_MIN 64     // frames between tries, after a change
 #define SMP_PERIOD_MAX 8192   // and at most
 #define SMP_MAX_US 250000     // longer frames waited for something else
 #define SMP_BETTER 0.97       // a try must be this much faster to win
 
+// Each way is judged by its fastest frame of a few, next to each other in
+// time: a frame the machine's other load (or a first frame's set-up) slowed
+// down says nothing about the way.
 static struct {
   bool handover;                 // the way frames are drawn
   int period;                    // frames between tries
@@ -250,8 +254,8 @@ static struct {
   int trying;                    // frames of the try still to draw
   int64_t recent[SMP_PROBE];     // the last frames the chosen way, in microseconds
   int recent_n;
-  int64_t base_us;               // their sum when the try began
-  int64_t try_us;                // the try's frames
+  int64_t base_us;               // their fastest when the try began
+  int64_t try_us;                // the try's fastest frame
   int try_n;
   bool last_valid, last_way, last_counted;
   std::chrono::steady_clock::time_point last;  // the last frame's start
@@ -260,7 +264,7 @@ static struct {
 static void smp_ResetChoice(void)
 {
   smp_choice = {};
-  smp_choice.period = SMP_PERIOD_MIN;
+  smp_choice.period = SMP_PERIOD_FIRST;
 }
 
 // A frame's time, drawn one way or the other; the first frame after a change
@@ -268,10 +272,9 @@ static void smp_ResetChoice(void)
 static void smp_Timed(int64_t us, bool way)
 {
   if (way != smp_choice.handover) {
-    smp_choice.try_us += us;
+    smp_choice.try_us = smp_choice.try_n ? std::min(smp_choice.try_us, us) : us;
     if (++smp_choice.try_n < SMP_PROBE)
       return;
-    // The try against as many frames of the chosen way, just before it.
     if ((double)smp_choice.try_us < (double)smp_choice.base_us * SMP_BETTER) {
       smp_choice.handover = way;
       smp_choice.period = SMP_PERIOD_MIN;
@@ -279,17 +282,14 @@ static void smp_Timed(int64_t us, bool way)
     } else {
       smp_choice.period = std::min(smp_choice.period * 2, SMP_PERIOD_MAX);
     }
-    smp_choice.try_us = 0;
+    smp_choice.since = 0;
     smp_choice.try_n = 0;
     return;
   }
   smp_choice.recent[smp_choice.recent_n++ % SMP_PROBE] = us;
-  if (++smp_choice.since >= smp_choice.period && smp_choice.recent_n >= SMP_PROBE) {
-    smp_choice.since = 0;
+  if (++smp_choice.since >= smp_choice.period && smp_choice.recent_n >= SMP_PROBE && !smp_choice.trying) {
     smp_choice.trying = SMP_PROBE + 1;
-    smp_choice.base_us = 0;
-    for (int64_t r : smp_choice.recent)
-      smp_choice.base_us += r;
+    smp_choice.base_us = *std::min_element(smp_choice.recent, smp_choice.recent + SMP_PROBE);
   }
 }
 

@@ -576,13 +576,9 @@ static vboolean ST_WidgetRefresh(int slot)
   return vfalse;
 }
 
-static void ST_BeginWidget(void)
-{
-  V_BeginBounds();
-}
-
-// What the widget drew (with its erase) is where its pixels are now; a
-// widget that drew nothing keeps its rectangle, or none after a whole bar.
+// Each widget draws through one of these, which learn what it drew (with its
+// erase): that is where its pixels are now. A widget that drew nothing keeps
+// its rectangle, or has none after a whole bar.
 static void ST_EndWidget(int slot)
 {
   const v_rect_t drawn = V_EndBounds();
@@ -592,47 +588,48 @@ static void ST_EndWidget(int slot)
     st_last.widget[slot] = drawn;
 }
 
+static void ST_DrawNumber(int slot, st_number_t *n, int cm)
+{
+  V_BeginBounds();
+  STlib_updateNum(n, cm, ST_WidgetRefresh(slot));
+  ST_EndWidget(slot);
+}
+
+static void ST_DrawPercent(int slot, st_percent_t *per, int cm)
+{
+  V_BeginBounds();
+  STlib_updatePercent(per, cm, ST_WidgetRefresh(slot));
+  ST_EndWidget(slot);
+}
+
+static void ST_DrawIcon(int slot, st_multicon_t *mi)
+{
+  V_BeginBounds();
+  STlib_updateMultIcon(mi, ST_WidgetRefresh(slot));
+  ST_EndWidget(slot);
+}
+
 static void ST_drawWidgets(void)
 {
   st_armson = st_statusbaron && !deathmatch;
   st_fragson = deathmatch && st_statusbaron;
   st_redrawncount = 0;
 
-  ST_BeginWidget();
-  STlib_updateNum(&w_ready, ST_ReadyAmmoColour(), ST_WidgetRefresh(SW_READY));
-  ST_EndWidget(SW_READY);
+  ST_DrawNumber(SW_READY, &w_ready, ST_ReadyAmmoColour());
   for (int i = 0; i < 4; i++) {
-    ST_BeginWidget();
-    STlib_updateNum(&w_ammo[i], CR_RED, ST_WidgetRefresh(SW_AMMO + i));
-    ST_EndWidget(SW_AMMO + i);
-    ST_BeginWidget();
-    STlib_updateNum(&w_maxammo[i], CR_RED, ST_WidgetRefresh(SW_MAXAMMO + i));
-    ST_EndWidget(SW_MAXAMMO + i);
+    ST_DrawNumber(SW_AMMO + i, &w_ammo[i], CR_RED);
+    ST_DrawNumber(SW_MAXAMMO + i, &w_maxammo[i], CR_RED);
   }
-  ST_BeginWidget();
-  STlib_updatePercent(&w_health, ST_ThresholdColour(plyr->health, health_red, health_yellow, health_green),
-                      ST_WidgetRefresh(SW_HEALTH));
-  ST_EndWidget(SW_HEALTH);
-  ST_BeginWidget();
-  STlib_updatePercent(&w_armor, ST_ThresholdColour(plyr->armorpoints, armor_red, armor_yellow, armor_green),
-                      ST_WidgetRefresh(SW_ARMOR));
-  ST_EndWidget(SW_ARMOR);
-  for (int i = 0; i < 6; i++) {
-    ST_BeginWidget();
-    STlib_updateMultIcon(&w_arms[i], ST_WidgetRefresh(SW_ARMS + i));
-    ST_EndWidget(SW_ARMS + i);
-  }
-  ST_BeginWidget();
-  STlib_updateMultIcon(&w_faces, ST_WidgetRefresh(SW_FACES));
-  ST_EndWidget(SW_FACES);
-  for (int i = 0; i < 3; i++) {
-    ST_BeginWidget();
-    STlib_updateMultIcon(&w_keyboxes[i], ST_WidgetRefresh(SW_KEYS + i));
-    ST_EndWidget(SW_KEYS + i);
-  }
-  ST_BeginWidget();
-  STlib_updateNum(&w_frags, CR_RED, ST_WidgetRefresh(SW_FRAGS));
-  ST_EndWidget(SW_FRAGS);
+  ST_DrawPercent(SW_HEALTH, &w_health,
+                 ST_ThresholdColour(plyr->health, health_red, health_yellow, health_green));
+  ST_DrawPercent(SW_ARMOR, &w_armor,
+                 ST_ThresholdColour(plyr->armorpoints, armor_red, armor_yellow, armor_green));
+  for (int i = 0; i < 6; i++)
+    ST_DrawIcon(SW_ARMS + i, &w_arms[i]);
+  ST_DrawIcon(SW_FACES, &w_faces);
+  for (int i = 0; i < 3; i++)
+    ST_DrawIcon(SW_KEYS + i, &w_keyboxes[i]);
+  ST_DrawNumber(SW_FRAGS, &w_frags, CR_RED);
 }
 
 // The background screen holds the bar's pictures; the whole bar starts as

@@ -16,7 +16,7 @@
 //       build/tests/bench/render_view ... -frames 11
 //
 // less those of the same command with "-frames 1". "-smp 1" draws with the
-// second drawing thread.
+// second drawing thread, "-smp 2" with every frame handed over to it.
 //
 // With -keys or -tics the level's first tic runs, the keys are pressed
 // (platform key names: escape, down, return, y, f1 ...), the tics run, and
@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "r_smp.h"
 #include "render_support.h"
 
 static void Usage(void)
@@ -88,8 +89,10 @@ int main(int argc, char **argv)
       weapon = atoi(v);
     else if (!strcmp(a, "-nothings"))
       nothings = atoi(v) != 0;
-    else if (!strcmp(a, "-smp"))
+    else if (!strcmp(a, "-smp")) {
       smp = atoi(v) != 0;
+      smp_always_handover = atoi(v) == 2;
+    }
     else if (!strcmp(a, "-frames"))
       frames = atoi(v);
     else if (!strcmp(a, "-keys"))

@@ -380,12 +380,19 @@ static bool ReadPresentedFrame(void)
   return true;
 }
 
+// The OpenGL modes read the presented frame back; the plain window's frame
+// is screen 0 itself.
+static bool ReadsBack(void)
+{
+  return window_open && video_mode != RS_MODE_WINDOW;
+}
+
 bool RS_PresentAndRead(void)
 {
   if (!window_open)
     return false;
   I_FinishUpdate();
-  return ReadPresentedFrame();
+  return ReadsBack() ? ReadPresentedFrame() : true;
 }
 
 void RS_Render(void)
@@ -414,7 +421,7 @@ int RS_Height(void) { return SCREENHEIGHT; }
 
 uint32_t RS_Pixel(int x, int y)
 {
-  if (window_open)
+  if (ReadsBack())
     return gl_frame.empty() ? 0 : gl_frame[(size_t)y * gl_frame_width + x];
   const uint32_t *row = (const uint32_t *)(screens[0].data + (size_t)y * screens[0].byte_pitch);
   return row[x] & 0xFFFFFF;
@@ -434,7 +441,7 @@ std::string RS_MD5(void)
 {
   MD5Context ctx;
   MD5Init(&ctx);
-  if (window_open) {
+  if (ReadsBack()) {
     // The same bytes as the software frame's: 0x00RRGGBB words, little-endian.
     std::vector<uint32_t> frame = gl_frame;
     frame.resize((size_t)SCREENWIDTH * SCREENHEIGHT);
@@ -537,7 +544,7 @@ void RS_RenderFrameOver(void)
   // Without the melt a frame that changes the game state is not presented.
   wipegamestate = gamestate;
   D_Display();
-  if (window_open)
+  if (ReadsBack())
     ReadPresentedFrame();
 }
 
@@ -638,20 +645,29 @@ static void CloseWindow(void)
   gl_frame.clear();
 }
 
-// Whether SDL can make an OpenGL window on the display at all.
-static bool ProbeContext(std::string *why)
+// SDL's video on the private display; false, with *why beginning with
+// `what`, when there is none.
+static bool ProbeWindow(std::string *why, const std::string &what = "no window: ")
 {
   const std::string &display = RS_Display();
   if (display.empty()) {
-    *why = "no OpenGL context: no private X server (Xvfb) could be started";
+    *why = what + "no private X server (Xvfb) could be started";
     return false;
   }
   setenv("DISPLAY", display.c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) {
-    *why = std::string("no OpenGL context: SDL video: ") + SDL_GetError();
+    *why = what + "SDL video: " + SDL_GetError();
     return false;
   }
+  return true;
+}
+
+// Whether SDL can make an OpenGL window on the display at all.
+static bool ProbeContext(std::string *why)
+{
+  if (!ProbeWindow(why, "no OpenGL context: "))
+    return false;
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   if (!SDL_SetVideoMode(64, 64, 32, SDL_OPENGL)) {
     *why = std::string("no OpenGL context: ") + SDL_GetError();
@@ -680,7 +696,7 @@ bool RS_SetVideoMode(RS_VideoMode mode, std::string *why)
     RS_SetResolution(width, height);
     return true;
   }
-  if (!window_open && !ProbeContext(why))
+  if (!window_open && !(mode == RS_MODE_WINDOW ? ProbeWindow(why) : ProbeContext(why)))
     return false;
   video_mode = mode;
   window_open = true;

@@ -123,9 +123,12 @@ bool RS_ReadPNG(const std::string &path, int *width, int *height, std::vector<ui
 // RS_Pixel, RS_MD5 and the PNG and golden checks then use those pixels.
 // The pixel settings of these modes are pinned too: nearest filters, no
 // anisotropy, multisampling or depth trick, light mode 0.
-enum RS_VideoMode { RS_MODE_SOFTWARE, RS_MODE_GL, RS_MODE_SURFACE };
+// "window" is the software frame presented in a plain window, as the engine
+// shows it by default; its pixels are read from screen 0.
+enum RS_VideoMode { RS_MODE_SOFTWARE, RS_MODE_GL, RS_MODE_SURFACE, RS_MODE_WINDOW };
 // Switches the mode at the current resolution; false when no window with an
-// OpenGL context can be made, *why then beginning "no OpenGL context: ".
+// OpenGL context can be made, *why then beginning "no OpenGL context: " (for
+// the plain window: when no window can be made, "no window: ").
 bool RS_SetVideoMode(RS_VideoMode mode, std::string *why);
 RS_VideoMode RS_GetVideoMode(void);
 // The X display of the OpenGL modes, started on first use ("" when none);
