@@ -84,14 +84,17 @@ static void P_QueueMessage(int playernum, vboolean centered, vboolean markup, in
   if (!message)
     I_Error("P_Printf: malloc failed");
 
-  // The text reaches standard output once, as it was formatted: through the
-  // console for the console player (whose copy there is the player's line,
-  // drawn or not), directly for the others.
+  // The text reaches standard output once, as one line of its own: through
+  // the console for the console player (whose copy there is the player's
+  // line, drawn or not), directly for the others. A message formatted without
+  // its line end ("Messages OFF") gets one there, or the next line would run
+  // on from it; the queued copy stays as formatted.
   std::string text = P_FormatText(fmt, args);
+  std::string line = text.empty() || text.back() == '\n' ? text : text + "\n";
   if (playernum == consoleplayer)
-    C_Write(text.c_str());
+    C_Write(line.c_str());
   else
-    P_PrintText(text);
+    P_PrintText(line);
   if (!markup)
     text = P_EscapeMarkup(text);
 

@@ -88,9 +88,11 @@ static void VSCall(void (*fn)(int, int, const char *, va_list), int pn, int sfx,
   {#P "SEcho", C, M, 7, true, [](int pn, const char *t) { P_##P##SEcho(pn, 7, t); }},          \
   {#P "SWrite", C, M, 7, false, [](int pn, const char *t) { P_##P##SWrite(pn, 7, t); }}
 
-// Drawn or not, every message reaches standard output once, as the text
-// was formatted; the console player's goes through the console, which keeps
-// it (escaped for its markup) while drawing is on.
+// Drawn or not, every message reaches standard output once, as a line of
+// its own (a text formatted without its line end gets one there, so that
+// "Messages OFF" and the next message are two lines); the console player's
+// goes through the console, which keeps it (escaped for its markup) while
+// drawing is on. The queued copy is the text as formatted.
 TEST_F(Messages, EveryVariantReachesQueueConsoleAndStdoutOnce)
 {
   const Variant variants[] = {
@@ -120,9 +122,9 @@ TEST_F(Messages, EveryVariantReachesQueueConsoleAndStdoutOnce)
         EXPECT_FALSE(m->processed);
         EXPECT_EQ(Z_BlockTag(m->content), PU_STATIC);
 
-        EXPECT_EQ(out, "it's a<b" + nl);
+        EXPECT_EQ(out, "it's a<b\n");
         std::string console = C_PendingText().substr(console_before);
-        EXPECT_EQ(console, pn == consoleplayer && drawing ? "it&apos;s a&lt;b" + nl : "");
+        EXPECT_EQ(console, pn == consoleplayer && drawing ? "it&apos;s a&lt;b\n" : "");
       }
     }
   }
