@@ -237,17 +237,21 @@ void SMP_SpanFunc(draw_span_vars_t *vars)
 // Choosing whether to hand a frame over
 // ---------------------------------------------------------------------------
 
-#define SMP_PROBE 6           // frames drawn the other way at a time
-#define SMP_PERIOD_FIRST 16   // frames before the first try
-#define SMP_PERIOD_MIN 64     // frames between tries, after a change
+#define SMP_PROBE 8           // frames drawn the other way at a time
+#define SMP_PERIOD_FIRST 64   // frames before the first try
+#define SMP_PERIOD_MIN 16     // frames between tries, after a change
 #define SMP_PERIOD_MAX 8192   // and at most
 #define SMP_MAX_US 250000     // longer frames waited for something else
-#define SMP_BETTER 0.97       // a try must be this much faster to win
+#define SMP_BETTER 0.90       // a try must be this much faster to win
+#define SMP_LOSING 2          // frames after which a try can be given up
+#define SMP_WORSE 1.25        // when they are this much slower
 
 // Each way is judged by a few frames next to each other in time, less the
 // slowest of them: one frame the machine's other load (or a first frame's
 // set-up) slowed down says nothing about the way, but a way that is fast
-// only when the thread happens to run is not faster.
+// only when the thread happens to run is not faster. A change needs a clear
+// win, and is tried again soon: short frames time noisily, and a wrong
+// change then costs a few frames, not hundreds.
 static struct {
   bool handover;                 // the way frames are drawn
   int period;                    // frames between tries
@@ -285,9 +289,17 @@ static void smp_Timed(int64_t us, bool way)
 {
   if (way != smp_choice.handover) {
     smp_choice.tried[smp_choice.try_n] = us;
-    if (++smp_choice.try_n < SMP_PROBE)
+    ++smp_choice.try_n;
+    // A try already far behind ends at once: the other way is then much
+    // slower, and every frame more of it costs.
+    const double base_frame = (double)smp_choice.base_us / (SMP_PROBE - 1);
+    const bool lost = smp_choice.try_n == SMP_LOSING &&
+                      (double)(smp_choice.tried[0] + smp_choice.tried[1]) > SMP_LOSING * base_frame * SMP_WORSE;
+    if (lost)
+      smp_choice.trying = 0;
+    if (!lost && smp_choice.try_n < SMP_PROBE)
       return;
-    if ((double)smp_Judged(smp_choice.tried) < (double)smp_choice.base_us * SMP_BETTER) {
+    if (!lost && (double)smp_Judged(smp_choice.tried) < (double)smp_choice.base_us * SMP_BETTER) {
       smp_choice.handover = way;
       smp_choice.period = SMP_PERIOD_MIN;
       smp_choice.recent_n = 0;
