@@ -237,16 +237,17 @@ void SMP_SpanFunc(draw_span_vars_t *vars)
 // Choosing whether to hand a frame over
 // ---------------------------------------------------------------------------
 
-#define SMP_PROBE 4           // frames drawn the other way at a time
+#define SMP_PROBE 6           // frames drawn the other way at a time
 #define SMP_PERIOD_FIRST 16   // frames before the first try
 #define SMP_PERIOD_MIN 64     // frames between tries, after a change
 #define SMP_PERIOD_MAX 8192   // and at most
 #define SMP_MAX_US 250000     // longer frames waited for something else
 #define SMP_BETTER 0.97       // a try must be this much faster to win
 
-// Each way is judged by its fastest frame of a few, next to each other in
-// time: a frame the machine's other load (or a first frame's set-up) slowed
-// down says nothing about the way.
+// Each way is judged by a few frames next to each other in time, less the
+// slowest of them: one frame the machine's other load (or a first frame's
+// set-up) slowed down says nothing about the way, but a way that is fast
+// only when the thread happens to run is not faster.
 static struct {
   bool handover;                 // the way frames are drawn
   int period;                    // frames between tries
@@ -254,8 +255,8 @@ static struct {
   int trying;                    // frames of the try still to draw
   int64_t recent[SMP_PROBE];     // the last frames the chosen way, in microseconds
   int recent_n;
-  int64_t base_us;               // their fastest when the try began
-  int64_t try_us;                // the try's fastest frame
+  int64_t base_us;               // theirs when the try began
+  int64_t tried[SMP_PROBE];      // the try's frames
   int try_n;
   bool last_valid, last_way, last_counted;
   std::chrono::steady_clock::time_point last;  // the last frame's start
@@ -267,15 +268,26 @@ static void smp_ResetChoice(void)
   smp_choice.period = SMP_PERIOD_FIRST;
 }
 
+// The frames' time less the slowest frame's.
+static int64_t smp_Judged(const int64_t *us)
+{
+  int64_t sum = 0, slowest = 0;
+  for (int i = 0; i < SMP_PROBE; i++) {
+    sum += us[i];
+    slowest = std::max(slowest, us[i]);
+  }
+  return sum - slowest;
+}
+
 // A frame's time, drawn one way or the other; the first frame after a change
 // of way carries the change and is not counted.
 static void smp_Timed(int64_t us, bool way)
 {
   if (way != smp_choice.handover) {
-    smp_choice.try_us = smp_choice.try_n ? std::min(smp_choice.try_us, us) : us;
+    smp_choice.tried[smp_choice.try_n] = us;
     if (++smp_choice.try_n < SMP_PROBE)
       return;
-    if ((double)smp_choice.try_us < (double)smp_choice.base_us * SMP_BETTER) {
+    if ((double)smp_Judged(smp_choice.tried) < (double)smp_choice.base_us * SMP_BETTER) {
       smp_choice.handover = way;
       smp_choice.period = SMP_PERIOD_MIN;
       smp_choice.recent_n = 0;
@@ -289,7 +301,7 @@ static void smp_Timed(int64_t us, bool way)
   smp_choice.recent[smp_choice.recent_n++ % SMP_PROBE] = us;
   if (++smp_choice.since >= smp_choice.period && smp_choice.recent_n >= SMP_PROBE && !smp_choice.trying) {
     smp_choice.trying = SMP_PROBE + 1;
-    smp_choice.base_us = *std::min_element(smp_choice.recent, smp_choice.recent + SMP_PROBE);
+    smp_choice.base_us = smp_Judged(smp_choice.recent);
   }
 }
 
