@@ -455,7 +455,8 @@ TEST(SampleData, BareTwinsLackWhatTheResourceFileSupplies)
     for (int t : episodes ? std::vector<int>{mus_e1m1, mus_e3m9, mus_inter, mus_intro, mus_victor}
                           : std::vector<int>{mus_runnin, mus_stalks, mus_read_m, mus_evil})
       EXPECT_TRUE(bare.count(track(t))) << track(t);
-    for (const char *kept : {"PLAYPAL", "STCFN065", "STKEYS5", "M_NGAME", "M_SKULL1", "TITLEPIC", "STBAR"})
+    for (const char *kept :
+         {"PLAYPAL", "STCFN065", "STKEYS5", "M_NGAME", "M_SKULL1", "M_PAUSE", "TITLEPIC", "STBAR"})
       EXPECT_TRUE(bare.count(kept)) << kept;
   }
 }

@@ -594,7 +594,7 @@ static void MakeMenuPictures(sa_art_t *art)
     {"M_COMPAT", "COMPATIBILITY"}, {"M_HORSEN", "HORIZONTAL"}, {"M_VERSEN", "VERTICAL"}, {"M_LOKSEN", "MOUSE LOOK"},
     {"M_ACCEL", "ACCELERATION"}, {"M_HEALTH", "HEALTH"},
     {"M_ARMOUR", "ARMOR"}, {"M_AMMO", "AMMO"}, {"M_KEY", "KEYS"}, {"M_POWER", "POWER"}, {"M_SHADOW", "SHADOW"},
-    {"M_NORMAL", "NORMAL"}, {"M_MARK", "MARK"},
+    {"M_NORMAL", "NORMAL"}, {"M_MARK", "MARK"}, {"M_PAUSE", "PAUSE"},
   };
   for (const auto &t : titles)
     AddGraphic(art, t[0], TextPicture(t[1], 2, RED));
