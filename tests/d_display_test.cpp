@@ -148,7 +148,9 @@ TEST_F(ChainTest, SpeedKeysOnlyWhereTheClockMayChange)
   EXPECT_EQ(realtic_clock_rate, 90);
   Down(key_speed_default);
   EXPECT_EQ(realtic_clock_rate, 100);
-  EXPECT_EQ(I_GetTime, I_GetTime_RealTime);
+  // The real rate again (a clock that goes on from the tic the scaled one
+  // reached, unless that is the real time's).
+  EXPECT_TRUE(I_GetTime == I_GetTime_RealTime || I_GetTime_Scale == 1 << 24);
 }
 
 TEST_F(ChainTest, AutomapKeepsTheZoomAndHudKeys)

@@ -33,9 +33,10 @@ struct LoopTest : ::testing::Test {
     I_MillisecondCounter = FakeCounter;
     fastdemo = vfalse;
     realtic_clock_rate = 100;
+    basetime = -1;
+    I_GetTime = I_GetTime_Error;   // a fresh clock, not one going on from the last test's
     I_Init2();
     fake_ms = 1000;
-    basetime = -1;
     I_GetTime();
     fake_ms += (uint32_t)((N_TicsBuilt() * 200 + 6) / 7);
     ASSERT_EQ(I_GetTime(), N_TicsBuilt());
@@ -69,6 +70,34 @@ TEST_F(LoopTest, AStallRunsEveryTicThatFellDue)
   fake_ms += 1000;
   EXPECT_TRUE(N_TryRunTics());
   EXPECT_EQ(gametic - start, 35);
+}
+
+// The speed keys after a while of play: the new speed starts from the tic
+// reached. Scaling the whole run's clock would run ten seconds of tics at
+// once at 150 %, and after slowing to 90 % none for a minute and more.
+TEST_F(LoopTest, SpeedKeysChangeTheRateFromNowOn)
+{
+  speed_step = 0;
+  UseFakeRealTime();
+  fake_ms += 20000;
+  N_TryRunTics();
+  const struct {
+    int key, rate, tics_a_second;
+  } steps[] = {{key_speed_up, 150, 52}, {key_speed_down, 100, 35}, {key_speed_down, 90, 31},
+               {key_speed_default, 100, 35}};
+  for (const auto &step : steps) {
+    nodrawers = vfalse;  // the hot keys are a window's; the passes draw nothing
+    PostKey(ev_keydown, step.key);
+    PostKey(ev_keyup, step.key);
+    nodrawers = vtrue;
+    ASSERT_EQ(realtic_clock_rate, step.rate);
+    int at = gametic;
+    for (int pass = 0; pass < 50; pass++) {
+      fake_ms += 20;
+      D_LoopPass();
+    }
+    EXPECT_NEAR(gametic - at, step.tics_a_second, 1) << step.rate;
+  }
 }
 
 TEST_F(LoopTest, SingleTicModeIgnoresTheClock)

@@ -22,12 +22,15 @@ struct TimerTest : ::testing::Test {
     realtic_clock_rate = 100;
     fastdemo = vfalse;
     nomusicparm = nosfxparm = vtrue;
+    I_GetTime = I_GetTime_Error;   // no clock chosen yet: the next one starts at 0
   }
-  // Starts the clock at the current counter value and returns the tic after
-  // `ms` more milliseconds.
+  // Starts a clock of the chosen kind afresh at the current counter value
+  // and returns the tic after `ms` more milliseconds.
   int TicAfter(uint32_t ms)
   {
     basetime = -1;
+    I_GetTime = I_GetTime_Error;
+    I_Init2();
     I_GetTime();
     fake_ms += ms;
     int tic = I_GetTime();
@@ -91,8 +94,42 @@ TEST_F(TimerTest, AGameSpeedThatRunsNoTicsIsRefused)
   I_Init2();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "I_Init: realtic_clock_rate 0 runs no tics; 100 used\n");
   EXPECT_EQ(realtic_clock_rate, 100);
-  EXPECT_EQ(I_GetTime, I_GetTime_RealTime);
   EXPECT_EQ(TicAfter(1000), 35);
+  EXPECT_EQ(I_GetTime, I_GetTime_RealTime);
+}
+
+// Ten minutes into a game, every change of clock goes on from the tic
+// reached: no freeze until the real time catches up after slowing down, no
+// flood of tics after speeding up; a demo skip's fast clock too, both ways.
+TEST_F(TimerTest, AChangeOfClockGoesOnFromTheTicReached)
+{
+  I_Init();
+  I_GetTime();
+  fake_ms += 600000;
+  int at = I_GetTime();
+  ASSERT_EQ(at, 21000);
+  const struct {
+    int rate, tics_a_second;
+  } steps[] = {{150, 52}, {90, 31}, {100, 35}, {10000, 3500}, {3, 1}, {100, 35}};
+  for (const auto &step : steps) {
+    realtic_clock_rate = step.rate;
+    I_Init2();
+    EXPECT_EQ(I_GetTime(), at) << step.rate;
+    fake_ms += 1000;
+    int now = I_GetTime();
+    EXPECT_NEAR(now - at, step.tics_a_second, 1) << step.rate;
+    at = now;
+  }
+
+  fastdemo = vtrue;
+  I_Init2();
+  for (int i = 0; i < 5000; i++)
+    EXPECT_EQ(I_GetTime(), at + i);
+  fastdemo = vfalse;
+  I_Init2();
+  EXPECT_EQ(I_GetTime(), at + 5000);
+  fake_ms += 1000;
+  EXPECT_NEAR(I_GetTime(), at + 5035, 1);
 }
 
 TEST_F(TimerTest, LongRunsKeepCounting)

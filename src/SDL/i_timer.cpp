@@ -59,14 +59,24 @@ int I_GetTime_RealTime(void)
   return (int)tic;
 }
 
+// Where the scaled clock took over: its own value then and the real-time
+// clock's. A speed change starts the new rate from the tic the old clock had
+// reached; scaling the whole run instead would make the clock jump, by
+// minutes after a long game: a freeze until the real time caught up when
+// slowing down, that many tics at once before the next frame when speeding
+// up.
+static int scaled_origin;
+static int real_origin;
+static int fasttic;
+
 int I_GetTime_Scaled(void)
 {
-  return (int)(((int64_t)I_GetTime_RealTime() * I_GetTime_Scale) >> 24);
+  int64_t real = (int64_t)I_GetTime_RealTime() - real_origin;
+  return (int)(scaled_origin + ((real * I_GetTime_Scale) >> 24));
 }
 
 int I_GetTime_FastDemo(void)
 {
-  static int fasttic;
   return fasttic++;
 }
 
@@ -76,8 +86,24 @@ int I_GetTime_Error(void)
   return 0;
 }
 
+// The tic the current clock has reached, without advancing the fast one; 0
+// before the first choice (and for a clock set from outside, the manual one).
+static int I_ClockNow(void)
+{
+  if (I_GetTime == I_GetTime_FastDemo)
+    return fasttic;
+  if (I_GetTime != I_GetTime_RealTime && I_GetTime != I_GetTime_Scaled)
+    return 0;
+  // Reading the real-time clock would start it here rather than at its
+  // first use.
+  if (basetime < 0)
+    return I_GetTime == I_GetTime_Scaled ? scaled_origin : 0;
+  return I_GetTime();
+}
+
 static void I_ChooseClock(void)
 {
+  int now = I_ClockNow();
   // The table bounds the game speed below by 0, which stops the clock for
   // good: a speed that runs no tics is refused.
   if (realtic_clock_rate < REALTIC_CLOCK_RATE_MIN) {
@@ -85,12 +111,20 @@ static void I_ChooseClock(void)
             REALTIC_CLOCK_RATE_DEFAULT);
     realtic_clock_rate = REALTIC_CLOCK_RATE_DEFAULT;
   }
+  // Every clock goes on from the tic the last one reached (a demo skip's
+  // fast clock too, and the clock after it).
   if (fastdemo) {
+    fasttic = now;
     I_GetTime = I_GetTime_FastDemo;
-  } else if (realtic_clock_rate == 100) {
+    return;
+  }
+  int real = basetime < 0 ? 0 : I_GetTime_RealTime();
+  if (realtic_clock_rate == 100 && real == now) {
     I_GetTime = I_GetTime_RealTime;
   } else {
     I_GetTime_Scale = ((int64_t)realtic_clock_rate << 24) / 100;
+    scaled_origin = now;
+    real_origin = real;
     I_GetTime = I_GetTime_Scaled;
   }
 }
