@@ -38,8 +38,9 @@
 #define SCROLL_SHIFT 5        // the rate is the line's vector / 32
 #define CARRYFACTOR 0x1800    // things are carried at 3/32 of a carrying scroller's rate
 
-void T_Scroll(scroll_t *s)
+void T_Scroll(void *thinker)
 {
+  scroll_t *s = (scroll_t *)thinker;
   fixed_t dx = s->dx, dy = s->dy;
 
   // A displacement scroller moves by its control sector's height change.
@@ -104,7 +105,7 @@ void T_Scroll(scroll_t *s)
 void Add_Scroller(int type, fixed_t dx, fixed_t dy, int control, int affectee, int accel)
 {
   scroll_t *s = (scroll_t *)Z_Calloc(1, sizeof(*s), PU_LEVSPEC, NULL);
-  s->thinker.function = (think_t)T_Scroll;
+  s->thinker.function = T_Scroll;
   s->type = (scroll_type_e)type;
   s->dx = dx;
   s->dy = dy;
@@ -229,8 +230,9 @@ static void LineFriction(const line_t *l, int *friction, int *movefactor)
   *movefactor = m;
 }
 
-void T_Friction(friction_t *f)
+void T_Friction(void *thinker)
 {
+  friction_t *f = (friction_t *)thinker;
   if (compatibility_level <= zell_compatibility_compatibility || !variable_friction)
     return;
   const sector_t *sec = &sectors[f->affectee];
@@ -252,7 +254,7 @@ void T_Friction(friction_t *f)
 void Add_Friction(int friction, int movefactor, int affectee)
 {
   friction_t *f = (friction_t *)Z_Calloc(1, sizeof(*f), PU_LEVSPEC, NULL);
-  f->thinker.function = (think_t)T_Friction;
+  f->thinker.function = T_Friction;
   f->friction = friction;
   f->movefactor = movefactor;
   f->affectee = affectee;
@@ -339,8 +341,9 @@ vboolean PIT_PushThing(mobj_t *thing)
   return vtrue;
 }
 
-void T_Pusher(pusher_t *p)
+void T_Pusher(void *thinker)
 {
+  pusher_t *p = (pusher_t *)thinker;
   if (!allow_pushers)
     return;
   sector_t *sec = &sectors[p->affectee];
@@ -402,7 +405,7 @@ void T_Pusher(pusher_t *p)
 void Add_Pusher(int type, int x_mag, int y_mag, mobj_t *source, int affectee)
 {
   pusher_t *p = (pusher_t *)Z_Calloc(1, sizeof(*p), PU_LEVSPEC, NULL);
-  p->thinker.function = (think_t)T_Pusher;
+  p->thinker.function = T_Pusher;
   p->source = source;
   p->type = (pusher_type_e)type;
   p->x_mag = x_mag >> FRACBITS;
