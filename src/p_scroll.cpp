@@ -117,9 +117,19 @@ void Add_Scroller(int type, fixed_t dx, fixed_t dy, int control, int affectee, i
   P_AddThinker(&s->thinker);
 }
 
+// |v| for a line's extent. A line 32768 units long on an axis (the two ends
+// of the classic range, or vertices of the extended formats) has -32768 there,
+// whose magnitude does not fit: it is taken as the longest that does, which
+// keeps the slope inside the arctangent table.
+static fixed_t LineExtent(fixed_t v)
+{
+  fixed_t a = D_abs(v);
+  return a < 0 ? INT32_MAX : a;
+}
+
 void Add_WallScroller(fixed_t dx, fixed_t dy, const line_t *l, int control, int accel)
 {
-  fixed_t x = D_abs(l->dx), y = D_abs(l->dy);
+  fixed_t x = LineExtent(l->dx), y = LineExtent(l->dy);
   if (y > x) {
     fixed_t t = x;
     x = y;

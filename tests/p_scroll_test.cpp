@@ -191,6 +191,47 @@ TEST(Scrollers, AWallScrollerOfALineOfNoLengthIsNotMade)
   SimTics(3, SimCmd(0));
 }
 
+// A line reaching across the whole coordinate range on an axis has a delta
+// of -32768 units there, whose magnitude does not fit 32 bits: its scroller is
+// still made at about the line's own rate (a thirty-second of it per tic),
+// and the line's slope stays inside the arctangent table.
+TEST(Scrollers, AWallScrollerOfALineAcrossTheWholeRangeScrollsAtItsRate)
+{
+  SimStart("defaults wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1\n"
+           "sector ceil=256\n"
+           "  rect 0,0 512,512\n"
+           "line 100,100 200,100 tag=3\n"
+           "thing 1 256,400\n",
+           best_compatibility);
+  const line_t *wall = LineWith(0, 3);
+  const struct {
+    fixed_t dx, dy;
+    int units;  // the scroll along the wall per tic, 0: not checked
+  } cases[] = {
+      {INT32_MIN, FRACUNIT, -1024},
+      {FRACUNIT, INT32_MIN, -1024},
+      {INT32_MIN, INT32_MIN, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
+    line_t l = *wall;
+    l.dx = c.dx;
+    l.dy = c.dy;
+    Add_WallScroller(l.dx >> 5, l.dy >> 5, &l, -1, 0);
+    std::vector<scroll_t *> made = Thinkers<scroll_t>(T_Scroll);
+    ASSERT_FALSE(made.empty());
+    scroll_t *s = made.back();
+    EXPECT_EQ(s->affectee, wall->sidenum[0]);
+    EXPECT_LT(s->dx, 0);
+    if (c.units) {
+      EXPECT_NEAR(s->dx / (double)FRACUNIT, c.units, 1.0);
+      EXPECT_NEAR(s->dy / (double)FRACUNIT, 0, 1.0);
+    }
+    P_RemoveThinker(&s->thinker);
+  }
+  SimTics(3, SimCmd(0));
+}
+
 // ---------------------------------------------------------------------------
 // Friction
 // ---------------------------------------------------------------------------
