@@ -45,8 +45,9 @@ static void ApplyChange(ceiling_t *ceiling)
   sec->ceilingpic = ceiling->texture;
 }
 
-void T_MoveCeiling(ceiling_t *ceiling)
+void T_MoveCeiling(void *thinker)
 {
+  ceiling_t *ceiling = (ceiling_t *)thinker;
   result_e res;
   switch (ceiling->direction) {
   case 0:
@@ -164,7 +165,7 @@ int EV_DoCeiling(line_t *line, ceiling_e type)
     ceiling_t *ceiling = (ceiling_t *)Z_Calloc(1, sizeof(*ceiling), PU_LEVSPEC, NULL);
     P_AddThinker(&ceiling->thinker);
     sec->ceilingdata = ceiling;
-    ceiling->thinker.function = (think_t)T_MoveCeiling;
+    ceiling->thinker.function = T_MoveCeiling;
     ceiling->sector = sec;
     ceiling->crush = vfalse;
     switch (type) {
@@ -245,7 +246,7 @@ int P_ActivateInStasisCeiling(line_t *line)
     ceiling_t *ceiling = cl->ceiling;
     if (ceiling->tag == line->tag && ceiling->direction == 0) {
       ceiling->direction = ceiling->olddirection;
-      ceiling->thinker.function = (think_t)T_MoveCeiling;
+      ceiling->thinker.function = T_MoveCeiling;
       rtn = 1;
     }
   }

@@ -56,7 +56,7 @@ typedef struct ceilinglist {
 
 extern ceilinglist_t *activeceilings;
 
-void T_MoveCeiling(ceiling_t *ceiling);
+void T_MoveCeiling(void *thinker);  // a ceiling_t
 int EV_DoCeiling(line_t *line, ceiling_e type);
 int EV_CeilingCrushStop(line_t *line);
 int P_ActivateInStasisCeiling(line_t *line);

@@ -61,8 +61,9 @@ static void RemoveDoor(vldoor_t *door)
   P_RemoveThinker(&door->thinker);
 }
 
-void T_VerticalDoor(vldoor_t *door)
+void T_VerticalDoor(void *thinker)
 {
+  vldoor_t *door = (vldoor_t *)thinker;
   sector_t *sec = door->sector;
   result_e res;
   switch (door->direction) {
@@ -194,7 +195,7 @@ static vldoor_t *NewDoor(sector_t *sec, vldoor_e type, line_t *line)
   vldoor_t *door = (vldoor_t *)Z_Calloc(1, sizeof(*door), PU_LEVSPEC, NULL);
   P_AddThinker(&door->thinker);
   sec->ceilingdata = door;
-  door->thinker.function = (think_t)T_VerticalDoor;
+  door->thinker.function = T_VerticalDoor;
   door->sector = sec;
   door->type = type;
   door->topwait = VDOORWAIT;
@@ -337,18 +338,18 @@ int EV_VerticalDoor(line_t *line, mobj_t *thing)
        line->special == 117 || line->special == 26 || line->special == 27 ||
        line->special == 28)) {
     thinker_t *th = (thinker_t *)secspecial;
-    if (compatibility_level > turvel_3_compatibility && th->function != (think_t)T_VerticalDoor)
+    if (compatibility_level > turvel_3_compatibility && th->function != T_VerticalDoor)
       return 0;
     int direction;
-    if (th->function == (think_t)T_VerticalDoor && ((vldoor_t *)th)->direction == -1)
+    if (th->function == T_VerticalDoor && ((vldoor_t *)th)->direction == -1)
       direction = 1;  // a closing door opens again, for anyone
     else if (player)
       direction = -1;  // only a player closes one
     else
       return 0;
-    if (th->function == (think_t)T_VerticalDoor)
+    if (th->function == T_VerticalDoor)
       ((vldoor_t *)th)->direction = direction;
-    else if (th->function == (think_t)T_PlatRaise)
+    else if (th->function == T_PlatRaise)
       ((plat_t *)th)->wait = direction;
     else
       lprintf(LO_DEBUG,

@@ -46,7 +46,7 @@ typedef struct {
   int lighttag;       // non-zero: the line's tagged sectors' light follows the door
 } vldoor_t;
 
-void T_VerticalDoor(vldoor_t *door);
+void T_VerticalDoor(void *thinker);  // a vldoor_t
 int EV_DoDoor(line_t *line, vldoor_e type);
 int EV_DoLockedDoor(line_t *line, vldoor_e type, mobj_t *thing);
 // A thing uses a manual door line: opens, or reverses, the sector behind it.

@@ -241,7 +241,7 @@ static bool is_lift_special(int special)
 static bool P_IsOnLift(const mobj_t *actor)
 {
   const sector_t *sec = actor->subsector->sector;
-  if (sec->floordata && ((const thinker_t *)sec->floordata)->function == (think_t)T_PlatRaise)
+  if (sec->floordata && ((const thinker_t *)sec->floordata)->function == T_PlatRaise)
     return true;
   if (sec->tag) {
     line_t junk = {};
@@ -260,7 +260,7 @@ static int P_IsUnderDamage(const mobj_t *actor)
   for (const msecnode_t *seclist = actor->touching_sectorlist; seclist;
        seclist = seclist->m_tnext) {
     const ceiling_t *cl = (const ceiling_t *)seclist->m_sector->ceilingdata;
-    if (cl && cl->thinker.function == (think_t)T_MoveCeiling)
+    if (cl && cl->thinker.function == T_MoveCeiling)
       dir |= cl->direction;
   }
   return dir;

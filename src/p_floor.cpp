@@ -153,8 +153,9 @@ static void ReleaseStair(sector_t *sector)
   sec->stairlock = 0;
 }
 
-void T_MoveFloor(floormove_t *floor)
+void T_MoveFloor(void *thinker)
 {
+  floormove_t *floor = (floormove_t *)thinker;
   sector_t *sector = floor->sector;
   result_e res = T_MovePlane(sector, floor->speed, floor->floordestheight, floor->crush, 0,
                              floor->direction);
@@ -196,8 +197,9 @@ void T_MoveFloor(floormove_t *floor)
   StartSectorSound(sector, sfx_pstop);
 }
 
-void T_MoveElevator(elevator_t *elevator)
+void T_MoveElevator(void *thinker)
 {
+  elevator_t *elevator = (elevator_t *)thinker;
   sector_t *sector = elevator->sector;
   result_e res;
   // The plane in front goes first, so that floor and ceiling never cross.
@@ -232,7 +234,7 @@ static floormove_t *NewFloor(sector_t *sec, floor_e type)
   floormove_t *floor = (floormove_t *)Z_Calloc(1, sizeof(*floor), PU_LEVSPEC, NULL);
   P_AddThinker(&floor->thinker);
   sec->floordata = floor;
-  floor->thinker.function = (think_t)T_MoveFloor;
+  floor->thinker.function = T_MoveFloor;
   floor->type = type;
   floor->crush = vfalse;
   floor->sector = sec;
@@ -570,7 +572,7 @@ int EV_DoElevator(line_t *line, elevator_e elevtype)
     P_AddThinker(&elevator->thinker);
     sec->floordata = elevator;
     sec->ceilingdata = elevator;
-    elevator->thinker.function = (think_t)T_MoveElevator;
+    elevator->thinker.function = T_MoveElevator;
     elevator->type = elevtype;
     elevator->sector = sec;
     elevator->speed = ELEVATORSPEED;

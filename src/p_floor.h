@@ -82,8 +82,8 @@ typedef struct {
 result_e T_MovePlane(sector_t *sector, fixed_t speed, fixed_t dest, vboolean crush,
                      int floorOrCeiling, int direction);
 
-void T_MoveFloor(floormove_t *floor);
-void T_MoveElevator(elevator_t *elevator);
+void T_MoveFloor(void *thinker);  // a floormove_t
+void T_MoveElevator(void *thinker);  // a elevator_t
 
 int EV_DoFloor(line_t *line, floor_e floortype);
 int EV_DoChange(line_t *line, change_e changetype);

@@ -108,7 +108,7 @@ static floormove_t *NewFloor(sector_t *sec, floor_e type)
   floormove_t *floor = (floormove_t *)Z_Calloc(1, sizeof(*floor), PU_LEVSPEC, NULL);
   P_AddThinker(&floor->thinker);
   sec->floordata = floor;
-  floor->thinker.function = (think_t)T_MoveFloor;
+  floor->thinker.function = T_MoveFloor;
   floor->sector = sec;
   floor->type = type;
   return floor;
@@ -190,7 +190,7 @@ static ceiling_t *NewCeiling(sector_t *sec, ceiling_e type)
   ceiling_t *ceiling = (ceiling_t *)Z_Calloc(1, sizeof(*ceiling), PU_LEVSPEC, NULL);
   P_AddThinker(&ceiling->thinker);
   sec->ceilingdata = ceiling;
-  ceiling->thinker.function = (think_t)T_MoveCeiling;
+  ceiling->thinker.function = T_MoveCeiling;
   ceiling->sector = sec;
   ceiling->texture = sec->ceilingpic;
   ceiling->tag = sec->tag;
@@ -312,7 +312,7 @@ int EV_DoGenLift(line_t *line)
     P_AddThinker(&plat->thinker);
     plat->sector = sec;
     sec->floordata = plat;
-    plat->thinker.function = (think_t)T_PlatRaise;
+    plat->thinker.function = T_PlatRaise;
     plat->crush = vfalse;
     plat->tag = line->tag;
     plat->type = genLift;
@@ -437,7 +437,7 @@ static vldoor_t *NewDoor(sector_t *sec, line_t *line)
   vldoor_t *door = (vldoor_t *)Z_Calloc(1, sizeof(*door), PU_LEVSPEC, NULL);
   P_AddThinker(&door->thinker);
   sec->ceilingdata = door;
-  door->thinker.function = (think_t)T_VerticalDoor;
+  door->thinker.function = T_VerticalDoor;
   door->sector = sec;
   door->line = line;
   // A manual door's light follows it, unless the old door lights are asked for.

@@ -21,8 +21,9 @@
 // 1. The light thinkers
 // ---------------------------------------------------------------------------
 
-void T_FireFlicker(fireflicker_t *flick)
+void T_FireFlicker(void *thinker)
 {
+  fireflicker_t *flick = (fireflicker_t *)thinker;
   if (--flick->count)
     return;
   int amount = (P_Random(pr_lights) & 3) * 16;
@@ -33,8 +34,9 @@ void T_FireFlicker(fireflicker_t *flick)
   flick->count = 4;
 }
 
-void T_LightFlash(lightflash_t *flash)
+void T_LightFlash(void *thinker)
 {
+  lightflash_t *flash = (lightflash_t *)thinker;
   if (--flash->count)
     return;
   if (flash->sector->lightlevel == flash->maxlight) {
@@ -46,8 +48,9 @@ void T_LightFlash(lightflash_t *flash)
   }
 }
 
-void T_StrobeFlash(strobe_t *flash)
+void T_StrobeFlash(void *thinker)
 {
+  strobe_t *flash = (strobe_t *)thinker;
   if (--flash->count)
     return;
   if (flash->sector->lightlevel == flash->minlight) {
@@ -59,8 +62,9 @@ void T_StrobeFlash(strobe_t *flash)
   }
 }
 
-void T_Glow(glow_t *g)
+void T_Glow(void *thinker)
 {
+  glow_t *g = (glow_t *)thinker;
   sector_t *sec = g->sector;
   switch (g->direction) {
   case -1:
@@ -98,7 +102,7 @@ static void *NewLight(sector_t *sector, size_t size, think_t think)
 void P_SpawnFireFlicker(sector_t *sector)
 {
   fireflicker_t *flick =
-      (fireflicker_t *)NewLight(sector, sizeof(fireflicker_t), (think_t)T_FireFlicker);
+      (fireflicker_t *)NewLight(sector, sizeof(fireflicker_t), T_FireFlicker);
   flick->sector = sector;
   flick->maxlight = sector->lightlevel;
   flick->minlight = P_FindMinSurroundingLight(sector, sector->lightlevel) + 16;
@@ -108,7 +112,7 @@ void P_SpawnFireFlicker(sector_t *sector)
 void P_SpawnLightFlash(sector_t *sector)
 {
   lightflash_t *flash =
-      (lightflash_t *)NewLight(sector, sizeof(lightflash_t), (think_t)T_LightFlash);
+      (lightflash_t *)NewLight(sector, sizeof(lightflash_t), T_LightFlash);
   flash->sector = sector;
   flash->maxlight = sector->lightlevel;
   flash->minlight = P_FindMinSurroundingLight(sector, sector->lightlevel);
@@ -119,7 +123,7 @@ void P_SpawnLightFlash(sector_t *sector)
 
 void P_SpawnStrobeFlash(sector_t *sector, int fastOrSlow, int inSync)
 {
-  strobe_t *flash = (strobe_t *)NewLight(sector, sizeof(strobe_t), (think_t)T_StrobeFlash);
+  strobe_t *flash = (strobe_t *)NewLight(sector, sizeof(strobe_t), T_StrobeFlash);
   flash->sector = sector;
   flash->darktime = fastOrSlow;
   flash->brighttime = STROBEBRIGHT;
@@ -132,7 +136,7 @@ void P_SpawnStrobeFlash(sector_t *sector, int fastOrSlow, int inSync)
 
 void P_SpawnGlowingLight(sector_t *sector)
 {
-  glow_t *g = (glow_t *)NewLight(sector, sizeof(glow_t), (think_t)T_Glow);
+  glow_t *g = (glow_t *)NewLight(sector, sizeof(glow_t), T_Glow);
   g->sector = sector;
   g->minlight = P_FindMinSurroundingLight(sector, sector->lightlevel);
   g->maxlight = sector->lightlevel;

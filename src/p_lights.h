@@ -49,10 +49,10 @@ typedef struct {
   int direction;
 } glow_t;
 
-void T_FireFlicker(fireflicker_t *flick);
-void T_LightFlash(lightflash_t *flash);
-void T_StrobeFlash(strobe_t *flash);
-void T_Glow(glow_t *g);
+void T_FireFlicker(void *thinker);  // a fireflicker_t
+void T_LightFlash(void *thinker);  // a lightflash_t
+void T_StrobeFlash(void *thinker);  // a strobe_t
+void T_Glow(void *thinker);  // a glow_t
 
 void P_SpawnFireFlicker(sector_t *sector);
 void P_SpawnLightFlash(sector_t *sector);

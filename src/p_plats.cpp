@@ -41,8 +41,9 @@ static void ReachEnd(plat_t *plat)
   }
 }
 
-void T_PlatRaise(plat_t *plat)
+void T_PlatRaise(void *thinker)
 {
+  plat_t *plat = (plat_t *)thinker;
   result_e res;
   switch (plat->status) {
   case up:
@@ -120,7 +121,7 @@ int EV_DoPlat(line_t *line, plattype_e type, int amount)
     plat->type = type;
     plat->sector = sec;
     sec->floordata = plat;
-    plat->thinker.function = (think_t)T_PlatRaise;
+    plat->thinker.function = T_PlatRaise;
     plat->crush = vfalse;
     plat->tag = line->tag;
     plat->low = sec->floorheight;
@@ -198,7 +199,7 @@ void P_ActivateInStasis(int tag)
       plat->status = plat->oldstatus == up ? down : up;
     else
       plat->status = plat->oldstatus;
-    plat->thinker.function = (think_t)T_PlatRaise;
+    plat->thinker.function = T_PlatRaise;
   }
 }
 

@@ -51,7 +51,7 @@ typedef struct platlist {
 
 extern platlist_t *activeplats;
 
-void T_PlatRaise(plat_t *plat);
+void T_PlatRaise(void *thinker);  // a plat_t
 // amount: the rise in whole units of raiseAndChange.
 int EV_DoPlat(line_t *line, plattype_e type, int amount);
 int EV_StopPlat(line_t *line);

@@ -38,8 +38,9 @@
 #define SCROLL_SHIFT 5        // the rate is the line's vector / 32
 #define CARRYFACTOR 0x1800    // things are carried at 3/32 of a carrying scroller's rate
 
-void T_Scroll(scroll_t *s)
+void T_Scroll(void *thinker)
 {
+  scroll_t *s = (scroll_t *)thinker;
   fixed_t dx = s->dx, dy = s->dy;
 
   // A displacement scroller moves by its control sector's height change.
@@ -104,7 +105,7 @@ void T_Scroll(scroll_t *s)
 void Add_Scroller(int type, fixed_t dx, fixed_t dy, int control, int affectee, int accel)
 {
   scroll_t *s = (scroll_t *)Z_Calloc(1, sizeof(*s), PU_LEVSPEC, NULL);
-  s->thinker.function = (think_t)T_Scroll;
+  s->thinker.function = T_Scroll;
   s->type = (scroll_type_e)type;
   s->dx = dx;
   s->dy = dy;
@@ -116,9 +117,19 @@ void Add_Scroller(int type, fixed_t dx, fixed_t dy, int control, int affectee, i
   P_AddThinker(&s->thinker);
 }
 
+// |v| for a line's extent. A line 32768 units long on an axis (the two ends
+// of the classic range, or vertices of the extended formats) has -32768 there,
+// whose magnitude does not fit: it is taken as the longest that does, which
+// keeps the slope inside the arctangent table.
+static fixed_t LineExtent(fixed_t v)
+{
+  fixed_t a = D_abs(v);
+  return a < 0 ? INT32_MAX : a;
+}
+
 void Add_WallScroller(fixed_t dx, fixed_t dy, const line_t *l, int control, int accel)
 {
-  fixed_t x = D_abs(l->dx), y = D_abs(l->dy);
+  fixed_t x = LineExtent(l->dx), y = LineExtent(l->dy);
   if (y > x) {
     fixed_t t = x;
     x = y;
@@ -229,8 +240,9 @@ static void LineFriction(const line_t *l, int *friction, int *movefactor)
   *movefactor = m;
 }
 
-void T_Friction(friction_t *f)
+void T_Friction(void *thinker)
 {
+  friction_t *f = (friction_t *)thinker;
   if (compatibility_level <= zell_compatibility_compatibility || !variable_friction)
     return;
   const sector_t *sec = &sectors[f->affectee];
@@ -252,7 +264,7 @@ void T_Friction(friction_t *f)
 void Add_Friction(int friction, int movefactor, int affectee)
 {
   friction_t *f = (friction_t *)Z_Calloc(1, sizeof(*f), PU_LEVSPEC, NULL);
-  f->thinker.function = (think_t)T_Friction;
+  f->thinker.function = T_Friction;
   f->friction = friction;
   f->movefactor = movefactor;
   f->affectee = affectee;
@@ -339,8 +351,9 @@ vboolean PIT_PushThing(mobj_t *thing)
   return vtrue;
 }
 
-void T_Pusher(pusher_t *p)
+void T_Pusher(void *thinker)
 {
+  pusher_t *p = (pusher_t *)thinker;
   if (!allow_pushers)
     return;
   sector_t *sec = &sectors[p->affectee];
@@ -402,7 +415,7 @@ void T_Pusher(pusher_t *p)
 void Add_Pusher(int type, int x_mag, int y_mag, mobj_t *source, int affectee)
 {
   pusher_t *p = (pusher_t *)Z_Calloc(1, sizeof(*p), PU_LEVSPEC, NULL);
-  p->thinker.function = (think_t)T_Pusher;
+  p->thinker.function = T_Pusher;
   p->source = source;
   p->type = (pusher_type_e)type;
   p->x_mag = x_mag >> FRACBITS;

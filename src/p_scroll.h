@@ -30,7 +30,7 @@ typedef struct {
   scroll_type_e type;
 } scroll_t;
 
-void T_Scroll(scroll_t *s);
+void T_Scroll(void *thinker);  // a scroll_t
 void Add_Scroller(int type, fixed_t dx, fixed_t dy, int control, int affectee, int accel);
 // A scroller of the line's front side, its rate turned into the line's own
 // direction; nothing for a line of no length.
@@ -48,7 +48,7 @@ typedef struct {
   int affectee;       // sector number
 } friction_t;
 
-void T_Friction(friction_t *f);
+void T_Friction(void *thinker);  // a friction_t
 void Add_Friction(int friction, int movefactor, int affectee);
 // Every sector gets normal ground, then the tagged sectors of each friction
 // line that line's friction and move factor, with the thinkers below.
@@ -79,7 +79,7 @@ typedef struct {
 
 extern pusher_t *tmpusher;  // the point pusher being applied
 
-void T_Pusher(pusher_t *p);
+void T_Pusher(void *thinker);  // a pusher_t
 void Add_Pusher(int type, int x_mag, int y_mag, mobj_t *source, int affectee);
 vboolean PIT_PushThing(mobj_t *thing);
 // The first push or pull thing whose centre is in the sector, or NULL.

@@ -7,7 +7,9 @@
 
 #include "vtypes.h"
 
-// A think function takes the thinker itself as its one argument.
+// A think function takes the thinker itself as its one argument, as a void
+// pointer it casts to its own record: a call through a think_t to a function
+// of another type is undefined behaviour.
 typedef void (*think_t)(void *);
 
 typedef struct thinker_s {

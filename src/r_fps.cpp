@@ -336,20 +336,20 @@ void R_RestoreInterpolations(void)
 static int R_InterpolationGetData(thinker_t *th, interpolation_type_e *type, void **address)
 {
   think_t f = th->function;
-  if (f == (think_t)T_MoveFloor || f == (think_t)T_PlatRaise) {
+  if (f == T_MoveFloor || f == T_PlatRaise) {
     // Both records keep the sector in the same field name.
     type[0] = INTERP_SectorFloor;
-    address[0] = f == (think_t)T_MoveFloor ? (void *)((floormove_t *)th)->sector
+    address[0] = f == T_MoveFloor ? (void *)((floormove_t *)th)->sector
                                            : (void *)((plat_t *)th)->sector;
     return 1;
   }
-  if (f == (think_t)T_MoveCeiling || f == (think_t)T_VerticalDoor) {
+  if (f == T_MoveCeiling || f == T_VerticalDoor) {
     type[0] = INTERP_SectorCeiling;
-    address[0] = f == (think_t)T_MoveCeiling ? (void *)((ceiling_t *)th)->sector
+    address[0] = f == T_MoveCeiling ? (void *)((ceiling_t *)th)->sector
                                              : (void *)((vldoor_t *)th)->sector;
     return 1;
   }
-  if (f == (think_t)T_MoveElevator) {
+  if (f == T_MoveElevator) {
     sector_t *sector = ((elevator_t *)th)->sector;
     type[0] = INTERP_SectorFloor;
     address[0] = sector;
@@ -357,7 +357,7 @@ static int R_InterpolationGetData(thinker_t *th, interpolation_type_e *type, voi
     address[1] = sector;
     return 2;
   }
-  if (f == (think_t)T_Scroll) {
+  if (f == T_Scroll) {
     const scroll_t *s = (const scroll_t *)th;
     switch (s->type) {
     case sc_side:

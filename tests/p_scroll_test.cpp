@@ -27,11 +27,11 @@
 namespace {
 
 template <typename T>
-std::vector<T *> Thinkers(void (*think)(T *))
+std::vector<T *> Thinkers(think_t think)
 {
   std::vector<T *> out;
   for (thinker_t *th = thinkerclasscap[th_all].next; th != &thinkerclasscap[th_all]; th = th->next)
-    if (th->function == (think_t)think)
+    if (th->function == think)
       out.push_back((T *)th);
   return out;
 }
@@ -183,11 +183,52 @@ TEST(Scrollers, AWallScrollerOfALineOfNoLengthIsNotMade)
       "line 100,300 200,300 special=99 tag=3\n"
       "thing 1 256,400\n";
   SimStart(text, best_compatibility);
-  EXPECT_EQ(Thinkers(T_Scroll).size(), 2u);
+  EXPECT_EQ(Thinkers<scroll_t>(T_Scroll).size(), 2u);
   SimStartWad(WadWithPointLine(text, 99, 3), best_compatibility);
-  std::vector<scroll_t *> scrollers = Thinkers(T_Scroll);
+  std::vector<scroll_t *> scrollers = Thinkers<scroll_t>(T_Scroll);
   ASSERT_EQ(scrollers.size(), 1u);
   EXPECT_EQ(scrollers[0]->affectee, LineWith(0, 3)->sidenum[0]);
+  SimTics(3, SimCmd(0));
+}
+
+// A line reaching across the whole coordinate range on an axis has a delta
+// of -32768 units there, whose magnitude does not fit 32 bits: its scroller is
+// still made at about the line's own rate (a thirty-second of it per tic),
+// and the line's slope stays inside the arctangent table.
+TEST(Scrollers, AWallScrollerOfALineAcrossTheWholeRangeScrollsAtItsRate)
+{
+  SimStart("defaults wall=STONE1 floorflat=FLOOR1 ceilflat=CEIL1\n"
+           "sector ceil=256\n"
+           "  rect 0,0 512,512\n"
+           "line 100,100 200,100 tag=3\n"
+           "thing 1 256,400\n",
+           best_compatibility);
+  const line_t *wall = LineWith(0, 3);
+  const struct {
+    fixed_t dx, dy;
+    int units;  // the scroll along the wall per tic, 0: not checked
+  } cases[] = {
+      {INT32_MIN, FRACUNIT, -1024},
+      {FRACUNIT, INT32_MIN, -1024},
+      {INT32_MIN, INT32_MIN, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
+    line_t l = *wall;
+    l.dx = c.dx;
+    l.dy = c.dy;
+    Add_WallScroller(l.dx >> 5, l.dy >> 5, &l, -1, 0);
+    std::vector<scroll_t *> made = Thinkers<scroll_t>(T_Scroll);
+    ASSERT_FALSE(made.empty());
+    scroll_t *s = made.back();
+    EXPECT_EQ(s->affectee, wall->sidenum[0]);
+    EXPECT_LT(s->dx, 0);
+    if (c.units) {
+      EXPECT_NEAR(s->dx / (double)FRACUNIT, c.units, 1.0);
+      EXPECT_NEAR(s->dy / (double)FRACUNIT, 0, 1.0);
+    }
+    P_RemoveThinker(&s->thinker);
+  }
   SimTics(3, SimCmd(0));
 }
 
@@ -236,12 +277,12 @@ TEST(Friction, LineLengthsGiveTheirFrictionAndMoveFactorByLevel)
     }
     EXPECT_EQ(sectors[0].friction, ORIG_FRICTION);
     EXPECT_EQ(sectors[0].movefactor, ORIG_FRICTION_FACTOR);
-    EXPECT_EQ(Thinkers(T_Friction).size(), c.thinkers);
+    EXPECT_EQ(Thinkers<friction_t>(T_Friction).size(), c.thinkers);
   }
   // The option of the current engine's releases does without the thinkers.
   turvel_comp[ZC_TURVEL_FRICTION].state = vtrue;
   SimStartWad(wad, zell_201_compatibility);
-  EXPECT_TRUE(Thinkers(T_Friction).empty());
+  EXPECT_TRUE(Thinkers<friction_t>(T_Friction).empty());
   EXPECT_EQ(SimTaggedSector(1)->friction, 0xFFFF);
   turvel_comp[ZC_TURVEL_FRICTION].state = vfalse;
 }
@@ -352,7 +393,7 @@ TEST(Pushers, APointPusherPushesWhatSeesItAwayByItsLevelsLaw)
   for (const auto &c : cases) {
     SCOPED_TRACE(c.level);
     SimStart(kPush, c.level);
-    ASSERT_EQ(Thinkers(T_Pusher).size(), 3u);
+    ASSERT_EQ(Thinkers<pusher_t>(T_Pusher).size(), 3u);
     // West of the push thing, in sight: pushed west.
     mobj_t *mo = PlaceBody(2716, 128);
     SimTic(SimCmd(0));

@@ -59,9 +59,9 @@ std::vector<std::string> Play(const std::vector<int> &frames_at)
 {
   RS_StartLevel(1);
   sector_t *door = SimTaggedSector(1), *lift = SimTaggedSector(2);
-  SimAddThinker(T_VerticalDoor)->sector = door;
-  SimAddThinker(T_PlatRaise)->sector = lift;
-  scroll_t *scroller = SimAddThinker(T_Scroll);
+  SimAddThinker<vldoor_t>(T_VerticalDoor)->sector = door;
+  SimAddThinker<plat_t>(T_PlatRaise)->sector = lift;
+  scroll_t *scroller = SimAddThinker<scroll_t>(T_Scroll);
   scroller->type = sc_floor;
   scroller->affectee = 0;
 

@@ -96,11 +96,11 @@ TEST_F(InterpTest, MoversAndViewBlendAtEveryFractionAndComeBackExactly)
   sector_t *door = SimTaggedSector(1);
   sector_t *lift = SimTaggedSector(2);
   side_t *wall = &sides[0];
-  SimAddThinker(T_VerticalDoor)->sector = door;
-  plat_t *plat = SimAddThinker(T_PlatRaise);
+  SimAddThinker<vldoor_t>(T_VerticalDoor)->sector = door;
+  plat_t *plat = SimAddThinker<plat_t>(T_PlatRaise);
   plat->sector = lift;
   plat->status = in_stasis;  // the test moves the floor itself
-  scroll_t *scroller = SimAddThinker(T_Scroll);
+  scroll_t *scroller = SimAddThinker<scroll_t>(T_Scroll);
   scroller->type = sc_side;
   scroller->affectee = 0;
   SimTic(SimCmd(25, 0, 640));  // the new thinkers register on their first run
@@ -247,14 +247,14 @@ TEST_F(InterpTest, FlatScrollersAndElevatorsDriveTheirValues)
 {
   sector_t *lift = SimTaggedSector(2);
   sector_t *room = &sectors[0];
-  SimAddThinker(T_MoveElevator)->sector = lift;
-  scroll_t *floor = SimAddThinker(T_Scroll);
+  SimAddThinker<elevator_t>(T_MoveElevator)->sector = lift;
+  scroll_t *floor = SimAddThinker<scroll_t>(T_Scroll);
   floor->type = sc_floor;
   floor->affectee = 0;
-  scroll_t *ceiling = SimAddThinker(T_Scroll);
+  scroll_t *ceiling = SimAddThinker<scroll_t>(T_Scroll);
   ceiling->type = sc_ceiling;
   ceiling->affectee = 0;
-  scroll_t *carry = SimAddThinker(T_Scroll);
+  scroll_t *carry = SimAddThinker<scroll_t>(T_Scroll);
   carry->type = sc_carry;  // carries things; nothing drawn moves
   SimTic(SimCmd(0));
   EXPECT_EQ(numinterpolations, 4);
@@ -276,7 +276,7 @@ TEST_F(InterpTest, FlatScrollersAndElevatorsDriveTheirValues)
 TEST_F(InterpTest, PausedOrInAMenuShowsTheTicExactly)
 {
   sector_t *door = SimTaggedSector(1);
-  SimAddThinker(T_VerticalDoor)->sector = door;
+  SimAddThinker<vldoor_t>(T_VerticalDoor)->sector = door;
   SimTic(SimCmd(0));
   for (int stop = 0; stop < 3; stop++) {
     SCOPED_TRACE(stop);
@@ -347,7 +347,7 @@ TEST_F(InterpTest, APlayerWithoutABodyLeavesTheViewAlone)
 {
   SimTic(SimCmd(0));
   sector_t *door = SimTaggedSector(1);
-  SimAddThinker(T_VerticalDoor)->sector = door;
+  SimAddThinker<vldoor_t>(T_VerticalDoor)->sector = door;
   SimTic(SimCmd(0));
   door->ceilingheight += 8 * FRACUNIT;
   viewx = 12345;
@@ -395,7 +395,7 @@ TEST_F(InterpTest, ListGrowsTo256ThenToTheCapAndStops)
 TEST_F(InterpTest, RemovingTheOnlyMoverEmptiesTheList)
 {
   sector_t *door = SimTaggedSector(1);
-  vldoor_t *d = SimAddThinker(T_VerticalDoor);
+  vldoor_t *d = SimAddThinker<vldoor_t>(T_VerticalDoor);
   d->sector = door;
   SimTic(SimCmd(0));
   ASSERT_EQ(numinterpolations, 1);
@@ -423,7 +423,7 @@ TEST_F(InterpTest, OffMeansNoBlendingAndNoRegistering)
 {
   movement_smooth = 0;
   sector_t *door = SimTaggedSector(1);
-  SimAddThinker(T_VerticalDoor)->sector = door;
+  SimAddThinker<vldoor_t>(T_VerticalDoor)->sector = door;
   SimTic(SimCmd(25));
   EXPECT_EQ(numinterpolations, 0);
   SimTic(SimCmd(25));

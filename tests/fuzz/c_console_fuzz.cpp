@@ -9,9 +9,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "c_console.h"
+#include "fuzz_temp.h"
 #include "g_state.h"
 #include "i_timer.h"
 #include "lprintf.h"
@@ -25,11 +27,26 @@ extern "C" const char *__lsan_default_suppressions(void)
 
 namespace {
 
-// The build's test font alone, by the absolute path of its fontconfig file:
-// the fuzzer reads its inputs from the folder it was started in.
+// The build's test font alone, by a fontconfig file of this process in its
+// temporary folder that names the fonts folder by its absolute path and keeps
+// the font cache beside it: the build's own file names both relative to the
+// current folder, which is wherever the fuzzer was started, and fontconfig
+// would leave its cache there.
 void UseBuildFonts(void)
 {
-  setenv("FONTCONFIG_FILE", OSTREL_BUILD_DIR "/tests/fonts/fonts.conf", 1);
+  const std::string &folder = FuzzTempFolder();
+  if (folder.empty())
+    return;
+  std::string conf = folder + "/fonts.conf";
+  FILE *f = fopen(conf.c_str(), "w");
+  if (!f)
+    return;
+  fprintf(f,
+          "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+          "<fontconfig>\n  <dir>%s/tests/fonts</dir>\n  <cachedir>%s/cache</cachedir>\n</fontconfig>\n",
+          OSTREL_BUILD_DIR, folder.c_str());
+  fclose(f);
+  setenv("FONTCONFIG_FILE", conf.c_str(), 1);
   FcConfig *config = FcInitLoadConfigAndFonts();
   if (config) {
     FcConfigSetCurrent(config);

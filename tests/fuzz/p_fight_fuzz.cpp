@@ -258,9 +258,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     at += len;
   }
 
-  // Two files in turn: a new file is a new level, so nothing is reused.
+  // A new file for every input: a new file is a new level, so nothing is
+  // reused (with two in turn, an input whose load stopped early left the
+  // level of the one before current, of the same file name).
   static int turn;
-  std::string path = FuzzTempPath("fight-" + std::to_string(turn++ & 1) + ".wad");
+  std::string path = FuzzTempPath("fight-" + std::to_string(turn++) + ".wad");
   std::string err;
   if (!WW_WriteFile(&wad, path, &err))
     return 0;

@@ -300,9 +300,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     at += len;
   }
 
-  // Two files in turn: a new file is a new level, so nothing is reused.
-  static int turn;
-  std::string path = TempPath(turn++ & 1);
+  // A new file for every input: a new file is a new level, so nothing is
+  // reused. (Two files in turn were not enough: an input whose load stops
+  // before the level's source is taken leaves the one before it current, and
+  // the next input's file, of that same name but other contents, was then
+  // taken for the level already loaded, its arrays kept.)
+  static int turn = 3;
+  std::string path = TempPath(turn++);
   std::string err;
   if (!WW_WriteFile(&wad, path, &err))
     return 0;

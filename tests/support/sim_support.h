@@ -31,10 +31,10 @@ extern const char *const kSimMovers;
 // A zeroed thinker record of type T, running `think`, added to the thinkers
 // as a mover's start does (with the level's zone tag).
 template <typename T>
-T *SimAddThinker(void (*think)(T *))
+T *SimAddThinker(think_t think)
 {
   T *t = (T *)Z_Calloc(1, sizeof(T), PU_LEVSPEC, NULL);
-  t->thinker.function = (think_t)think;
+  t->thinker.function = think;
   P_AddThinker(&t->thinker);
   return t;
 }
