@@ -73,6 +73,30 @@ TEST(System, FaultsWriteTheirMessageAndEndAtOnce)
         << sig;
   }
 }
+
+// A mapped data file rewritten shorter under the running engine: the next
+// read of a lump past its new end ends the engine with the reason.
+TEST(System, ADataFileCutShortWhileInUseEndsWithTheReason)
+{
+  std::string path = MakeTempDir() + "/cut.wad";
+  ww_wad_t w;
+  WW_Init(&w, "PWAD");
+  WW_AddLump(&w, "FIRST", std::vector<uint8_t>(16, 1));
+  WW_AddLump(&w, "BIG", std::vector<uint8_t>(65536, 2));
+  WriteWad(path, w);
+  EXPECT_EXIT(
+      {
+        I_InstallSignalHandlers();
+        W_ReleaseAllWads();
+        D_AddFile(path.c_str(), source_pwad);
+        W_Init();
+        const volatile uint8_t *big = (const uint8_t *)W_CacheLumpNum(W_GetNumForName("BIG"));
+        if (truncate(path.c_str(), 64) != 0)
+          exit(3);
+        fprintf(stderr, "%d\n", big[60000]);
+      },
+      ::testing::ExitedWithCode(255), "Exiting on signal 7: a data file was cut short while in use\n$");
+}
 #endif
 
 TEST(System, SigpipeDoesNotKill)

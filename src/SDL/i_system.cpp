@@ -255,7 +255,7 @@ static void I_StartTerminationWatch(void)
 // (the checksum file's stream lock, the X display lock). A request that
 // lands on another thread (a library's worker) is handed to the main thread.
 //
-// A fault (SIGSEGV, SIGFPE, SIGILL, SIGABRT) leaves the process in no state
+// A fault (SIGSEGV, SIGFPE, SIGILL, SIGABRT, SIGBUS) leaves the process in no state
 // to run exit handlers: the message is written and the process ends at once.
 // The signal is reset to its default first, so a fault in the message write
 // ends the process instead of looping.
@@ -274,7 +274,10 @@ void I_DebugSignalHandler(int signum)
   }
   signal(signum, SIG_DFL);
   exiting_on_signal = signum;
-  I_WriteSignalMessage(signum);
+  // The data files are mapped: a read past the end of one that was cut
+  // short while in use (rewritten in place by an editor or a build) is a
+  // bus error, not a fault of the engine's.
+  I_WriteSignalMessage(signum, signum == SIGBUS ? ": a data file was cut short while in use\n" : "\n");
   I_KeepFilesOnAbruptExit();
   _exit(255);
 }
@@ -323,7 +326,7 @@ void I_InstallSignalHandlers(void)
   I_StartTerminationWatch();
 #ifndef OSTREL_SANITIZER_BUILD
   // In a sanitizer build the sanitizer's own handlers report the fault.
-  static const int fault_signals[] = {SIGSEGV, SIGFPE, SIGILL, SIGABRT};
+  static const int fault_signals[] = {SIGSEGV, SIGFPE, SIGILL, SIGABRT, SIGBUS};
   for (int sig : fault_signals)
     signal(sig, I_DebugSignalHandler);
 #endif
