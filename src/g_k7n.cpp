@@ -29,6 +29,7 @@
 #include "r_defs.h"
 #include "r_sky.h"
 #include "vtypes.h"
+#include "w_wad.h"
 #include "p_tick.h"
 #include "z_zone.h"
 
@@ -190,6 +191,16 @@ static int vorn_next[4][9] = {
   {42, 49, 44, 45, 46, 47, 48, 11, 43},
 };
 
+vboolean G_MapExists(int episode, int map)
+{
+  char name[16];
+  if (gamemode == commercial)
+    snprintf(name, sizeof(name), "MAP%02d", map);
+  else
+    snprintf(name, sizeof(name), "E%dM%d", episode, map);
+  return W_CheckNumForName(name, ns_global) >= 0;
+}
+
 vboolean G_GotoNextLevel(void)
 {
   vorn2_next[14] = hashasklevels ? 31 : 16;
@@ -220,6 +231,10 @@ vboolean G_GotoNextLevel(void)
     epsd = next / 10;
     map = next % 10;
   }
+  // A next map the data files lack (MAP32 after an add-on's MAP31, the next
+  // episode of a file with fewer) would end the game with a lookup error.
+  if (!G_MapExists(epsd, map))
+    return vfalse;
   G_DeferedInitNew((skill_t)gameskill, epsd, map);
   return vtrue;
 }

@@ -33,7 +33,11 @@ void k7n_G_DoWorldDone(void);
 
 // The level keys; true when the key started something.
 vboolean G_ReloadLevel(void);
+// The next-level key: false (the key goes on to the game) outside a local
+// game's level and when the data files lack the next map.
 vboolean G_GotoNextLevel(void);
+// Whether the data files hold the map P_SetupLevel would load.
+vboolean G_MapExists(int episode, int map);
 
 vboolean ProcessNoTagLines(line_t *line, sector_t **sec, int *secnum);
 

@@ -27,6 +27,7 @@
 #include "d_strings.h"
 #include "g_compat.h"
 #include "g_game.h"
+#include "g_k7n.h"
 #include "g_level.h"
 #include "g_state.h"
 #include "i_sound.h"
@@ -198,17 +199,6 @@ static void cheat_behold(int, const char *)
   Say(s_STSTR_BEHOLD);
 }
 
-// The name P_SetupLevel loads for an episode and map.
-static vboolean MapExists(int episode, int map)
-{
-  char name[16];
-  if (gamemode == commercial)
-    snprintf(name, sizeof(name), "MAP%02d", map);
-  else
-    snprintf(name, sizeof(name), "E%dM%d", episode, map);
-  return W_CheckNumForName(name, ns_global) >= 0;
-}
-
 static void cheat_clev(int, const char *buf)
 {
   int epsd, map;
@@ -237,7 +227,7 @@ static void cheat_clev(int, const char *buf)
     epsd = 1;
   // A map the data files lack is refused like the others: loading it would
   // end the game.
-  if (!MapExists(epsd, map))
+  if (!G_MapExists(epsd, map))
     return;
   Say(s_STSTR_CLEV);
   G_DeferedInitNew((skill_t)gameskill, epsd, map);

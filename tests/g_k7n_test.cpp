@@ -12,8 +12,15 @@
 #include "g_state.h"
 #include "game_support.h"
 #include "p_setup.h"
+#include "test_support.h"
+#include "w_wad.h"
+#include "wad_fixtures.h"
 
 namespace {
+
+// The maps the next-level cases go to, and none other.
+const char *const kMaps[] = {"E1M1", "E1M9", "E2M1", "E4M1", "E4M3",
+                             "MAP01", "MAP03", "MAP16", "MAP31"};
 
 struct KeysTest : ::testing::Test {
   void SetUp() override
@@ -21,7 +28,15 @@ struct KeysTest : ::testing::Test {
     ResetGameState();
     compatibility_level = best_compatibility;
     gameskill = sk_hard;
+    ww_wad_t w;
+    WW_Init(&w, "PWAD");
+    for (const char *name : kMaps)
+      WW_AddLump(&w, name, std::vector<uint8_t>(1, 0));
+    W_ReleaseAllWads();
+    D_AddFile(WriteWad(MakeTempDir() + "/maps.wad", w).c_str(), source_pwad);
+    W_Init();
   }
+  void TearDown() override { W_ReleaseAllWads(); }
 };
 
 TEST_F(KeysTest, NextLevelKeyFollowsTheTables)
@@ -50,6 +65,24 @@ TEST_F(KeysTest, NextLevelKeyFollowsTheTables)
     EXPECT_EQ(d_map, c.want_map) << c.mode << " E" << c.episode << "M" << c.map;
   }
   hashasklevels = vfalse;
+}
+
+// A next map the data files lack is refused, like the warp cheat's: loading
+// it would end the game ("W_GetNumForName: map32 not found").
+TEST_F(KeysTest, NextLevelKeyRefusesAMapTheFilesLack)
+{
+  struct Case {
+    GameMode_t mode;
+    int episode, map;
+  } cases[] = {{commercial, 1, 31}, {commercial, 1, 3}, {registered, 2, 8}, {retail, 1, 1}};
+  for (const Case &c : cases) {
+    gamemode = c.mode;
+    gameepisode = c.episode;
+    gamemap = c.map;
+    gameaction = ga_nothing;
+    EXPECT_FALSE(G_GotoNextLevel()) << c.mode << " E" << c.episode << "M" << c.map;
+    EXPECT_EQ(gameaction, ga_nothing);
+  }
 }
 
 TEST_F(KeysTest, KeysOnlyInALevelOfALocalGameWithoutMenu)
