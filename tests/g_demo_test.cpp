@@ -1080,15 +1080,23 @@ Background StartContinuationInWindow(const std::string &display, const std::stri
   return run;
 }
 
-TEST(DemoX11, QuittingFromTheMenuDuringAContinuationFinishesTheNewDemo)
-{
-  if (!HaveProgram("xdotool"))
-    GTEST_SKIP() << "xdotool is not installed";
-  std::string display = StartXvfb(1024, 768);
-  if (display.empty())
-    GTEST_SKIP() << "Xvfb is not available";
+// The continuation tests send keys to a window on a private X server.
+class DemoX11 : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    if (!HaveProgram("xdotool"))
+      GTEST_SKIP() << "xdotool is not installed";
+    display = StartXvfb(1024, 768);
+    if (display.empty())
+      GTEST_SKIP() << "Xvfb is not available";
+    dir = MakeTempDir();
+  }
+  std::string display, dir;
+};
 
-  std::string dir = MakeTempDir();
+TEST_F(DemoX11, QuittingFromTheMenuDuringAContinuationFinishesTheNewDemo)
+{
   std::string a = WriteDemoScript(dir + "/walk.lmp", "complevel 17\ntic 25 0 256 0 x350\n");
   std::string window;
   Background run = StartContinuationInWindow(display, dir, a, &window);
@@ -1120,17 +1128,10 @@ TEST(DemoX11, QuittingFromTheMenuDuringAContinuationFinishesTheNewDemo)
     EXPECT_EQ(played[i], recorded[i]) << i;
 }
 
-TEST(DemoX11, KeysTakeOverAContinuedDemoThatThenPlaysBack)
+TEST_F(DemoX11, KeysTakeOverAContinuedDemoThatThenPlaysBack)
 {
-  if (!HaveProgram("xdotool"))
-    GTEST_SKIP() << "xdotool is not installed";
-  std::string display = StartXvfb(1024, 768);
-  if (display.empty())
-    GTEST_SKIP() << "Xvfb is not available";
-
   // Ten seconds of standing still; the join key and the forward key take
   // over after the start.
-  std::string dir = MakeTempDir();
   std::string a = WriteDemoScript(dir + "/still.lmp", "complevel 17\ntic 0 0 0 0 x350\n");
   std::string window;
   Background run = StartContinuationInWindow(display, dir, a, &window);
